@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs every test, stopping at the first failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export QIRO_BUILD_DIR=${QIRO_BUILD_DIR:-build}
+started=$SECONDS
+step() { printf '\n== %s (%ds)\n' "$*" $((SECONDS - started)); }
+
+step setup
+bash scripts/setup.sh
+
+step type-check
+npm run --silent -w web typecheck
+npm run --silent -w testing typecheck
+
+step unit tests of the web application
+npm run --silent -w web test
+
+step "web build, asset table and native build"
+bash scripts/build.sh
+
+step native tests
+bash scripts/with-desktop-session.sh ctest --test-dir "$QIRO_BUILD_DIR" --output-on-failure -j "$(nproc)"
+
+step "test service and browser end-to-end tests"
+npm run --silent -w testing test
+
+step "all tests passed"

@@ -1,0 +1,2 @@
+// The service window's application starts here.
+export {};
