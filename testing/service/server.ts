@@ -46,7 +46,7 @@ const routes: Record<string, Handler> = {
   'GET /api/runtime-config': (_request, url, service) => {
     const domain = url.searchParams.get('domain')?.trim().toLowerCase() ?? '';
     const organization = service.organizations.find((o) => o.domain === domain);
-    if (!organization) return problem(404, 'Organization not found', 'organization_not_found');
+    if (!organization) return problem(404, 'Organization not found', 'NOT_FOUND');
     return { status: 200, body: runtimeConfig(service, organization) };
   },
 };
@@ -66,7 +66,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
   const server: Server = createServer((request, response) => {
     const url = new URL(request.url ?? '/', state.origin);
     const handler = routes[`${request.method} ${url.pathname}`];
-    send(response, request, handler ? handler(request, url, state) : problem(404, 'Not found', 'not_found'));
+    send(response, request, handler ? handler(request, url, state) : problem(404, 'Not found', 'NOT_FOUND'));
   });
   await new Promise<void>((resolve, reject) => {
     server.once('error', reject);
