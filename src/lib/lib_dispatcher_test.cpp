@@ -33,6 +33,13 @@ class NullNotifier final : public desktop_state::DesktopStateNotifier {
   void notify(const desktop_state::DesktopStateChange&) override {}
 };
 
+// Arguments that decode for every command.
+json full_arguments() {
+  return {{"organizationId", "acme.example"}, {"ownerId", "owner-1"}, {"leaseMs", 10000},
+          {"profile", json::object()},        {"session", json::object()}, {"trayState", json::object()},
+          {"url", "https://files.example/a"}, {"fileName", "a.pdf"},       {"path", "/tmp/a.pdf"}};
+}
+
 struct Answer {
   bool handled = false;
   std::optional<CommandOutcome> reply;  // nullopt: no reply within the wait
@@ -81,6 +88,21 @@ class DispatcherTest : public ::testing::Test {
     return answer;
   }
 
+  struct WindowCase {
+    const char* command;
+    const char* label;
+    const char* text;
+  };
+  // Each call, with arguments that decode, fails with this kind and text.
+  void expect_failures(CommandError kind, const std::vector<WindowCase>& cases) {
+    for (const WindowCase& c : cases) {
+      Answer answer = call(c.command, full_arguments(), c.label);
+      ASSERT_TRUE(answer.reply && !answer.reply->ok()) << c.command << " from " << c.label << ": " << text_of(answer);
+      EXPECT_EQ(answer.reply->error().kind, kind) << c.command << " from " << c.label;
+      EXPECT_EQ(answer.reply->error().text, c.text) << c.command << " from " << c.label;
+    }
+  }
+
   static std::string text_of(const Answer& answer) {
     if (!answer.reply) return "<no reply>";
     return answer.reply->ok() ? answer.reply->value().dump() : answer.reply->error().text;
@@ -95,12 +117,6 @@ class DispatcherTest : public ::testing::Test {
       std::make_shared<desktop_state::DesktopStateAuthority>(probe, std::make_shared<NullNotifier>());
 };
 
-// Arguments that decode for every command.
-json full_arguments() {
-  return {{"organizationId", "acme.example"}, {"ownerId", "owner-1"}, {"leaseMs", 10000},
-          {"profile", json::object()},        {"session", json::object()}, {"trayState", json::object()},
-          {"url", "https://files.example/a"}, {"fileName", "a.pdf"},       {"path", "/tmp/a.pdf"}};
-}
 
 TEST_F(DispatcherTest, TableHoldsTheEighteenCommandsWithTheirModes) {
   const std::vector<std::pair<std::string, CommandMode>> expected = {
@@ -208,12 +224,7 @@ TEST_F(DispatcherTest, ArgumentErrorsComeBeforeGateErrors) {
 
 TEST_F(DispatcherTest, GatesRefuseOtherWindowsWithTheirTexts) {
   manage_authority();
-  struct Case {
-    const char* command;
-    const char* label;
-    const char* text;
-  };
-  const std::vector<Case> cases = {
+  expect_failures(CommandError::Denied, {
       {"read_desktop_state", "main", "desktop state access denied for this window"},
       {"read_desktop_state", "qiro-toast", "desktop state access denied for this window"},
       {"read_desktop_state", "Notification-service", "desktop state access denied for this window"},
@@ -227,22 +238,11 @@ TEST_F(DispatcherTest, GatesRefuseOtherWindowsWithTheirTexts) {
        "notification profile mutation denied for this window"},
       {"try_acquire_refresh_lease", "qiro-toast", "refresh lease access denied for this window"},
       {"release_refresh_lease", "qiro-call-pip", "refresh lease access denied for this window"},
-  };
-  for (const Case& c : cases) {
-    Answer answer = call(c.command, full_arguments(), c.label);
-    ASSERT_TRUE(answer.reply && !answer.reply->ok()) << c.command << " from " << c.label << ": " << text_of(answer);
-    EXPECT_EQ(answer.reply->error().kind, CommandError::Denied) << c.command << " from " << c.label;
-    EXPECT_EQ(answer.reply->error().text, c.text) << c.command << " from " << c.label;
-  }
+  });
 }
 
 TEST_F(DispatcherTest, AdmittedWindowsReachTheCommand) {
-  struct Case {
-    const char* command;
-    const char* label;
-    const char* text;
-  };
-  const std::vector<Case> cases = {
+  expect_failures(CommandError::Failed, {
       {"set_notification_tray_state", "notification-service", "notification tray updates are not available in this build"},
       {"list_notification_profiles", "main", "notification profiles are not available in this build"},
       {"list_notification_profiles", "notification-service", "notification profiles are not available in this build"},
@@ -252,13 +252,7 @@ TEST_F(DispatcherTest, AdmittedWindowsReachTheCommand) {
       {"release_refresh_lease", "main", "refresh leases are not available in this build"},
       {"read_notification_session", "qiro-toast", "notification sessions are not available in this build"},
       {"check_desktop_update", "qiro-toast", "desktop updates are not available in this build"},
-  };
-  for (const Case& c : cases) {
-    Answer answer = call(c.command, full_arguments(), c.label);
-    ASSERT_TRUE(answer.reply && !answer.reply->ok()) << c.command;
-    EXPECT_EQ(answer.reply->error().kind, CommandError::Failed) << c.command;
-    EXPECT_EQ(answer.reply->error().text, c.text) << c.command;
-  }
+  });
 }
 
 TEST_F(DispatcherTest, LeaseMsMustBeANonNegativeIntegerOf64Bits) {

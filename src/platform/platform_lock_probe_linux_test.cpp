@@ -155,27 +155,17 @@ TEST(LinuxLockProbeNoBusTest, UnreachableBusesMeanUnlockedAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
 }
 
-TEST_F(LinuxLockProbeTest, ScreenSaverAnswersWhenLogindIsAbsent) {
-  FakeLocker screensaver(session, "screensaver");
-  LinuxLockStateProbe probe(LockProbeBuses{system.address(), session.address()});
+TEST_F(LinuxLockProbeTest, EitherLockerAloneDecides) {
   const std::vector<std::pair<std::string, LockState>> cases = {
       {"locked", LockState::Locked}, {"unlocked", LockState::Unlocked}, {"fail", LockState::Unknown},
-      {"locked", LockState::Locked}};
-  for (const auto& [mode, expected] : cases) {
-    screensaver.answer(mode);
-    EXPECT_EQ(probe.probe_lock_state(), expected) << mode;
-  }
-}
-
-TEST_F(LinuxLockProbeTest, LogindSessionHintAnswers) {
-  FakeLocker logind(system, "login1");
-  LinuxLockStateProbe probe(LockProbeBuses{system.address(), session.address()});
-  const std::vector<std::pair<std::string, LockState>> cases = {
-      {"locked", LockState::Locked}, {"unlocked", LockState::Unlocked}, {"fail", LockState::Unknown},
-      {"unlocked", LockState::Unlocked}};
-  for (const auto& [mode, expected] : cases) {
-    logind.answer(mode);
-    EXPECT_EQ(probe.probe_lock_state(), expected) << mode;
+      {"locked", LockState::Locked}, {"unlocked", LockState::Unlocked}};
+  for (const char* service : {"screensaver", "login1"}) {
+    FakeLocker locker(std::string(service) == "login1" ? system : session, service);
+    LinuxLockStateProbe probe(LockProbeBuses{system.address(), session.address()});
+    for (const auto& [mode, expected] : cases) {
+      locker.answer(mode);
+      EXPECT_EQ(probe.probe_lock_state(), expected) << service << " " << mode;
+    }
   }
 }
 
