@@ -243,15 +243,15 @@ TEST_F(DispatcherTest, GatesRefuseOtherWindowsWithTheirTexts) {
 
 TEST_F(DispatcherTest, AdmittedWindowsReachTheCommand) {
   expect_failures(CommandError::Failed, {
-      {"set_notification_tray_state", "notification-service", "notification tray updates are not available in this build"},
-      {"list_notification_profiles", "main", "notification profiles are not available in this build"},
-      {"list_notification_profiles", "notification-service", "notification profiles are not available in this build"},
-      {"upsert_notification_profile", "main", "notification profiles are not available in this build"},
-      {"delete_notification_profile_for_logout", "main", "notification profiles are not available in this build"},
-      {"try_acquire_refresh_lease", "notification-service", "refresh leases are not available in this build"},
-      {"release_refresh_lease", "main", "refresh leases are not available in this build"},
-      {"read_notification_session", "qiro-toast", "notification sessions are not available in this build"},
-      {"check_desktop_update", "qiro-toast", "desktop updates are not available in this build"},
+      {"set_notification_tray_state", "notification-service", "set_notification_tray_state is not available in this build"},
+      {"list_notification_profiles", "main", "list_notification_profiles is not available in this build"},
+      {"list_notification_profiles", "notification-service", "list_notification_profiles is not available in this build"},
+      {"upsert_notification_profile", "main", "upsert_notification_profile is not available in this build"},
+      {"delete_notification_profile_for_logout", "main", "delete_notification_profile_for_logout is not available in this build"},
+      {"try_acquire_refresh_lease", "notification-service", "try_acquire_refresh_lease is not available in this build"},
+      {"release_refresh_lease", "main", "release_refresh_lease is not available in this build"},
+      {"read_notification_session", "qiro-toast", "read_notification_session is not available in this build"},
+      {"check_desktop_update", "qiro-toast", "check_desktop_update is not available in this build"},
   });
 }
 
@@ -293,13 +293,13 @@ TEST_F(DispatcherTest, ExtraKeysAreIgnored) {
 
   Answer tray = call("set_notification_tray_state", json{{"trayState", json::array()}, {"extra", true}},
                      "notification-service");
-  EXPECT_EQ(text_of(tray), "notification tray updates are not available in this build");
+  EXPECT_EQ(text_of(tray), "set_notification_tray_state is not available in this build");
 }
 
 TEST_F(DispatcherTest, ActiveOrganizationMayBeNullOrAbsent) {
   for (const json& arguments : {json::object(), json{{"organizationId", nullptr}}, json{{"organizationId", "a.b"}}}) {
     Answer answer = call("set_active_notification_organization", arguments, "main");
-    EXPECT_EQ(text_of(answer), "notification profiles are not available in this build") << arguments.dump();
+    EXPECT_EQ(text_of(answer), "set_active_notification_organization is not available in this build") << arguments.dump();
   }
 }
 
@@ -308,7 +308,7 @@ TEST_F(DispatcherTest, CommandsWithoutAGateAnswerEveryCaller) {
        {std::optional<std::string>("qiro-call-pip"), std::optional<std::string>("qiro-toast"),
         std::optional<std::string>(), std::optional<std::string>("main")}) {
     Answer download = call("save_download", json{{"url", "https://a.example/x"}, {"fileName", "x"}}, label);
-    EXPECT_EQ(text_of(download), "downloads are not available in this build");
+    EXPECT_EQ(text_of(download), "save_download is not available in this build");
     Answer screen = call("request_os_screen_share_access", std::nullopt, label);
     EXPECT_EQ(text_of(screen), R"({"screen":true})");
   }
