@@ -7,6 +7,7 @@ import { resetDesktopOrganizations } from '../../notifications/organizations/des
 import { chatInstance, coreInstance, notificationInstance } from '../api/instances';
 import { apiMutator } from '../api/mutator';
 import { bootMainWindow, prepareMainModule } from './boot';
+import { acmeRuntimeConfig, openPageAt, restorePage } from '../runtime/test-page';
 
 interface Seen {
   url: string;
@@ -27,18 +28,7 @@ const adapter: AxiosAdapter = async (config) => {
   return { status: 200, statusText: 'OK', headers: {}, config, data };
 };
 
-const realLocation = window.location;
-function at(address: string) {
-  Object.defineProperty(window, 'location', { value: new URL(address), configurable: true });
-}
-
-const acme = {
-  apiBaseUrl: 'https://api.acme.example',
-  chatApiUrl: 'https://chat.acme.example',
-  chatWsUrl: 'wss://chat.acme.example',
-  appEnvTitle: 'Acme',
-  desktopDownloadUrl: 'https://acme.example/download',
-};
+const acme = acmeRuntimeConfig;
 
 const acmeProfile: NotificationProfile = {
   organizationId: 'acme.example',
@@ -68,13 +58,13 @@ beforeEach(() => {
 });
 afterEach(() => {
   delete window.__QIRO_HOST__;
-  Object.defineProperty(window, 'location', { value: realLocation, configurable: true });
+  restorePage();
   vi.unstubAllGlobals();
 });
 
 describe('in a browser', () => {
   it('draws at once with the derived configuration and is reconfigured when discovery answers', async () => {
-    at('https://app.acme.example/panel');
+    openPageAt('https://app.acme.example/panel');
     let answerDiscovery: (response: Response) => void = () => undefined;
     vi.stubGlobal('fetch', vi.fn(() => new Promise<Response>((resolve) => (answerDiscovery = resolve))));
     const draw = vi.fn();
@@ -94,7 +84,7 @@ describe('in a browser', () => {
   });
 
   it('keeps the first configuration when rediscovery fails', async () => {
-    at('https://app.acme.example/');
+    openPageAt('https://app.acme.example/');
     vi.stubGlobal('fetch', vi.fn().mockRejectedValue(new TypeError('offline')));
     const { rediscovery } = await bootMainWindow(() => undefined);
     await rediscovery;
@@ -113,7 +103,7 @@ describe('in the desktop host', () => {
       release_refresh_lease: () => null,
     });
     window.__QIRO_HOST__ = bridge;
-    at('qiro://localhost/index.html');
+    openPageAt('qiro://localhost/index.html');
     return { bridge, release };
   }
 

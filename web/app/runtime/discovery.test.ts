@@ -2,19 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { discoverRuntimeConfig, rediscoverRuntimeConfig } from './discovery';
 import { RUNTIME_CONFIG_KEY } from './runtime-config';
 import { TENANT_DOMAIN_KEY } from './tenant-domain';
+import { acmeRuntimeConfig, openPageAt, restorePage } from './test-page';
 
-const realLocation = window.location;
-function at(address: string) {
-  Object.defineProperty(window, 'location', { value: new URL(address), configurable: true });
-}
-
-const acme = {
-  apiBaseUrl: 'https://api.acme.example',
-  chatApiUrl: 'https://chat.acme.example',
-  chatWsUrl: 'wss://chat.acme.example',
-  appEnvTitle: 'Acme',
-  desktopDownloadUrl: 'https://acme.example/download',
-};
+const acme = acmeRuntimeConfig;
 
 let fetchMock: ReturnType<typeof vi.fn>;
 function answer(status: number, body: unknown) {
@@ -28,10 +18,10 @@ beforeEach(() => {
   fetchMock = vi.fn();
   vi.stubGlobal('fetch', fetchMock);
   vi.stubEnv('VITE_QIRO_DISCOVERY_ORIGIN', 'https://discovery.qiro.example/');
-  at('https://qiro.example/');
+  openPageAt('https://qiro.example/');
 });
 afterEach(() => {
-  Object.defineProperty(window, 'location', { value: realLocation, configurable: true });
+  restorePage();
   vi.unstubAllGlobals();
   vi.unstubAllEnvs();
 });
@@ -94,7 +84,7 @@ describe('rediscoverRuntimeConfig', () => {
   });
 
   it("asks for the page's host when no tenant is stored", async () => {
-    at('https://app.acme.example/panel');
+    openPageAt('https://app.acme.example/panel');
     answer(200, acme);
     expect(await rediscoverRuntimeConfig()).toEqual(acme);
     expect(fetchMock.mock.calls[0]?.[0]).toContain('domain=app.acme.example');
@@ -103,7 +93,7 @@ describe('rediscoverRuntimeConfig', () => {
   it.each(['http://localhost:5151/', 'http://127.0.0.1:8080/', 'http://box.local/'])(
     'makes no request from the local page %s',
     async (page) => {
-      at(page);
+      openPageAt(page);
       expect(await rediscoverRuntimeConfig()).toBeNull();
       expect(fetchMock).not.toHaveBeenCalled();
     },

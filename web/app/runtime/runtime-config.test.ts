@@ -12,13 +12,8 @@ import {
   tenantOrigin,
 } from './runtime-config';
 import { normalizeTenantDomain, readStoredTenantDomain, TENANT_DOMAIN_KEY } from './tenant-domain';
+import { openPageAt, restorePage } from './test-page';
 
-function at(address: string) {
-  // jsdom's location cannot be replaced, so the page address is read through window.location.
-  Object.defineProperty(window, 'location', { value: new URL(address), configurable: true });
-}
-
-const realLocation = window.location;
 
 function config(overrides: Record<string, unknown> = {}) {
   return {
@@ -33,7 +28,7 @@ function config(overrides: Record<string, unknown> = {}) {
 
 beforeEach(() => localStorage.clear());
 afterEach(() => {
-  Object.defineProperty(window, 'location', { value: realLocation, configurable: true });
+  restorePage();
   vi.unstubAllGlobals();
   vi.unstubAllEnvs();
 });
@@ -84,20 +79,20 @@ describe('isValidRuntimeConfig', () => {
     ['http and ws from a local page', 'http://localhost:5151/', config({ apiBaseUrl: 'http://localhost:5180', chatApiUrl: 'http://localhost:5180', chatWsUrl: 'ws://localhost:5180' }), true],
     ['not an object', 'https://app.acme.example/', 'config', false],
   ])('%s', (_name, page, value, valid) => {
-    at(page);
+    openPageAt(page);
     expect(isValidRuntimeConfig(value)).toBe(valid);
   });
 
   it('accepts any secure host once a tenant domain is stored, and only secure protocols', () => {
-    at('https://app.acme.example/');
+    openPageAt('https://app.acme.example/');
     localStorage.setItem(TENANT_DOMAIN_KEY, 'acme.example');
     expect(isValidRuntimeConfig(config({ chatApiUrl: 'https://chat.other.example' }))).toBe(true);
-    at('http://localhost:5151/');
+    openPageAt('http://localhost:5151/');
     expect(isValidRuntimeConfig(config({ apiBaseUrl: 'http://localhost:5180' }))).toBe(false);
   });
 
   it("holds a given tenant's addresses to that tenant's parent domain", () => {
-    at('http://localhost:5151/');
+    openPageAt('http://localhost:5151/');
     expect(isValidRuntimeConfig(config(), 'app.acme.example')).toBe(true);
     expect(isValidRuntimeConfig(config(), 'other.example')).toBe(false);
     expect(isValidRuntimeConfig(config({ apiBaseUrl: 'http://api.acme.example' }), 'acme.example')).toBe(false);
@@ -121,14 +116,14 @@ describe('isLocalDevelopmentConfig', () => {
     ['a blank download text', { ...local, desktopDownloadUrl: '' }, false],
     ['a logo that does not parse', { ...local, appEnvLogoUrl: 'not a url' }, false],
   ])('%s → %s', (_name, value, expected) => {
-    at('https://app.acme.example/');
+    openPageAt('https://app.acme.example/');
     expect(isLocalDevelopmentConfig(value)).toBe(expected);
   });
 });
 
 describe('stored configuration', () => {
   it('removes a value that is not JSON and falls back to the derived configuration', () => {
-    at('https://app.acme.example/');
+    openPageAt('https://app.acme.example/');
     localStorage.setItem(RUNTIME_CONFIG_KEY, '{');
     expect(readStoredRuntimeConfig()).toBeNull();
     expect(localStorage.getItem(RUNTIME_CONFIG_KEY)).toBeNull();
@@ -136,7 +131,7 @@ describe('stored configuration', () => {
   });
 
   it('removes a parsed value that is neither valid nor local', () => {
-    at('https://app.acme.example/');
+    openPageAt('https://app.acme.example/');
     localStorage.setItem(RUNTIME_CONFIG_KEY, JSON.stringify(config({ apiBaseUrl: 'https://evil.example' })));
     expect(readStoredRuntimeConfig()).toBeNull();
     expect(localStorage.getItem(RUNTIME_CONFIG_KEY)).toBeNull();
@@ -152,7 +147,7 @@ describe('stored configuration', () => {
   });
 
   it('applyTenantConfiguration stores both keys, or neither for an invalid configuration', () => {
-    at('https://app.acme.example/');
+    openPageAt('https://app.acme.example/');
     expect(applyTenantConfiguration('Acme.Example', config())).toBe(true);
     expect(isRuntimeConfigured()).toBe(true);
     expect(applyTenantConfiguration('acme.example', config({ chatWsUrl: 'http://x.example' }))).toBe(false);
@@ -165,7 +160,7 @@ describe('stored configuration', () => {
 
 describe('default and derived configurations', () => {
   it('derives the addresses from an https page', () => {
-    at('https://app.acme.example:8443/panel');
+    openPageAt('https://app.acme.example:8443/panel');
     expect(derivedRuntimeConfig()).toEqual({
       apiBaseUrl: 'https://app.acme.example:8443',
       chatApiUrl: 'https://app.acme.example:8443',
@@ -190,12 +185,12 @@ describe('default and derived configurations', () => {
   });
 
   it("names the tenant's origin, never the desktop host's own page host", () => {
-    at('qiro://localhost/index.html');
+    openPageAt('qiro://localhost/index.html');
     localStorage.setItem(RUNTIME_CONFIG_KEY, JSON.stringify(config()));
     localStorage.setItem(TENANT_DOMAIN_KEY, 'acme.example');
     expect(tenantOrigin()).toBe('https://acme.example');
     localStorage.removeItem(TENANT_DOMAIN_KEY);
-    at('http://localhost:5151/');
+    openPageAt('http://localhost:5151/');
     localStorage.setItem(RUNTIME_CONFIG_KEY, JSON.stringify(config({ apiBaseUrl: 'http://localhost:5180', chatApiUrl: 'http://localhost:5180', chatWsUrl: 'ws://localhost:5180' })));
     expect(tenantOrigin()).toBe('');
   });
