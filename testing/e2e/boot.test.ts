@@ -105,6 +105,15 @@ test('an access token the service no longer takes is refreshed once and the requ
   expect(service.requests[2]?.authorization).not.toBe(`Bearer ${tokens.accessToken}`);
 });
 
+test('the picture-in-picture frame keeps its style nonce placeholder and has no inline script', async () => {
+  const html = await (await fetch(`${service.origin}/call-mini.html`)).text();
+  expect(html).toMatch(/<html lang="fa" dir="rtl">/);
+  expect(html).toContain('<style nonce="__QIRO_STYLE_NONCE__">');
+  expect(html).toContain('<link rel="stylesheet" href="/assets/fonts/font.css" />');
+  expect(html.match(/<script(?![^>]*\bsrc=)[^>]*>/g)).toBeNull();
+  expect(html).toMatch(/<body>\s*<div id="call-pip-root"><\/div>\s*<\/body>/);
+});
+
 test('no request left 127.0.0.1', () => {
   expect(guard.requested.length).toBeGreaterThan(0);
   expect(guard.refused).toEqual([]);

@@ -166,6 +166,17 @@ describe('401 handling of the core client', () => {
     expect(store.expired).not.toHaveBeenCalled();
   });
 
+  it('two 401s arriving together cause one refresh, and both are replayed with its token', async () => {
+    configureApiClient(sessionStore({ access: 'a1', refresh: 'r1', expiring: false }).options);
+    route = (request) => {
+      if (request.path === REFRESH_PATH) return refreshAnswer('a2');
+      return request.authorization === 'Bearer a2' ? { status: 200, data: request.path } : problem(401, 'TOKEN_EXPIRED');
+    };
+    const answers = await Promise.all([apiMutator({ url: '/v1/a', method: 'GET' }), apiMutator({ url: '/v1/b', method: 'GET' })]);
+    expect(answers).toEqual(['/v1/a', '/v1/b']);
+    expect(refreshes()).toHaveLength(1);
+  });
+
   it('queues a 401 that arrives while a refresh runs and replays it with the new token', async () => {
     configureApiClient(sessionStore({ access: 'a1', refresh: 'r1', expiring: false }).options);
     let releaseRefresh: () => void = () => undefined;
