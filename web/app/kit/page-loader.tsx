@@ -28,7 +28,7 @@ export function PageLoader({ title, backdrop = false, className }: PageLoaderPro
           <span
             key={index}
             className="size-2 rounded-full bg-primary animate-loader-dot motion-reduce:animate-loader-dot-fade"
-            style={{ animationDelay: `${(index * LOADER_DOT_STAGGER_S).toFixed(2)}s` }}
+            style={{ animationDelay: `${Math.round(index * LOADER_DOT_STAGGER_S * 100) / 100}s` }}
           />
         ))}
       </div>

@@ -10,6 +10,7 @@ export function configureIconService(origin: string | undefined): 'remote' | 'of
   const trimmed = origin?.trim() ?? '';
   if (trimmed !== '' && URL.canParse(trimmed) && new URL(trimmed).protocol === 'https:') {
     addAPIProvider('', { resources: [new URL(trimmed).origin] });
+    _api.setFetch((input, init) => globalThis.fetch(input, init));
     return 'remote';
   }
   _api.setFetch(refuseRemoteIcons);

@@ -23,6 +23,9 @@ export function ThemeProvider({ children }: { children: ReactNode }) {
       enableSystem
       disableTransitionOnChange
       storageKey={THEME_STORAGE_KEY}
+      // The library's inline script only helps server rendering; the page draws on the
+      // client under a policy without inline scripts, so it is marked as inert data.
+      scriptProps={{ type: 'application/json' }}
     >
       {children}
     </ThemesProvider>
