@@ -2,6 +2,7 @@ import { AlertDialog as AlertDialogPrimitive } from 'radix-ui';
 import type { ComponentProps } from 'react';
 import { buttonVariants } from './button';
 import { cn } from './cn';
+import { centredModalClassName, overlayClassName } from './dialog';
 
 // A confirmation: a click outside never closes it and focus starts on the cancel button
 // (both are the primitive's own behaviour).
@@ -22,7 +23,7 @@ export function AlertDialogOverlay({ className, ...props }: ComponentProps<typeo
   return (
     <AlertDialogPrimitive.Overlay
       data-slot="alert-dialog-overlay"
-      className={cn('fixed inset-0 z-50 bg-black/50 data-[state=closed]:fade-out-0 data-[state=open]:fade-in-0', className)}
+      className={cn(overlayClassName, className)}
       {...props}
     />
   );
@@ -36,7 +37,7 @@ export function AlertDialogContent({ className, dir = 'rtl', ...props }: Compone
         data-slot="alert-dialog-content"
         dir={dir}
         className={cn(
-          'fixed top-[50%] left-[50%] z-50 grid w-full max-w-[calc(100%-2rem)] translate-x-[-50%] translate-y-[-50%] gap-4 rounded-lg border bg-background p-6 shadow-lg duration-200 sm:max-w-lg',
+          centredModalClassName,
           className,
         )}
         {...props}

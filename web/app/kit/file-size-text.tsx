@@ -12,7 +12,7 @@ export type FileSizeTextProps = Omit<ComponentProps<'span'>, 'children'> & {
 /** A file size, left to right in the Latin face with tabular figures. */
 export function FileSizeText({ bytes, text, className, ...props }: FileSizeTextProps) {
   return (
-    <span dir="ltr" className={cn('en-font tabular-nums', className)} {...props}>
+    <span dir="ltr" className={cn('en-font whitespace-nowrap tabular-nums', className)} {...props}>
       {text ?? formatBytes(normaliseByteCount(bytes))}
     </span>
   );

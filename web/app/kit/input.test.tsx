@@ -69,3 +69,12 @@ describe('Input with allowClear', () => {
     expect(field).toHaveValue('');
   });
 });
+
+describe('Input root', () => {
+  it('gives the caller\'s classes to the wrapper when it has a clear button', () => {
+    render(<Input aria-label="field" allowClear className="w-48" defaultValue="x" />);
+    const field = screen.getByLabelText('field');
+    expect(field.parentElement).toHaveClass('relative', 'w-48');
+    expect(field).not.toHaveClass('w-48');
+  });
+});

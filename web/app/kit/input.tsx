@@ -6,7 +6,10 @@ import { assignRef } from './refs';
 import { kitMessages } from './messages';
 
 export type InputProps = ComponentProps<'input'> & {
-  /** Shows a clear button at the end of a non-empty field. */
+  /**
+   * Shows a clear button at the end of a non-empty field. The field then sits in a wrapper,
+   * which becomes the root and takes `className`.
+   */
   allowClear?: boolean;
 };
 
@@ -47,14 +50,14 @@ export function Input({ className, type, allowClear = false, ref, onChange, ...p
         if (!controlled) setUncontrolledFilled(event.currentTarget.value !== '');
         onChange?.(event);
       }}
-      className={cn(fieldClassName, allowClear && 'pe-8', className)}
+      className={allowClear ? cn(fieldClassName, 'pe-8') : cn(fieldClassName, className)}
       {...props}
     />
   );
 
   if (!allowClear) return field;
   return (
-    <div className="relative w-full">
+    <div className={cn('relative w-full', className)}>
       {field}
       {filled && !props.disabled && !props.readOnly && (
         <button

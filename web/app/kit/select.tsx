@@ -87,13 +87,11 @@ export function SelectItem({ className, children, ...props }: ComponentProps<typ
   );
 }
 
+const scrollButtonClassName = 'flex cursor-default items-center justify-center py-1';
+
 export function SelectScrollUpButton({ className, ...props }: ComponentProps<typeof SelectPrimitive.ScrollUpButton>) {
   return (
-    <SelectPrimitive.ScrollUpButton
-      data-slot="select-scroll-up-button"
-      className={cn('flex cursor-default items-center justify-center py-1', className)}
-      {...props}
-    >
+    <SelectPrimitive.ScrollUpButton data-slot="select-scroll-up-button" className={cn(scrollButtonClassName, className)} {...props}>
       <ChevronUpIcon className="size-4" aria-hidden="true" />
     </SelectPrimitive.ScrollUpButton>
   );
@@ -101,11 +99,7 @@ export function SelectScrollUpButton({ className, ...props }: ComponentProps<typ
 
 export function SelectScrollDownButton({ className, ...props }: ComponentProps<typeof SelectPrimitive.ScrollDownButton>) {
   return (
-    <SelectPrimitive.ScrollDownButton
-      data-slot="select-scroll-down-button"
-      className={cn('flex cursor-default items-center justify-center py-1', className)}
-      {...props}
-    >
+    <SelectPrimitive.ScrollDownButton data-slot="select-scroll-down-button" className={cn(scrollButtonClassName, className)} {...props}>
       <ChevronDownIcon className="size-4" aria-hidden="true" />
     </SelectPrimitive.ScrollDownButton>
   );

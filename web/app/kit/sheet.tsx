@@ -2,7 +2,7 @@ import { XIcon } from 'lucide-react';
 import { Dialog as SheetPrimitive } from 'radix-ui';
 import type { ComponentProps } from 'react';
 import { cn } from './cn';
-import { dialogCloseButtonClassName } from './dialog';
+import { dialogCloseButtonClassName, overlayClassName } from './dialog';
 import { kitMessages } from './messages';
 
 export function Sheet(props: ComponentProps<typeof SheetPrimitive.Root>) {
@@ -17,7 +17,7 @@ function SheetOverlay({ className, ...props }: ComponentProps<typeof SheetPrimit
   return (
     <SheetPrimitive.Overlay
       data-slot="sheet-overlay"
-      className={cn('fixed inset-0 z-50 bg-black/50 data-[state=closed]:fade-out-0 data-[state=open]:fade-in-0', className)}
+      className={cn(overlayClassName, className)}
       {...props}
     />
   );
