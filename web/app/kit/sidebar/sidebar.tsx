@@ -56,6 +56,8 @@ export function Sidebar({ side = 'left', variant = 'sidebar', collapsible = 'off
     );
   }
 
+  // The caller's attributes and classes go to the fixed container, which is what a layout
+  // places (beside a rail, for instance); the outer element only carries the state.
   const spaced = variant === 'floating' || variant === 'inset';
   return (
     <div
