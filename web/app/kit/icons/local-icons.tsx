@@ -2,6 +2,8 @@
 // when the kit loads. Other iconify names go to the icon service (see icon-service.ts).
 import { addCollection, Icon, type IconifyJSON } from '@iconify/react';
 import type { ComponentProps } from 'react';
+// Loading the kit's icons also settles where every other iconify name may come from.
+import './icon-service';
 
 export const LOCAL_ICON_PREFIX = 'local';
 
