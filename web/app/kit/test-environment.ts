@@ -5,6 +5,10 @@ import { afterEach, vi } from 'vitest';
 // Testing Library unmounts by itself only where the test runner exposes globals.
 afterEach(() => cleanup());
 
+// Simulated pointer and keyboard sessions in jsdom are slow on a busy machine; the first test
+// of a file also pays for loading the primitives.
+vi.setConfig({ testTimeout: 20_000 });
+
 class ResizeObserverStandIn {
   observe() {}
   unobserve() {}
