@@ -205,14 +205,19 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view part) {
   return value;
 }
 
-bool ends_in_a_number(std::string_view host) {
-  std::vector<std::string_view> labels;
+std::vector<std::string_view> split_at_dots(std::string_view host) {
+  std::vector<std::string_view> parts;
   for (std::size_t start = 0;;) {
     auto dot = host.find('.', start);
-    labels.push_back(host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+    parts.push_back(host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
     if (dot == std::string_view::npos) break;
     start = dot + 1;
   }
+  return parts;
+}
+
+bool ends_in_a_number(std::string_view host) {
+  std::vector<std::string_view> labels = split_at_dots(host);
   if (labels.back().empty()) {
     if (labels.size() == 1) return false;
     labels.pop_back();
@@ -232,13 +237,7 @@ bool ends_in_a_number(std::string_view host) {
 }
 
 base::Result<std::string, UrlErrorKind> parse_ipv4(std::string_view host) {
-  std::vector<std::string_view> parts;
-  for (std::size_t start = 0;;) {
-    auto dot = host.find('.', start);
-    parts.push_back(host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
-    if (dot == std::string_view::npos) break;
-    start = dot + 1;
-  }
+  std::vector<std::string_view> parts = split_at_dots(host);
   if (parts.back().empty() && parts.size() > 1) parts.pop_back();
   if (parts.size() > 4) return invalid("invalid IPv4 address");
   std::vector<std::uint64_t> numbers;
