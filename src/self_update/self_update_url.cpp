@@ -27,13 +27,15 @@ std::optional<std::uint16_t> default_port(std::string_view scheme) {
 
 bool is_special(std::string_view scheme) { return default_port(scheme) || scheme == "file"; }
 
-// The percent-encode sets, each a superset of the one before.
-enum class EncodeSet { Fragment, Query, SpecialQuery, Path, Userinfo };
+// The percent-encode sets; all of them encode controls and bytes above ASCII.
+enum class EncodeSet { Control, Fragment, Query, SpecialQuery, Path, Userinfo };
 
 bool in_set(unsigned char c, EncodeSet set) {
   if (c < 0x20 || c >= 0x7f) return true;
   auto one_of = [c](std::string_view chars) { return chars.find(static_cast<char>(c)) != std::string_view::npos; };
   switch (set) {
+    case EncodeSet::Control:
+      return false;
     case EncodeSet::Fragment:
       return one_of(" \"<>`");
     case EncodeSet::Query:
@@ -281,13 +283,7 @@ base::Result<std::string, UrlErrorKind> parse_host(std::string_view input, bool 
     for (char c : input)
       if (is_forbidden_host_char(static_cast<unsigned char>(c))) return invalid("invalid host character");
     std::string out;
-    for (char c : input) {
-      auto u = static_cast<unsigned char>(c);
-      if (u < 0x20 || u >= 0x7f)
-        append_encoded(out, std::string_view(&c, 1), EncodeSet::Fragment);
-      else
-        out += c;
-    }
+    append_encoded(out, input, EncodeSet::Control);
     return out;
   }
   std::string domain = percent_decode(input);
@@ -457,14 +453,8 @@ UrlResult parse_absolute_url(std::string_view text) {
   if (special || (has_authority && !path.empty()) || (!has_authority && path.starts_with('/'))) {
     href += serialise_path(path, special);
   } else if (!has_authority) {
-    // An opaque path ("mailto:x"): only controls and bytes above ASCII are encoded.
-    for (char c : path) {
-      auto u = static_cast<unsigned char>(c);
-      if (u < 0x20 || u >= 0x7f)
-        append_encoded(href, std::string_view(&c, 1), EncodeSet::Fragment);
-      else
-        href += c;
-    }
+    // An opaque path ("mailto:x").
+    append_encoded(href, path, EncodeSet::Control);
   }
   if (query) {
     href += "?";
