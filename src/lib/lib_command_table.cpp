@@ -6,6 +6,7 @@
 #include "desktop_state_authority.h"
 #include "desktop_state_commands.h"
 #include "lib_media_access.h"
+#include "self_update_service.h"
 
 namespace qiro::lib {
 
@@ -29,6 +30,16 @@ CommandOutcome read_desktop_state(const CommandContext&, const CallerWindow&,
   return desktop_state::read_desktop_state(*authority);
 }
 
+CommandOutcome check_update(const CommandContext&, HostApp*,
+                            const std::shared_ptr<self_update::UpdateService>& updates) {
+  return updates->check();
+}
+
+CommandOutcome install_update(const CommandContext& context, HostApp*,
+                              const std::shared_ptr<self_update::UpdateService>& updates) {
+  return updates->install([&app = context.app](int code) { app.exit(code); });
+}
+
 CommandOutcome media_access(const CommandContext&, HostApp*) { return request_os_media_access(); }
 
 CommandOutcome screen_share_access(const CommandContext&, HostApp*) { return request_os_screen_share_access(); }
@@ -47,6 +58,7 @@ std::vector<CommandEntry> build_command_table() {
   const args::String url{"url"};
   const args::String file_name{"fileName"};
   const args::String path{"path"};
+  const args::State<self_update::UpdateService> updates{"UpdateService"};
 
   // Decoders are listed in decoding order. The session commands apply their credential rule
   // inside their blocking work, so they have no gate here.
@@ -66,8 +78,8 @@ std::vector<CommandEntry> build_command_table() {
   table.push_back(gated_command("delete_notification_profile_for_logout", Mode::Asynchronous, notification_profile_mutation_gate(), not_available, window, /* state: NotificationServices */ organization_id));
   table.push_back(open_command("save_download", Mode::Asynchronous, not_available, app, url, file_name));
   table.push_back(open_command("open_downloaded_file", Mode::Asynchronous, not_available, app, path));
-  table.push_back(open_command("check_desktop_update", Mode::Asynchronous, not_available, app));
-  table.push_back(open_command("install_desktop_update", Mode::Asynchronous, not_available, app));
+  table.push_back(open_command("check_desktop_update", Mode::Asynchronous, check_update, app, updates));
+  table.push_back(open_command("install_desktop_update", Mode::Asynchronous, install_update, app, updates));
   table.push_back(open_command("request_os_media_access", Mode::Asynchronous, media_access, app));
   table.push_back(open_command("request_os_screen_share_access", Mode::Asynchronous, screen_share_access, app));
   // clang-format on

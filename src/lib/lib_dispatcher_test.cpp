@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +14,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform_http_fake.h"
+#include "platform_installer_fake.h"
+#include "self_update_service.h"
 
 #include "desktop_state_authority.h"
 #include "lib_host_app_fake.h"
@@ -251,8 +256,27 @@ TEST_F(DispatcherTest, AdmittedWindowsReachTheCommand) {
       {"try_acquire_refresh_lease", "notification-service", "try_acquire_refresh_lease is not available in this build"},
       {"release_refresh_lease", "main", "release_refresh_lease is not available in this build"},
       {"read_notification_session", "qiro-toast", "read_notification_session is not available in this build"},
-      {"check_desktop_update", "qiro-toast", "check_desktop_update is not available in this build"},
   });
+}
+
+TEST_F(DispatcherTest, UpdateCommandsReachTheUpdateServiceFromAnyWindow) {
+  Answer unmanaged = call("check_desktop_update", json::object(), "qiro-toast");
+  ASSERT_TRUE(unmanaged.reply && !unmanaged.reply->ok());
+  EXPECT_EQ(unmanaged.reply->error().kind, CommandError::InvalidArgument) << text_of(unmanaged);
+
+  config::GeneratedContext context;
+  context.updater.windows_install_mode = "quiet";
+  state.manage(std::make_shared<self_update::UpdateService>(context, std::vector<std::string>{},
+                                                            std::make_unique<platform::FakeHttpClient>(),
+                                                            std::make_unique<platform::FakeInstaller>()));
+  for (const char* command : {"check_desktop_update", "install_desktop_update"}) {
+    Answer answer = call(command, json::object(), "qiro-toast");
+    ASSERT_TRUE(answer.reply) << command;
+    // Without an update address in this build, or with the fake answering nothing, the
+    // command's own work fails: neither decoding nor a gate stopped it.
+    ASSERT_FALSE(answer.reply->ok()) << command;
+    EXPECT_EQ(answer.reply->error().kind, CommandError::Failed) << command << ": " << text_of(answer);
+  }
 }
 
 TEST_F(DispatcherTest, LeaseMsMustBeANonNegativeIntegerOf64Bits) {
