@@ -3,15 +3,19 @@
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { DEMO_ORGANIZATION, type DemoOrganization } from './demo.ts';
+import { NotificationStream } from './notification-stream.ts';
 
 export interface TestService {
   origin: string;
+  notifications: NotificationStream;
   close(): Promise<void>;
 }
 
 export interface TestServiceOptions {
   port?: number;
   organizations?: DemoOrganization[];
+  // Handing in the stream of an earlier service keeps its logs across a restart.
+  notifications?: NotificationStream;
 }
 
 type Handler = (request: IncomingMessage, url: URL, service: ServiceState) => Reply;
@@ -23,6 +27,7 @@ interface Reply {
 interface ServiceState {
   origin: string;
   organizations: DemoOrganization[];
+  notifications: NotificationStream;
 }
 
 function problem(status: number, title: string, code: string): Reply {
@@ -49,6 +54,7 @@ const routes: Record<string, Handler> = {
     if (!organization) return problem(404, 'Organization not found', 'NOT_FOUND');
     return { status: 200, body: runtimeConfig(service, organization) };
   },
+  'GET /v1/notifications/me/summary': (request, _url, service) => service.notifications.summaryReply(request.headers.authorization),
 };
 
 function send(response: ServerResponse, request: IncomingMessage, reply: Reply) {
@@ -62,11 +68,18 @@ function send(response: ServerResponse, request: IncomingMessage, reply: Reply) 
 }
 
 export async function startTestService(options: TestServiceOptions = {}): Promise<TestService> {
-  const state: ServiceState = { origin: '', organizations: options.organizations ?? [DEMO_ORGANIZATION] };
+  const state: ServiceState = {
+    origin: '',
+    organizations: options.organizations ?? [DEMO_ORGANIZATION],
+    notifications: options.notifications ?? new NotificationStream(),
+  };
   const server: Server = createServer((request, response) => {
     const url = new URL(request.url ?? '/', state.origin);
     const handler = routes[`${request.method} ${url.pathname}`];
     send(response, request, handler ? handler(request, url, state) : problem(404, 'Not found', 'NOT_FOUND'));
+  });
+  server.on('upgrade', (request, socket, head) => {
+    if (!state.notifications.handleUpgrade(request, socket, head)) socket.destroy();
   });
   await new Promise<void>((resolve, reject) => {
     server.once('error', reject);
@@ -75,6 +88,12 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
   state.origin = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
   return {
     origin: state.origin,
-    close: () => new Promise((resolve) => server.close(() => resolve())),
+    notifications: state.notifications,
+    close: () =>
+      new Promise((resolve) => {
+        state.notifications.disconnectAll();
+        server.close(() => resolve());
+        server.closeAllConnections();
+      }),
   };
 }
