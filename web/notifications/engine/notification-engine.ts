@@ -7,7 +7,7 @@ import { isRing, type NotificationDelivery } from '../../app/contracts/notificat
 import type { SanitizedDisplayModel } from '../../app/contracts/notifications/display-models';
 import type { StoredDelivery } from '../store/notification-record';
 import type { AcceptResult, IncomingDelivery } from '../stream/incoming-delivery';
-import { buildDisplayModel, foldModels, mergeModels } from './display-models';
+import { buildDisplayModel, foldModels, mergeModels, type CombinedModel } from './display-models';
 import type { NotificationEngineDependencies, PresentationHandle, ScheduledCheck } from './engine-dependencies';
 import { NotificationEngineDisposedError } from './engine-errors';
 import { decidePresentation, isLater, isPresentable } from './presentation-decision';
@@ -272,19 +272,13 @@ export class NotificationEngine {
   // Merge into the toast of the same target, else a new toast while fewer than three are shown,
   // else fold into the overflow toast. Answers the event ids that no longer fit in the toast.
   async #place(model: SanitizedDisplayModel, live: () => void): Promise<string[]> {
-    const presenter = this.#deps.presenter;
     const sameTarget = this.#registry.byGroupKey(model.groupKey);
     if (sameTarget && sameTarget.model.kind === 'notification') {
-      const merged = mergeModels(sameTarget.model, model);
-      await presenter.update(sameTarget.handle, merged.model);
-      live();
-      this.#registry.replace(sameTarget.handle.id, merged.model);
-      this.#playSound(merged.model);
-      return merged.dropped;
+      return this.#replaceShown(sameTarget, mergeModels(sameTarget.model, model), live);
     }
     const ordinary = this.#registry.ordinary();
     if (ordinary.length < MAX_ORDINARY_TOASTS) {
-      const handle = await presenter.present(model);
+      const handle = await this.#deps.presenter.present(model);
       live();
       this.#registry.add(handle, model);
       this.#playSound(model);
@@ -293,12 +287,16 @@ export class NotificationEngine {
     const own = this.#registry.ordinary(model.organizationId);
     const into = own.find((toast) => toast.model.kind === 'overflow') ?? own[0] ?? ordinary[0];
     if (!into) throw new Error('No toast to fold into');
-    const folded = foldModels(into.model, model);
-    await presenter.update(into.handle, folded.model);
+    return this.#replaceShown(into, foldModels(into.model, model), live);
+  }
+
+  // The registry changes only once the presenter took the new model.
+  async #replaceShown(toast: ShownToast, combined: CombinedModel, live: () => void): Promise<string[]> {
+    await this.#deps.presenter.update(toast.handle, combined.model);
     live();
-    this.#registry.replace(into.handle.id, folded.model);
-    this.#playSound(folded.model);
-    return folded.dropped;
+    this.#registry.replace(toast.handle.id, combined.model);
+    this.#playSound(combined.model);
+    return combined.dropped;
   }
 
   // A ring makes room by dismissing the oldest ordinary toast; it never counts towards the three.

@@ -310,22 +310,14 @@ export class NotificationStreamClient {
         }
         return;
       case 'alert-read':
-        try {
-          await this.#options.onAlertRead?.(frame.alertIds);
-        } catch {
-          this.#closeCurrent(connection, CLOSE_ALERT_READ_FAILED);
-          return;
-        }
-        if (isCurrent()) this.#acknowledge(connection, frame.cursor);
+        await this.#passOnAndAcknowledge(connection, frame.cursor, CLOSE_ALERT_READ_FAILED, () =>
+          this.#options.onAlertRead?.(frame.alertIds),
+        );
         return;
       case 'notifications-removed':
-        try {
-          await this.#options.onNotificationsRemoved?.(frame.eventIds);
-        } catch {
-          this.#closeCurrent(connection, CLOSE_REMOVAL_FAILED);
-          return;
-        }
-        if (isCurrent()) this.#acknowledge(connection, frame.cursor);
+        await this.#passOnAndAcknowledge(connection, frame.cursor, CLOSE_REMOVAL_FAILED, () =>
+          this.#options.onNotificationsRemoved?.(frame.eventIds),
+        );
         return;
       case 'resync-required':
         try {
@@ -339,6 +331,21 @@ export class NotificationStreamClient {
         this.#send(connection, { type: 'resume', schemaVersion: 1, cursor: this.#cursor });
         return;
     }
+  }
+
+  async #passOnAndAcknowledge(
+    connection: Connection,
+    cursor: NotificationCursor,
+    onFailure: CloseReason,
+    handler: () => Promise<void> | void,
+  ): Promise<void> {
+    try {
+      await handler();
+    } catch {
+      this.#closeCurrent(connection, onFailure);
+      return;
+    }
+    if (this.#connection === connection) this.#acknowledge(connection, cursor);
   }
 
   // Cursor order is not checked: an older cursor is acknowledged and the client keeps the larger.

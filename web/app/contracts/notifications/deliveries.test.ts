@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { notificationActionSchema, sanitizedActionSchema } from './actions';
-import { notificationDeliverySchema } from './deliveries';
+import { NOTIFICATION_KINDS, notificationDeliverySchema } from './deliveries';
 import { chatTarget, testDelivery, testPreview, testUuid } from './notification-fixtures';
 import { notificationPreviewSchema } from './previews';
 import { notificationTargetSchema, scopedTargetSchema } from './targets';
@@ -109,18 +109,8 @@ describe('delivery', () => {
   });
 
   it('accepts every non-ring kind without expiresAt', () => {
-    for (const kind of [
-      'mail.message.received',
-      'mail.reply.received',
-      'mail.reminder.due',
-      'calendar.event.shared',
-      'chat.message.received',
-      'chat.message.mentioned',
-      'chat.thread.replied',
-      'chat.group.invited',
-      'chat.call.missed',
-      'management.notice.created',
-    ] as const) {
+    expect(NOTIFICATION_KINDS).toHaveLength(11);
+    for (const kind of NOTIFICATION_KINDS.filter((k) => k !== 'chat.call.rang')) {
       expect(notificationDeliverySchema.safeParse(testDelivery(1, { kind })).success, kind).toBe(true);
     }
   });
