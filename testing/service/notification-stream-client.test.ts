@@ -8,7 +8,6 @@ import { NotificationStreamClient, type NotificationStreamClientOptions } from '
 import type { StreamSocket } from '../../web/notifications/stream/stream-socket';
 import { startTestService, type TestService } from './server.ts';
 
-const PERSON = 'person-1';
 const services: TestService[] = [];
 const clients: NotificationStreamClient[] = [];
 afterEach(async () => {
@@ -62,7 +61,8 @@ test('through a service restart no delivery is lost and none is handed over twic
   let service = await start();
   const stream = service.notifications;
   const port = Number(new URL(service.origin).port);
-  const token = stream.issueToken(PERSON);
+  const PERSON = service.users[0]!.id;
+  const token = service.sessions.open(PERSON).accessToken;
   // History from before the first connection is reconciled, not replayed.
   for (const n of range(1, 3)) stream.pushEvent(PERSON, testDelivery(n));
   const summaries: unknown[] = [];
@@ -82,7 +82,7 @@ test('through a service restart no delivery is lost and none is handed over twic
   await services.pop()?.close();
   const closedAt = Date.now();
   for (const n of range(21, 30)) stream.pushEvent(PERSON, testDelivery(n));
-  service = await start({ port, notifications: stream });
+  service = await start({ port, users: service.users, sessions: service.sessions, notifications: stream });
   await vi.waitFor(() => expect(stream.acks(PERSON)).toContain('30'), { timeout: 5000 });
   const reconnectedIn = Date.now() - closedAt;
 
@@ -104,7 +104,8 @@ test('through a service restart no delivery is lost and none is handed over twic
 test('sockets dropped in the middle of a burst lose nothing and repeat nothing', async () => {
   const service = await start();
   const stream = service.notifications;
-  const { client, accepted } = streamClient(service.origin, stream.issueToken(PERSON), { random: () => 0.05 });
+  const PERSON = service.users[0]!.id;
+  const { client, accepted } = streamClient(service.origin, service.sessions.open(PERSON).accessToken, { random: () => 0.05 });
   await client.start();
   await vi.waitFor(() => expect(stream.resumes(PERSON)).toHaveLength(1));
   for (const n of range(1, 300)) {
@@ -121,8 +122,7 @@ test('sockets dropped in the middle of a burst lose nothing and repeat nothing',
 
 test('a refused token is re-authenticated, and a fatal answer reports login-required', async () => {
   const service = await start();
-  const stream = service.notifications;
-  const tokens = ['refused-token', stream.issueToken(PERSON)];
+  const tokens = ['refused-token', service.sessions.open(service.users[0]!.id).accessToken];
   const recoveries: string[] = [];
   let failures = 0;
   const { client, reports } = streamClient(service.origin, '', {
@@ -145,4 +145,31 @@ test('a refused token is re-authenticated, and a fatal answer reports login-requ
   await fatal.client.start();
   await vi.waitFor(() => expect(fatal.reports.at(-1)).toBe('login-required'));
   expect(failures).toBe(1);
+});
+
+test('an expired token is refreshed through the service and the stream comes back with the new one', async () => {
+  const service = await start();
+  let session = service.sessions.open(service.users[0]!.id);
+  const refreshed: string[] = [];
+  const { client, reports } = streamClient(service.origin, '', {
+    getAccessToken: () => session.accessToken,
+    recoverAuthentication: async () => {
+      const answer = await fetch(`${service.origin}/v1/auth/refresh`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ refreshToken: session.refreshToken }),
+      });
+      if (!answer.ok) return 'fatal';
+      session = (await answer.json()) as typeof session;
+      refreshed.push(session.accessToken);
+      return 'retry';
+    },
+  });
+  await client.start();
+  await vi.waitFor(() => expect(reports.at(-1)).toBe('connected'));
+  service.sessions.expireAccessToken(session.accessToken);
+  service.notifications.dropConnections();
+  await vi.waitFor(() => expect(reports.filter((r) => r === 'connected')).toHaveLength(2), { timeout: 5000 });
+  expect(refreshed).toHaveLength(1);
+  expect(reports).toEqual(['connecting', 'connected', 'disconnected', 'connecting', 'connecting', 'disconnected', 'connecting', 'connected']);
 });

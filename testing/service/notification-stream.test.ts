@@ -6,13 +6,15 @@ import { startTestService, type TestService } from './server.ts';
 
 let service: TestService;
 let stream: NotificationStream;
+let PERSON: string;
 beforeEach(async () => {
   service = await startTestService();
   stream = service.notifications;
+  PERSON = service.users[0]!.id;
 });
 afterEach(() => service.close());
 
-const PERSON = 'person-1';
+const signIn = () => service.sessions.open(PERSON).accessToken;
 const streamUrl = (channel = 'desktop-stream') => `${service.origin.replace('http', 'ws')}/v1/notifications/ws?channel=${channel}`;
 
 // A raw client that collects every frame and the close.
@@ -37,14 +39,14 @@ const tokenProtocols = (token: string) => ['qiro.notifications.v1', `qiro.token.
 
 describe('handshake', () => {
   it('refuses the upgrade without the stream subprotocol or with an unknown channel', async () => {
-    const token = stream.issueToken(PERSON);
+    const token = signIn();
     for (const client of [connect([`qiro.token.${token}`]), connect(tokenProtocols(token), 'sideways')]) {
       expect((await client.errored).message).toContain('400');
     }
   });
 
   it('selects the stream subprotocol, never the token', async () => {
-    const client = connect(tokenProtocols(stream.issueToken(PERSON)));
+    const client = connect(tokenProtocols(signIn()));
     await client.next(1);
     expect(client.socket.protocol).toBe('qiro.notifications.v1');
     client.socket.close();
@@ -53,11 +55,15 @@ describe('handshake', () => {
   it.each([
     ['an unknown token', () => 'made-up', 4003],
     ['a revoked token', () => {
-      const token = stream.issueToken(PERSON);
-      stream.revokeToken(token);
+      const token = signIn();
+      service.sessions.revokeByAccessToken(token);
       return token;
     }, 4003],
-    ['an expired token', () => stream.issueToken(PERSON, -1), 4001],
+    ['an expired token', () => {
+      const token = signIn();
+      service.sessions.expireAccessToken(token);
+      return token;
+    }, 4001],
   ])('closes on %s with %i', async (_label, token, code) => {
     const client = connect(tokenProtocols(token()));
     expect((await client.closed).code).toBe(code);
@@ -74,7 +80,7 @@ describe('frames', () => {
     stream.pushEvent(PERSON, testDelivery(1));
     stream.pushEvent(PERSON, testDelivery(2));
     stream.pushAlertRead(PERSON, [testUuid(50)]);
-    const client = connect(tokenProtocols(stream.issueToken(PERSON)));
+    const client = connect(tokenProtocols(signIn()));
     expect(await client.next(1)).toEqual([{ type: 'hello', schemaVersion: 1, currentCursor: '3', oldestRetainedCursor: '1' }]);
     client.send({ type: 'resume', schemaVersion: 1, cursor: '1' });
     const replayed = await client.next(3);
@@ -98,7 +104,7 @@ describe('frames', () => {
   });
 
   it('sends nothing past hello before resume, and keeps people apart', async () => {
-    const client = connect(tokenProtocols(stream.issueToken(PERSON)));
+    const client = connect(tokenProtocols(signIn()));
     await client.next(1);
     stream.pushEvent(PERSON, testDelivery(1));
     stream.pushEvent('person-2', testDelivery(2));
@@ -112,7 +118,7 @@ describe('frames', () => {
   });
 
   it('asks a resumed client to resync', async () => {
-    const client = connect(tokenProtocols(stream.issueToken(PERSON)));
+    const client = connect(tokenProtocols(signIn()));
     await client.next(1);
     client.send({ type: 'resume', schemaVersion: 1, cursor: '0' });
     await new Promise((r) => setTimeout(r, 20));
@@ -122,7 +128,7 @@ describe('frames', () => {
   });
 
   it('closes with 4002 on a frame it cannot read', async () => {
-    const client = connect(tokenProtocols(stream.issueToken(PERSON)));
+    const client = connect(tokenProtocols(signIn()));
     await client.next(1);
     client.send({ type: 'ack', schemaVersion: 1, cursor: '01' });
     expect((await client.closed).code).toBe(4002);
@@ -137,7 +143,7 @@ describe('summary', () => {
     stream.pushEvent(PERSON, testDelivery(4));
     stream.pushAlertRead(PERSON, [testUuid(41)]);
     stream.pushNotificationsRemoved(PERSON, [testUuid(3)]);
-    const token = stream.issueToken(PERSON);
+    const token = signIn();
     const answer = await fetch(`${service.origin}/v1/notifications/me/summary`, { headers: { Authorization: `Bearer ${token}` } });
     expect(answer.status).toBe(200);
     expect(await answer.json()).toEqual({ unreadAlerts: 1 });
@@ -150,15 +156,16 @@ describe('summary', () => {
 });
 
 describe('restart', () => {
-  it('keeps the logs of a stream handed to the next service on the same port', async () => {
+  it('keeps the sign-ins and logs handed to the next service on the same port', async () => {
     stream.pushEvent(PERSON, testDelivery(1));
     const port = new URL(service.origin).port;
-    const client = connect(tokenProtocols(stream.issueToken(PERSON)));
+    const token = signIn();
+    const client = connect(tokenProtocols(token));
     await client.next(1);
     await service.close();
     expect((await client.closed).code).toBe(1006);
-    service = await startTestService({ port: Number(port), notifications: stream });
-    const again = connect(tokenProtocols(stream.issueToken(PERSON)));
+    service = await startTestService({ port: Number(port), users: service.users, sessions: service.sessions, notifications: stream });
+    const again = connect(tokenProtocols(token));
     expect((await again.next(1))[0]).toMatchObject({ type: 'hello', currentCursor: '1' });
     again.socket.close();
   });

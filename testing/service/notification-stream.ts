@@ -1,7 +1,6 @@
 // The notification stream of the local test service (/v1/notifications/ws): a per-person log of
 // cursored frames, replayed after the client's resume, with acknowledgements recorded. Tests push
 // frames, drop sockets and restart the service around one instance, whose log outlives the server.
-import { randomBytes } from 'node:crypto';
 import type { IncomingMessage } from 'node:http';
 import type { Duplex } from 'node:stream';
 import { WebSocket, WebSocketServer } from 'ws';
@@ -10,6 +9,9 @@ import {
   notificationClientFrameSchema,
   type NotificationServerFrame,
 } from '../../web/app/contracts/notifications/frames';
+import { json, ProblemReply } from './replies.ts';
+import type { ServiceArea } from './routing.ts';
+import type { SessionBook } from './sessions.ts';
 
 export const NOTIFICATION_STREAM_PATH = '/v1/notifications/ws';
 const STREAM_PROTOCOL = 'qiro.notifications.v1';
@@ -21,8 +23,20 @@ export const CLOSE_MALFORMED = 4002;
 export const CLOSE_TOKEN_REFUSED = 4003;
 
 export type TokenCheck = { ok: true; personId: string } | { ok: false; reason: 'expired' | 'refused' };
-// The one place a bearer token is judged, so the service's sign-in can take it over.
 export type AuthenticateToken = (token: string | undefined) => TokenCheck;
+
+// The one place a stream token is judged: by the service's sign-in sessions, as a bearer token.
+export function sessionTokenCheck(sessions: SessionBook): AuthenticateToken {
+  return (token) => {
+    if (token === undefined) return { ok: false, reason: 'refused' };
+    try {
+      return { ok: true, personId: sessions.authenticate(`Bearer ${token}`).userId };
+    } catch (error) {
+      if (!(error instanceof ProblemReply)) throw error;
+      return { ok: false, reason: error.message === 'TOKEN_EXPIRED' ? 'expired' : 'refused' };
+    }
+  };
+}
 
 type LoggedFrame = Extract<NotificationServerFrame, { type: 'event' | 'alert-read' | 'notifications-removed' }>;
 
@@ -40,41 +54,10 @@ interface StreamConnection {
   resumedFrom: bigint | null;
 }
 
-export interface SummaryReply {
-  status: number;
-  body: unknown;
-  contentType?: string;
-}
-
 export class NotificationStream {
   readonly #wss = new WebSocketServer({ noServer: true, handleProtocols: (protocols) => (protocols.has(STREAM_PROTOCOL) ? STREAM_PROTOCOL : false) });
   readonly #people = new Map<string, PersonLog>();
   readonly #connections = new Set<StreamConnection>();
-  readonly #tokens = new Map<string, { personId: string; expiresAt: number }>();
-  readonly #authenticate: AuthenticateToken;
-
-  constructor(options: { authenticate?: AuthenticateToken } = {}) {
-    this.#authenticate = options.authenticate ?? ((token) => this.#checkIssuedToken(token));
-  }
-
-  // --- test seam: tokens ---------------------------------------------------------------------
-
-  issueToken(personId: string, ttlMs = 60 * 60 * 1000): string {
-    const token = randomBytes(24).toString('base64url');
-    this.#tokens.set(token, { personId, expiresAt: Date.now() + ttlMs });
-    return token;
-  }
-
-  revokeToken(token: string): void {
-    this.#tokens.delete(token);
-  }
-
-  #checkIssuedToken(token: string | undefined): TokenCheck {
-    const issued = token === undefined ? undefined : this.#tokens.get(token);
-    if (!issued) return { ok: false, reason: 'refused' };
-    if (Date.now() >= issued.expiresAt) return { ok: false, reason: 'expired' };
-    return { ok: true, personId: issued.personId };
-  }
 
   // --- test seam: frames and sockets ----------------------------------------------------------
 
@@ -136,7 +119,7 @@ export class NotificationStream {
   // --- the service side ----------------------------------------------------------------------
 
   // Answers true when the request was for the stream (accepted or refused), false otherwise.
-  handleUpgrade(request: IncomingMessage, socket: Duplex, head: Buffer): boolean {
+  handleUpgrade(request: IncomingMessage, socket: Duplex, head: Buffer, authenticate: AuthenticateToken): boolean {
     const url = new URL(request.url ?? '/', 'http://127.0.0.1');
     if (url.pathname !== NOTIFICATION_STREAM_PATH) return false;
     const protocols = (request.headers['sec-websocket-protocol'] ?? '')
@@ -149,21 +132,8 @@ export class NotificationStream {
       return true;
     }
     const token = protocols.find((protocol) => protocol.startsWith(TOKEN_PREFIX))?.slice(TOKEN_PREFIX.length);
-    this.#wss.handleUpgrade(request, socket, head, (ws) => this.#open(ws, token));
+    this.#wss.handleUpgrade(request, socket, head, (ws) => this.#open(ws, authenticate(token)));
     return true;
-  }
-
-  summaryReply(authorization: string | undefined): SummaryReply {
-    const token = authorization?.startsWith('Bearer ') ? authorization.slice('Bearer '.length) : undefined;
-    const check = this.#authenticate(token);
-    if (!check.ok) {
-      return {
-        status: 401,
-        body: { type: 'about:blank', title: 'Unauthorized', status: 401, code: 'UNAUTHORIZED' },
-        contentType: 'application/problem+json',
-      };
-    }
-    return { status: 200, body: { unreadAlerts: this.#unreadAlerts(check.personId) } };
   }
 
   // Ends every socket; the logs stay for the next server.
@@ -172,8 +142,7 @@ export class NotificationStream {
     this.#connections.clear();
   }
 
-  #open(socket: WebSocket, token: string | undefined): void {
-    const check = this.#authenticate(token);
+  #open(socket: WebSocket, check: TokenCheck): void {
     if (!check.ok) {
       socket.close(check.reason === 'expired' ? CLOSE_TOKEN_EXPIRED : CLOSE_TOKEN_REFUSED, `token ${check.reason}`);
       return;
@@ -254,7 +223,8 @@ export class NotificationStream {
     return person;
   }
 
-  #unreadAlerts(personId: string): number {
+  // Alerts of logged events that were neither read nor withdrawn.
+  unreadAlerts(personId: string): number {
     const person = this.#person(personId);
     const read = new Set<string>();
     const removed = new Set<string>();
@@ -271,3 +241,15 @@ export class NotificationStream {
     return unread.size;
   }
 }
+
+export const notificationsArea: ServiceArea = {
+  name: 'notifications',
+  routes: {
+    'GET /v1/notifications/me/summary': ({ request, state }) => {
+      const session = state.sessions.authenticate(request.headers.authorization);
+      return json({ unreadAlerts: state.notifications.unreadAlerts(session.userId) });
+    },
+  },
+  upgrade: (request, socket, head, state) =>
+    state.notifications.handleUpgrade(request, socket, head, sessionTokenCheck(state.sessions)),
+};

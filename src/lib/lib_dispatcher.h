@@ -1,0 +1,38 @@
+#pragma once
+// The one entry of the pages into the shell's own commands. The host hands it every call that
+// is not a framework command.
+
+#include <span>
+
+#include "lib_command_call.h"
+#include "lib_command_table.h"
+#include "lib_host_app.h"
+#include "lib_managed_state.h"
+#include "lib_task_runtime.h"
+
+namespace qiro::lib {
+
+class CommandDispatcher {
+ public:
+  // All three outlive the dispatcher and every task it started: destroy the runtime first.
+  CommandDispatcher(HostApp& app, ManagedState& state, TaskRuntime& runtime);
+  // Over another table (tests).
+  CommandDispatcher(HostApp& app, ManagedState& state, TaskRuntime& runtime, std::span<const CommandEntry> table);
+
+  // False when the name is not in the table: nothing was done and the reply was not used, so
+  // the host answers its own not-found error. True otherwise: a synchronous command has been
+  // answered before this returns; an asynchronous one is answered exactly once by its task.
+  // Called on the event-loop thread. Nothing throws past it.
+  [[nodiscard]] bool dispatch(CommandCall call);
+
+  // This dispatcher as the host's command handler; the dispatcher outlives the handler.
+  [[nodiscard]] CommandHandler handler();
+
+ private:
+  HostApp& app_;
+  ManagedState& state_;
+  TaskRuntime& runtime_;
+  std::span<const CommandEntry> table_;
+};
+
+}  // namespace qiro::lib

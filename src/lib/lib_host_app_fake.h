@@ -1,0 +1,48 @@
+#pragma once
+// A HostApp for unit tests: records every event and exit request; main-thread work runs at once
+// on the calling thread.
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "lib_host_app.h"
+
+namespace qiro::lib {
+
+class RecordingHostApp final : public HostApp {
+ public:
+  struct Event {
+    std::string label;
+    std::string event;
+    nlohmann::json payload;
+  };
+
+  void emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload) override {
+    std::lock_guard lock(mutex_);
+    events_.push_back({std::string(label), std::string(event), payload});
+  }
+  void run_on_main_thread(std::function<void()> work) override { work(); }
+  void exit(int code) override {
+    std::lock_guard lock(mutex_);
+    exit_codes_.push_back(code);
+  }
+
+  [[nodiscard]] std::vector<Event> events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+  [[nodiscard]] std::vector<int> exit_codes() const {
+    std::lock_guard lock(mutex_);
+    return exit_codes_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Event> events_;
+  std::vector<int> exit_codes_;
+};
+
+}  // namespace qiro::lib
