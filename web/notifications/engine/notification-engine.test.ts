@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { NotificationDelivery } from '../../app/contracts/notifications/deliveries';
 import {
   TEST_ORGANIZATION_ID as ORG,
@@ -9,6 +9,14 @@ import {
 } from '../../app/contracts/notifications/notification-fixtures';
 import { NotificationEngineDisposedError } from './engine-errors';
 import { NOW, engineHarness, settle } from './engine-test-harness';
+
+// Expected failures are written to the console; keep them out of the test output.
+beforeEach(() => {
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+});
+afterEach(() => {
+  vi.restoreAllMocks();
+});
 
 const RING_END = '2026-08-01T14:13:10.000Z';
 const ring = (n: number, overrides: Partial<NotificationDelivery> = {}) =>
@@ -208,6 +216,7 @@ describe('placing toasts', () => {
     await h.deliver(toConversation(3, 2));
     await settle();
     expect(h.store.state(testUuid(2))?.state).toBe('pending');
+    expect(console.error).toHaveBeenCalledWith('Notification presenter failed', new Error('update failed'));
     expect(h.presenter.shown.get('p1')?.eventIds).toEqual([testUuid(1)]);
     expect(h.store.state(testUuid(3))?.state).toBe('displayed');
     // The registry kept the old model: the next merge starts from one id, not two.
