@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -170,7 +171,10 @@ Session::Session(bool window_manager) {
              "[Default Applications]\nx-scheme-handler/http=probe-opener.desktop\n"
              "x-scheme-handler/https=probe-opener.desktop\nx-scheme-handler/mailto=probe-opener.desktop\n");
 
-  // A display of this test's own, so tests running side by side never share focus.
+  // A display of this test's own, so tests running side by side never share focus. Servers
+  // that start at the same moment race for the same display number, so one starts at a time.
+  const int start_lock = ::open("/tmp/qiro-xvfb-start.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (start_lock >= 0) ::flock(start_lock, LOCK_EX);
   int ready[2];
   if (::pipe(ready) != 0) throw std::runtime_error("pipe");
   const int log = ::open((root_ / "xvfb.log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
@@ -182,9 +186,13 @@ Session::Session(bool window_manager) {
   char c;
   while (::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
   ::close(ready[0]);
+  xvfb_ = Process::adopt(pid);
   if (number.empty()) throw std::runtime_error("Xvfb did not start");
   display_ = ":" + number;
-  xvfb_ = Process::adopt(pid);
+  write_file(root_ / "display", display_);
+  // Ready once a client can connect.
+  eventually([&] { return x({"xdpyinfo"}).find("screen #0") != std::string::npos; }, 5s);
+  if (start_lock >= 0) ::close(start_lock);
 
   if (window_manager) {
     window_manager_ = Process({"openbox", "--sm-disable"}, {{"DISPLAY", display_}}, root_ / "openbox.log");
