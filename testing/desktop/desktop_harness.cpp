@@ -208,7 +208,7 @@ Session::~Session() {
 }
 
 Environment Session::client_environment() const {
-  return {
+  Environment environment{
       {"DISPLAY", display_},
       {"HOME", (root_ / "home").string()},
       {"XDG_RUNTIME_DIR", (root_ / "run").string()},
@@ -220,6 +220,8 @@ Environment Session::client_environment() const {
       {"NO_AT_BRIDGE", "1"},
       {"QIRO_PROBE_REPORT", (root_ / "reports.jsonl").string()},
   };
+  for (const auto& [name, value] : extra_environment_) environment[name] = value;
+  return environment;
 }
 
 Process Session::start_client(const std::string& log_name) const {

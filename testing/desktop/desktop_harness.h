@@ -60,6 +60,8 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   [[nodiscard]] Environment client_environment() const;
+  // Added to the client's environment.
+  void set_client_variable(const std::string& name, const std::string& value) { extra_environment_[name] = value; }
   [[nodiscard]] Process start_client(const std::string& log_name = "client.log") const;
   [[nodiscard]] std::string log(const std::string& log_name = "client.log") const;
 
@@ -94,6 +96,7 @@ class Session {
  private:
   std::filesystem::path root_;
   std::string display_;
+  Environment extra_environment_;
   Process xvfb_;
   Process window_manager_;
   Process map_watcher_;

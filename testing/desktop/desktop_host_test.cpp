@@ -1,7 +1,13 @@
 // The real executable (over the test pages) on a virtual display of each test's own.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "desktop_harness.h"
@@ -180,6 +186,61 @@ TEST(DesktopHost, InlineScriptsRunOnlyWithTheirListedHashOrTheirNonce) {
   EXPECT_TRUE(session.wait_for("main", "nonce-inline-ran")) << "the nonced inline script did not run";
   std::this_thread::sleep_for(300ms);
   EXPECT_TRUE(session.reports_of("main", "unlisted-inline-ran").empty()) << "an unlisted inline script ran";
+}
+
+// A port nothing listens on yet.
+int free_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+TEST(DesktopHost, TheDevelopmentBuildTrustsTheTestCertificateFor127001Only) {
+#if !QIRO_DEVELOPMENT_BUILD
+  GTEST_SKIP() << "only development builds trust a test certificate";
+#endif
+  Session session(/*window_manager=*/false);
+  const auto root = session.root();
+  const auto certificate = (root / "certificate.pem").string();
+  run_capture({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+               "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", (root / "key.pem").string(), "-out",
+               certificate},
+              {});
+  ASSERT_TRUE(std::filesystem::exists(certificate));
+  const int port = free_port();
+  Process server({"openssl", "s_server", "-quiet", "-www", "-accept", "127.0.0.1:" + std::to_string(port), "-cert",
+                  certificate, "-key", (root / "key.pem").string()},
+                 {}, root / "tls-server.log");
+  session.set_client_variable("QIRO_DEV_CERTIFICATE", certificate);
+  session.set_client_variable("QIRO_PROBE_TLS_PORT", std::to_string(port));
+  RunningClient client(session);
+  ASSERT_TRUE(client.ready) << session.log();
+  const auto tls = session.wait_for("main", "tls");
+  ASSERT_TRUE(tls);
+  EXPECT_EQ(tls->data["trustedHost"], "loaded");
+  EXPECT_EQ(tls->data["otherHost"], "failed");
+}
+
+TEST(DesktopHost, AnUnreadableDevelopmentCertificateEndsTheStartWithCode101) {
+#if !QIRO_DEVELOPMENT_BUILD
+  GTEST_SKIP() << "only development builds read a test certificate";
+#endif
+  Session session(/*window_manager=*/false);
+  session.set_client_variable("QIRO_DEV_CERTIFICATE", (session.root() / "missing.pem").string());
+  Process client = session.start_client();
+  const auto code = client.wait_exit(10s);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, 101);
+  const std::string log = session.log();
+  EXPECT_NE(log.find("unable to build the application: cannot read the development certificate"), std::string::npos)
+      << log;
+  EXPECT_TRUE(session.windows_named(kMainTitle).empty());
 }
 
 }  // namespace

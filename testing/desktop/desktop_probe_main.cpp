@@ -1,6 +1,7 @@
 // The shell as integration tests and the start-up benchmark run it: the real program, plus
-// one command, probe_report, that appends what a page reports to the file named by
-// QIRO_PROBE_REPORT (one JSON object a line). Never part of the shipped executable.
+// two commands: probe_report appends what a page reports to the file named by
+// QIRO_PROBE_REPORT (one JSON object a line), probe_settings tells the pages what the test set
+// up. Never part of the shipped executable.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,6 +14,16 @@
 #include "lib_startup.h"
 
 namespace {
+
+// What the test tells the pages: the port of a TLS server to try, or null.
+bool probe_settings(const qiro::lib::CommandCall& call) {
+  if (call.name != "probe_settings") return false;
+  nlohmann::ordered_json settings;
+  const char* port = std::getenv("QIRO_PROBE_TLS_PORT");
+  settings["tlsPort"] = port != nullptr ? nlohmann::ordered_json(std::atoi(port)) : nlohmann::ordered_json(nullptr);
+  call.reply(qiro::lib::CommandOutcome(std::move(settings)));
+  return true;
+}
 
 bool probe_report(const qiro::lib::CommandCall& call) {
   if (call.name != "probe_report") return false;
@@ -54,7 +65,7 @@ new PerformanceObserver((list) => {
 
 int main() {
   qiro::lib::StartOptions options;
-  options.extra_commands = [](qiro::lib::CommandCall call) { return probe_report(call); };
+  options.extra_commands = [](qiro::lib::CommandCall call) { return probe_report(call) || probe_settings(call); };
 #ifdef QIRO_PROBE_PAINT_TIMING
   options.extra_page_scripts.push_back(kPaintReporter);
 #endif
