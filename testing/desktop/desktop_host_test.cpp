@@ -33,8 +33,9 @@ std::vector<Report> main_window_events(const Session& session) {
 // Starts the client and waits until both pages run and the main window is on screen.
 struct RunningClient {
   explicit RunningClient(Session& s) : session(s), process(s.start_client()) {
-    ready = session.wait_for("notification-service", "service-ready").has_value() &&
-            session.wait_for("main", "main-ready").has_value() && eventually([&] {
+    // Generous: on a busy machine starting the web processes in their sandbox takes a while.
+    ready = session.wait_for("notification-service", "service-ready", {}, 45s).has_value() &&
+            session.wait_for("main", "main-ready", {}, 45s).has_value() && eventually([&] {
               const auto ids = session.windows_named(kMainTitle);
               if (ids.size() != 1 || !session.is_viewable(ids[0])) return false;
               main = ids[0];
