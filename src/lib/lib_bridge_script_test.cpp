@@ -120,6 +120,47 @@ TEST(BridgeScript, WithoutTheMessageHandlerNoBridgeIsDefined) {
   EXPECT_EQ(out, "undefined\n");
 }
 
+TEST(OpenerLinkScript, OpensNewWindowLinksOfTheFourSchemesThroughTheOpener) {
+  const std::string out = run_in_node(bridge_script("k") + "\n" + R"JS(
+    const clickHandlers = [];
+    window.addEventListener = (type, handler) => { if (type === 'click') clickHandlers.push(handler); };
+    globalThis.document = { baseURI: 'qiro://localhost/index.html' };
+  )JS" + opener_link_script(), R"JS(
+    const anchor = (href, target = '') => Object.assign(new HTMLAnchorElement(), { href, target });
+    const click = async (node, keys = {}) => {
+      const event = { defaultPrevented: false, button: 0, altKey: false, metaKey: false, ctrlKey: false, shiftKey: false,
+        ...keys, composedPath: () => [{}, node, {}], preventDefault() { this.defaultPrevented = true; } };
+      const before = sent.length;
+      for (const handler of clickHandlers) handler(event);
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      // Opened: sent to the opener, and the page's own navigation stopped.
+      if (sent.length > before) return event.defaultPrevented ? 'opened' : 'opened-and-navigated';
+      return 'left';
+    };
+    const results = [
+      await click(anchor('https://example.org/a', '_blank')),
+      await click(anchor('mailto:a@example.org', '_blank')),
+      await click(anchor('https://example.org/b'), { ctrlKey: true }),
+      await click(anchor('tel:+98211'), { shiftKey: true }),
+      await click(anchor('https://example.org/c')),
+      await click(anchor('javascript:alert(1)', '_blank')),
+      await click(anchor('file:///etc/passwd', '_blank')),
+      await click(anchor('https://example.org/d', '_blank'), { altKey: true }),
+      await click(anchor('https://example.org/e', '_blank'), { button: 1 }),
+      await click(anchor('https://example.org/f', '_blank'), { defaultPrevented: true }),
+      await click({}, { ctrlKey: true }),
+    ];
+    console.log(results.join(' '));
+    console.log(sent.map((m) => m.cmd + ' ' + m.args.url).join('\n'));
+  )JS");
+  EXPECT_EQ(out,
+            "opened opened opened opened left left left left left left left\n"
+            "plugin:opener|open_url https://example.org/a\n"
+            "plugin:opener|open_url mailto:a@example.org\n"
+            "plugin:opener|open_url https://example.org/b\n"
+            "plugin:opener|open_url tel:+98211\n");
+}
+
 TEST(WindowKeys, AreFreshHexadecimalSecrets) {
   auto a = fresh_window_key();
   auto b = fresh_window_key();

@@ -97,6 +97,41 @@ TEST(DesktopHost, ClosingMainHidesItAndTheServiceWindowHearsExactlyOneMainWindow
   EXPECT_EQ(session.windows_named(kMainTitle), std::vector<std::string>{client.main});
 }
 
+TEST(DesktopHost, MinimisingMainReachesTheServiceWindowAsAMainWindowEvent) {
+  Session session(/*window_manager=*/true);
+  RunningClient client(session);
+  ASSERT_TRUE(client.ready) << session.log();
+  session.activate(client.main);
+  session.minimize(client.main);
+  EXPECT_TRUE(session.wait_for("notification-service", "desktop-state", [](const Report& r) {
+    return is_main_window_event(r) && r.data["payload"]["minimized"] == true && r.data["payload"]["focused"] == false;
+  })) << "no main-window event with minimized true";
+}
+
+TEST(DesktopHost, MainOpensFittedToTheMonitorAndCentred) {
+  Session session(/*window_manager=*/false);
+  RunningClient client(session);
+  ASSERT_TRUE(client.ready) << session.log();
+  // The 1280 × 800 screen: the width fits it, the height stops at the configured 760.
+  EXPECT_TRUE(eventually([&] {
+    const std::string info = session.x({"xwininfo", "-id", client.main});
+    return info.find("Width: 1280\n") != std::string::npos && info.find("Height: 760\n") != std::string::npos &&
+           info.find("Absolute upper-left X:  0\n") != std::string::npos &&
+           info.find("Absolute upper-left Y:  20\n") != std::string::npos;
+  })) << session.x({"xwininfo", "-id", client.main});
+}
+
+TEST(DesktopHost, WithoutADisplayTheStartEndsWithCode101AndOneLine) {
+  Session session(/*window_manager=*/false);
+  Environment environment = session.client_environment();
+  environment["DISPLAY"] = ":" + std::to_string(9000 + ::getpid() % 1000);  // nothing listens there
+  Process client({QIRO_PROBE_EXECUTABLE}, environment, session.root() / "no-display.log");
+  const auto code = client.wait_exit(10s);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, 101);
+  EXPECT_EQ(session.log("no-display.log"), "unable to build the application: cannot open the display\n");
+}
+
 TEST(DesktopHost, ReadDesktopStateAnswersTheServiceWindowTheExactSnapshotAndDeniesMain) {
   Session session(/*window_manager=*/true);
   RunningClient client(session);
