@@ -4,6 +4,7 @@ import { queryClient as sharedQueryClient } from '../boot/query-client';
 import { toast } from '../kit/toast/toaster';
 import { clearRuntimeConfiguration } from '../runtime/runtime-config';
 import { clearStoredSession } from '../session/session-store';
+import { SERVER_SETUP_PATH } from './bootstrap-gate';
 import { ActiveServerDeleteError } from './errors';
 import { organizationMessages } from './messages';
 import {
@@ -14,8 +15,6 @@ import {
   listServerProfiles,
 } from './organization-store';
 import type { ServerProfile } from './server-profile';
-
-export const SERVER_SETUP_PATH = '/auth/server-setup';
 
 export interface DeleteOptions {
   queryClient?: QueryClient;
