@@ -137,8 +137,9 @@ describe('two tabs', () => {
   });
 
   test('a session that expires in the background is refreshed once for both tabs', async () => {
-    // Tokens issued now expire 92 s after, so the client counts them as expiring after 2 s.
-    service.sessions.accessTokenTtlSeconds = 92;
+    // Tokens issued now expire 96 s after, so the client counts them as expiring 6 s later, time
+    // enough for both tabs to load the profile before.
+    service.sessions.accessTokenTtlSeconds = 96;
     const first = await freshProbe();
     const other = await openProbe();
     expect(await login(first, demo().email, demo().password)).toBeNull();
@@ -146,7 +147,11 @@ describe('two tabs', () => {
     await shows(first, '#name', demo().fullName!);
     service.sessions.accessTokenTtlSeconds = 900;
     const old = await storedSession(first);
-    await first.waitForTimeout(2_500);
+    await first.waitForFunction(
+      () => Date.now() / 1000 >= JSON.parse(localStorage.getItem('qiro-desk.session') ?? '{}').expires_at - 90,
+      undefined,
+      { polling: 200, timeout: 15_000 },
+    );
 
     service.requests.length = 0;
     expect(await me(first)).toMatchObject({ id: demo().id });
@@ -164,7 +169,7 @@ describe('two tabs', () => {
     expect(apiCalls('/v1/auth/refresh')).toHaveLength(1);
     const bearers = new Set(apiCalls('/v1/me').map((request) => request.authorization));
     expect(bearers).toEqual(new Set([`Bearer ${renewed?.access_token}`]));
-  });
+  }, 60_000);
 });
 
 describe('organisations', () => {
