@@ -8,7 +8,7 @@ import { authArea } from './areas/auth.ts';
 import { discoveryArea } from './areas/discovery.ts';
 import { webAppFile } from './areas/web-app.ts';
 import { makeLoopbackCertificate, publishCertificate } from './certificate.ts';
-import { DEMO_ORGANIZATION, demoUsers, type DemoOrganization, type DemoUser } from './demo.ts';
+import { DEMO_ORGANIZATIONS, demoUsers, type DemoOrganization, type DemoUser } from './demo.ts';
 import { FaultPlan } from './faults.ts';
 import { NotificationStream, notificationsArea } from './notification-stream.ts';
 import { problem, ProblemReply, type Reply } from './replies.ts';
@@ -118,7 +118,7 @@ interface Listener {
 export async function startTestService(options: TestServiceOptions = {}): Promise<TestService> {
   const users = options.users ?? demoUsers();
   const state: ServiceState = {
-    organizations: options.organizations ?? [DEMO_ORGANIZATION],
+    organizations: options.organizations ?? DEMO_ORGANIZATIONS,
     sessions: options.sessions ?? new SessionBook(users, options.accessTokenTtlSeconds ?? 900),
     faults: new FaultPlan(),
     notifications: options.notifications ?? new NotificationStream(),
