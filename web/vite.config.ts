@@ -1,21 +1,64 @@
 /// <reference types="vitest/config" />
-import { resolve } from 'node:path';
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { dirname, join, resolve } from 'node:path';
 import tailwindcss from '@tailwindcss/vite';
 import react from '@vitejs/plugin-react';
-import { defineConfig } from 'vite';
+import { defineConfig, type Plugin } from 'vite';
 
 const root = import.meta.dirname;
 const pages = ['index', 'notification-service', 'notification', 'call-mini'];
 
+// Files that come from npm packages and are served as they are, under their own names: the
+// pages ask for them by path and nothing may be fetched from the internet.
+const vazirmatn = dirname(createRequire(import.meta.url).resolve('vazirmatn/package.json'));
+const faces = join(vazirmatn, 'misc/Farsi-Digits/fonts/webfonts');
+const packagedFiles: Record<string, string> = {
+  'assets/fonts/Vazirmatn-FD-Regular.woff2': join(faces, 'Vazirmatn-FD-Regular.woff2'),
+  'assets/fonts/Vazirmatn-FD-Medium.woff2': join(faces, 'Vazirmatn-FD-Medium.woff2'),
+  'assets/fonts/Vazirmatn-FD-Bold.woff2': join(faces, 'Vazirmatn-FD-Bold.woff2'),
+  'assets/fonts/OFL.txt': join(vazirmatn, 'OFL.txt'),
+};
+
+function packagedFilesPlugin(): Plugin {
+  return {
+    name: 'qiro-packaged-files',
+    configureServer(server) {
+      server.middlewares.use((request, response, next) => {
+        const source = packagedFiles[(request.url ?? '').split('?')[0]?.replace(/^\//, '') ?? ''];
+        if (!source) return next();
+        response.setHeader('Content-Type', source.endsWith('.woff2') ? 'font/woff2' : 'text/plain; charset=utf-8');
+        response.end(readFileSync(source));
+      });
+    },
+    generateBundle() {
+      for (const [fileName, source] of Object.entries(packagedFiles)) {
+        this.emitFile({ type: 'asset', fileName, source: readFileSync(source) });
+      }
+    },
+  };
+}
+
 export default defineConfig({
   root,
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), packagedFilesPlugin()],
   server: { host: '127.0.0.1', port: 5151, strictPort: true },
   build: {
     outDir: 'dist',
     emptyOutDir: true,
     rolldownOptions: {
       input: Object.fromEntries(pages.map((page) => [page, resolve(root, `${page}.html`)])),
+      output: {
+        // The shared modules the main page imports at once load as their own preloaded chunks.
+        codeSplitting: {
+          groups: [
+            { name: 'react', test: /node_modules[\\/](react|react-dom|scheduler|react-router)[\\/]/ },
+            { name: 'contracts', test: /[\\/]app[\\/]contracts[\\/]/ },
+            { name: 'runtime-config', test: /[\\/]app[\\/]runtime[\\/]/ },
+            { name: 'api-client', test: /[\\/]app[\\/]api[\\/]/ },
+          ],
+        },
+      },
     },
   },
   test: {

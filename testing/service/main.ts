@@ -1,8 +1,23 @@
+// Starts the test service for a person: fixed ports, the built web application when there is
+// one, and the demo sign-in printed.
+import { existsSync } from 'node:fs';
+import { resolve } from 'node:path';
 import { startTestService } from './server.ts';
 
 const port = Number(process.env.QIRO_TEST_SERVICE_PORT ?? 5180);
-const service = await startTestService({ port });
-console.log(`test service: ${service.origin}`);
+const httpsPort = Number(process.env.QIRO_TEST_SERVICE_HTTPS_PORT ?? port + 1);
+const webRoot = resolve(import.meta.dirname, '../../web/dist');
+
+const service = await startTestService({
+  port,
+  httpsPort,
+  ...(existsSync(webRoot) ? { webRoot } : {}),
+});
+const [user] = service.users;
+console.log(`test service: ${service.origin} and ${service.httpsOrigin}`);
+if (existsSync(webRoot)) console.log(`web application: ${service.origin}/`);
+if (process.env.QIRO_DEV_CERTIFICATE) console.log(`certificate: ${process.env.QIRO_DEV_CERTIFICATE}`);
+if (user) console.log(`demo organisation: demo.qiro.test, sign in as ${user.email} with the password ${user.password}`);
 for (const signal of ['SIGINT', 'SIGTERM'] as const) {
   process.on(signal, () => void service.close().then(() => process.exit(0)));
 }

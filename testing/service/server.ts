@@ -1,80 +1,227 @@
 // The local test service: listens on 127.0.0.1 only and answers what the client asks of a real
-// organisation's service, from in-memory state.
-import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
+// organisation's service, from in-memory state. Each area of the service brings its own route
+// table (areas/); a new area joins SERVICE_AREAS or is handed in through the options.
+import { createServer as createHttpServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
+import { createServer as createHttpsServer } from 'node:https';
 import type { AddressInfo } from 'node:net';
-import { DEMO_ORGANIZATION, type DemoOrganization } from './demo.ts';
+import { authArea } from './areas/auth.ts';
+import { discoveryArea } from './areas/discovery.ts';
+import { webAppFile } from './areas/web-app.ts';
+import { makeLoopbackCertificate, publishCertificate } from './certificate.ts';
+import { DEMO_ORGANIZATION, demoUsers, type DemoOrganization, type DemoUser } from './demo.ts';
+import { FaultPlan } from './faults.ts';
+import { NotificationStream, notificationsArea } from './notification-stream.ts';
+import { problem, ProblemReply, type Reply } from './replies.ts';
+import { Router, type ServiceArea } from './routing.ts';
+import { SessionBook } from './sessions.ts';
+import type { ServiceState } from './state.ts';
 
-export interface TestService {
-  origin: string;
-  close(): Promise<void>;
-}
+export const SERVICE_AREAS: ServiceArea[] = [discoveryArea, authArea, notificationsArea];
+
+export const BODY_LIMIT_BYTES = 1024 * 1024;
+const LOOPBACK = '127.0.0.1';
 
 export interface TestServiceOptions {
   port?: number;
+  // Also listen with TLS on this port (0: any free one), with a certificate made at start.
+  httpsPort?: number;
+  // Where the public certificate is written; QIRO_DEV_CERTIFICATE when not given.
+  certificatePath?: string;
   organizations?: DemoOrganization[];
+  users?: DemoUser[];
+  accessTokenTtlSeconds?: number;
+  // A built web application served beside the API.
+  webRoot?: string;
+  areas?: ServiceArea[];
+  // Carried over from an earlier service, so that a restart keeps sign-ins and notification logs.
+  sessions?: SessionBook;
+  notifications?: NotificationStream;
 }
 
-type Handler = (request: IncomingMessage, url: URL, service: ServiceState) => Reply;
-interface Reply {
-  status: number;
-  body: unknown;
-  contentType?: string;
+export interface RecordedRequest {
+  listener: 'http' | 'https';
+  method: string;
+  path: string;
+  search: string;
+  authorization: string | undefined;
+  client: string | undefined;
+  origin: string | undefined;
 }
-interface ServiceState {
+
+export interface TestService {
   origin: string;
-  organizations: DemoOrganization[];
+  httpsOrigin: string | null;
+  users: DemoUser[];
+  sessions: SessionBook;
+  faults: FaultPlan;
+  notifications: NotificationStream;
+  requests: RecordedRequest[];
+  close(): Promise<void>;
 }
 
-function problem(status: number, title: string, code: string): Reply {
-  return { status, body: { type: 'about:blank', title, status, code }, contentType: 'application/problem+json' };
+// The desktop host's pages and pages served from this machine; nobody else may read answers.
+export function isAllowedOrigin(origin: string): boolean {
+  if (origin === 'qiro://localhost') return true;
+  try {
+    const url = new URL(origin);
+    return (url.protocol === 'http:' || url.protocol === 'https:') && ['127.0.0.1', 'localhost', '[::1]'].includes(url.hostname);
+  } catch {
+    return false;
+  }
 }
 
-function runtimeConfig(service: ServiceState, organization: DemoOrganization) {
-  const wsOrigin = service.origin.replace(/^http/, 'ws');
-  return {
-    apiBaseUrl: service.origin,
-    chatApiUrl: service.origin,
-    chatWsUrl: wsOrigin,
-    notificationApiUrl: service.origin,
-    appEnvTitle: organization.title,
-    desktopDownloadUrl: `${service.origin}/download`,
-  };
+function corsHeaders(origin: string | undefined): Record<string, string> {
+  if (!origin || !isAllowedOrigin(origin)) return {};
+  return { 'Access-Control-Allow-Origin': origin, Vary: 'Origin' };
 }
 
-const routes: Record<string, Handler> = {
-  'GET /health': () => ({ status: 200, body: { ok: true } }),
-  'GET /api/runtime-config': (_request, url, service) => {
-    const domain = url.searchParams.get('domain')?.trim().toLowerCase() ?? '';
-    const organization = service.organizations.find((o) => o.domain === domain);
-    if (!organization) return problem(404, 'Organization not found', 'NOT_FOUND');
-    return { status: 200, body: runtimeConfig(service, organization) };
-  },
+const PREFLIGHT_HEADERS = {
+  'Access-Control-Allow-Methods': 'GET, POST, PUT, PATCH, DELETE',
+  'Access-Control-Allow-Headers': 'Authorization, Content-Type, Accept, X-Qiro-Client, Idempotency-Key',
+  'Access-Control-Max-Age': '600',
 };
 
-function send(response: ServerResponse, request: IncomingMessage, reply: Reply) {
-  const origin = request.headers.origin;
-  if (origin) {
-    response.setHeader('Access-Control-Allow-Origin', origin);
-    response.setHeader('Vary', 'Origin');
+function send(response: ServerResponse, reply: Reply, extraHeaders: Record<string, string>): void {
+  const headers: Record<string, string> = { 'Cache-Control': 'no-store', ...extraHeaders, ...reply.headers };
+  if (reply.body === undefined) {
+    response.writeHead(reply.status, headers).end();
+    return;
   }
-  response.writeHead(reply.status, { 'Content-Type': reply.contentType ?? 'application/json' });
-  response.end(JSON.stringify(reply.body));
+  const body = Buffer.isBuffer(reply.body) ? reply.body : JSON.stringify(reply.body);
+  response.writeHead(reply.status, { ...headers, 'Content-Type': reply.contentType ?? 'application/json' }).end(body);
+}
+
+async function readJsonBody(request: IncomingMessage): Promise<unknown> {
+  const chunks: Buffer[] = [];
+  let size = 0;
+  for await (const chunk of request) {
+    size += (chunk as Buffer).length;
+    if (size > BODY_LIMIT_BYTES) throw new ProblemReply('PAYLOAD_TOO_LARGE');
+    chunks.push(chunk as Buffer);
+  }
+  if (size === 0) return undefined;
+  try {
+    return JSON.parse(Buffer.concat(chunks).toString('utf8'));
+  } catch {
+    throw new ProblemReply('MALFORMED_REQUEST', { detail: 'The body is not JSON.' });
+  }
+}
+
+const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+interface Listener {
+  kind: 'http' | 'https';
+  server: Server;
+  origin: string;
 }
 
 export async function startTestService(options: TestServiceOptions = {}): Promise<TestService> {
-  const state: ServiceState = { origin: '', organizations: options.organizations ?? [DEMO_ORGANIZATION] };
-  const server: Server = createServer((request, response) => {
-    const url = new URL(request.url ?? '/', state.origin);
-    const handler = routes[`${request.method} ${url.pathname}`];
-    send(response, request, handler ? handler(request, url, state) : problem(404, 'Not found', 'NOT_FOUND'));
-  });
-  await new Promise<void>((resolve, reject) => {
-    server.once('error', reject);
-    server.listen(options.port ?? 0, '127.0.0.1', resolve);
-  });
-  state.origin = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+  const users = options.users ?? demoUsers();
+  const state: ServiceState = {
+    organizations: options.organizations ?? [DEMO_ORGANIZATION],
+    sessions: options.sessions ?? new SessionBook(users, options.accessTokenTtlSeconds ?? 900),
+    faults: new FaultPlan(),
+    notifications: options.notifications ?? new NotificationStream(),
+  };
+  const areas = [...SERVICE_AREAS, ...(options.areas ?? [])];
+  const router = new Router(areas);
+  const requests: RecordedRequest[] = [];
+
+  async function answer(request: IncomingMessage, response: ServerResponse, listener: Listener): Promise<void> {
+    const url = new URL(request.url ?? '/', listener.origin);
+    const method = request.method ?? 'GET';
+    const cors = corsHeaders(request.headers.origin);
+    requests.push({
+      listener: listener.kind,
+      method,
+      path: url.pathname,
+      search: url.search,
+      authorization: request.headers.authorization,
+      client: request.headers['x-qiro-client'] as string | undefined,
+      origin: request.headers.origin,
+    });
+    if (method === 'OPTIONS' && request.headers['access-control-request-method']) {
+      send(response, { status: 204 }, Object.keys(cors).length ? { ...cors, ...PREFLIGHT_HEADERS } : {});
+      return;
+    }
+    for (const fault of state.faults.take(method, url.pathname)) {
+      if (fault.kind === 'delay') await sleep(fault.ms);
+      if (fault.kind === 'drop') {
+        request.socket.destroy();
+        return;
+      }
+      if (fault.kind === 'fail') {
+        send(response, problem(fault.code, { detail: 'Failure asked for by a test.' }), cors);
+        return;
+      }
+    }
+    const found = router.find(method, url.pathname);
+    if (typeof found !== 'object' || found === null) {
+      const isApi = url.pathname.startsWith('/v1/') || url.pathname.startsWith('/api/');
+      const file = options.webRoot && !isApi && (method === 'GET' || method === 'HEAD')
+        ? await webAppFile(options.webRoot, url.pathname)
+        : null;
+      send(response, file ?? problem('NOT_FOUND'), file ? {} : cors);
+      return;
+    }
+    const body = await readJsonBody(request);
+    const reply = await found.handler({ request, url, params: found.params, body, origin: listener.origin, state });
+    send(response, reply, cors);
+  }
+
+  function handlerFor(listener: () => Listener) {
+    return (request: IncomingMessage, response: ServerResponse) => {
+      answer(request, response, listener()).catch((error: unknown) => {
+        const reply = error instanceof ProblemReply ? error.reply : problem('INTERNAL_ERROR');
+        if (!(error instanceof ProblemReply)) console.error('test service: handler failed', error);
+        if (!response.headersSent) send(response, reply, corsHeaders(request.headers.origin));
+        else response.destroy();
+      });
+    };
+  }
+
+  async function listen(kind: 'http' | 'https', server: Server, port: number): Promise<Listener> {
+    const listener: Listener = { kind, server, origin: '' };
+    server.on('request', handlerFor(() => listener));
+    server.on('upgrade', (request, socket, head) => {
+      if (!areas.some((area) => area.upgrade?.(request, socket, head, state))) socket.destroy();
+    });
+    await new Promise<void>((resolve, reject) => {
+      server.once('error', reject);
+      server.listen(port, LOOPBACK, resolve);
+    });
+    listener.origin = `${kind}://${LOOPBACK}:${(server.address() as AddressInfo).port}`;
+    return listener;
+  }
+
+  const listeners = [await listen('http', createHttpServer(), options.port ?? 0)];
+  if (options.httpsPort !== undefined) {
+    const certificate = await makeLoopbackCertificate();
+    const path = options.certificatePath ?? process.env.QIRO_DEV_CERTIFICATE;
+    if (path) await publishCertificate(certificate, path);
+    listeners.push(await listen('https', createHttpsServer(certificate), options.httpsPort));
+  }
+
   return {
-    origin: state.origin,
-    close: () => new Promise((resolve) => server.close(() => resolve())),
+    origin: listeners[0]?.origin ?? '',
+    httpsOrigin: listeners[1]?.origin ?? null,
+    users,
+    sessions: state.sessions,
+    faults: state.faults,
+    notifications: state.notifications,
+    requests,
+    close: async () => {
+      // Upgraded sockets are no longer the listeners' connections: end them first.
+      state.notifications.disconnectAll();
+      await Promise.all(
+        listeners.map(
+          (listener) =>
+            new Promise<void>((resolve) => {
+              listener.server.close(() => resolve());
+              listener.server.closeAllConnections();
+            }),
+        ),
+      );
+    },
   };
 }

@@ -1,12 +1,20 @@
+import { Direction } from 'radix-ui';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { AppRoot } from './boot/AppRoot';
+import { bootMainWindow, prepareMainModule } from './boot/boot';
 import './styles.css';
 
-const root = document.getElementById('root');
-if (root) {
+prepareMainModule();
+
+void bootMainWindow(() => {
+  const root = document.getElementById('root');
+  if (!root) return;
   createRoot(root).render(
     <StrictMode>
-      <main className="flex h-screen items-center justify-center text-2xl">QiroDesk</main>
+      <Direction.Provider dir="rtl">
+        <AppRoot />
+      </Direction.Provider>
     </StrictMode>,
   );
-}
+});

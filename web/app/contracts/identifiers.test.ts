@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { timestampSchema, uuidSchema } from './identifiers';
+import { idParamSchema, timestampSchema, uuidSchema } from './identifiers';
 
 describe('uuidSchema', () => {
   it.each([
@@ -30,6 +30,21 @@ describe('timestampSchema', () => {
     ['2026-08-01 14:12:33.879Z', false],
     [' 2026-08-01T14:12:33.879Z', false],
   ])('%s → %s', (value, valid) => {
-    expect(timestampSchema.safeParse(value).success).toBe(valid);
+    const result = timestampSchema.safeParse(value);
+    expect(result.success).toBe(valid);
+    if (!result.success) {
+      expect(result.error.issues[0]?.message).toBe(
+        'must be an RFC 3339 UTC timestamp with milliseconds, e.g. 2026-08-01T14:12:33.879Z',
+      );
+    }
+  });
+});
+
+describe('idParamSchema', () => {
+  it('holds a path identifier to the UUID rule under its own description', () => {
+    expect(idParamSchema.safeParse('0190f5a4-7b2c-7d3e-8f40-123456789abc').success).toBe(true);
+    expect(idParamSchema.safeParse('../admin').error?.issues[0]?.message).toBe('must be a UUID');
+    expect(idParamSchema.description).toBe('Resource identifier');
+    expect(uuidSchema.description).toBe('RFC 9562 UUID');
   });
 });

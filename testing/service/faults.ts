@@ -1,0 +1,55 @@
+// What a test tells the service to do to the next matching requests: answer a problem, wait
+// first, or drop the connection without an answer.
+import type { ErrorCode } from '../../web/app/contracts/problem-details.ts';
+
+export interface FaultMatch {
+  path: string;
+  method?: string;
+  // How many matching requests the fault takes; 1 unless given.
+  times?: number;
+}
+
+export type Fault =
+  | (FaultMatch & { kind: 'fail'; code: ErrorCode })
+  | (FaultMatch & { kind: 'delay'; ms: number })
+  | (FaultMatch & { kind: 'drop' });
+
+type Pending = Fault & { left: number };
+
+export class FaultPlan {
+  readonly #pending: Pending[] = [];
+
+  failNext(match: FaultMatch & { code: ErrorCode }): void {
+    this.#add({ ...match, kind: 'fail' });
+  }
+
+  delayNext(match: FaultMatch & { ms: number }): void {
+    this.#add({ ...match, kind: 'delay' });
+  }
+
+  dropNext(match: FaultMatch): void {
+    this.#add({ ...match, kind: 'drop' });
+  }
+
+  clear(): void {
+    this.#pending.length = 0;
+  }
+
+  #add(fault: Fault): void {
+    this.#pending.push({ ...fault, left: fault.times ?? 1 });
+  }
+
+  // Every fault that matches this request, each used up once.
+  take(method: string, path: string): Fault[] {
+    const taken: Fault[] = [];
+    for (const fault of this.#pending) {
+      if (fault.left <= 0 || fault.path !== path || (fault.method && fault.method !== method)) continue;
+      fault.left -= 1;
+      taken.push(fault);
+    }
+    for (let index = this.#pending.length - 1; index >= 0; index--) {
+      if ((this.#pending[index]?.left ?? 0) <= 0) this.#pending.splice(index, 1);
+    }
+    return taken;
+  }
+}

@@ -1,0 +1,135 @@
+// Sign-in sessions with real expiry: opaque access tokens that expire, refresh tokens that are
+// rotated on every use (presenting a spent one ends the whole session, as a stolen token would).
+import { randomBytes, randomUUID, scryptSync, timingSafeEqual } from 'node:crypto';
+import type { DemoUser } from './demo.ts';
+import { ProblemReply } from './replies.ts';
+
+export interface Session {
+  id: string;
+  userId: string;
+  accessToken: string;
+  accessExpiresAt: number;
+  refreshToken: string;
+  spentRefreshTokens: Set<string>;
+  revoked: boolean;
+}
+
+export interface IssuedTokens {
+  accessToken: string;
+  refreshToken: string;
+  expiresIn: number;
+}
+
+interface StoredUser extends Omit<DemoUser, 'password'> {
+  salt: Buffer;
+  passwordHash: Buffer;
+}
+
+function token(prefix: string): string {
+  return `${prefix}_${randomBytes(32).toString('base64url')}`;
+}
+
+function hash(password: string, salt: Buffer): Buffer {
+  return scryptSync(password, salt, 32);
+}
+
+export class SessionBook {
+  accessTokenTtlSeconds: number;
+  readonly #users = new Map<string, StoredUser>();
+  readonly #sessions = new Map<string, Session>();
+  readonly #now: () => number;
+
+  constructor(users: DemoUser[], accessTokenTtlSeconds: number, now: () => number = Date.now) {
+    this.accessTokenTtlSeconds = accessTokenTtlSeconds;
+    this.#now = now;
+    for (const { password, ...user } of users) {
+      const salt = randomBytes(16);
+      this.#users.set(user.id, { ...user, salt, passwordHash: hash(password, salt) });
+    }
+  }
+
+  user(id: string): Omit<StoredUser, 'salt' | 'passwordHash'> | undefined {
+    const stored = this.#users.get(id);
+    if (!stored) return undefined;
+    const { salt: _salt, passwordHash: _hash, ...user } = stored;
+    return user;
+  }
+
+  // The user name is an e-mail address (any case) or a mobile number.
+  checkPassword(userName: string, password: string): string | null {
+    const name = userName.trim().toLowerCase();
+    for (const user of this.#users.values()) {
+      if (user.email.toLowerCase() !== name && user.phone !== name) continue;
+      const given = hash(password, user.salt);
+      return timingSafeEqual(given, user.passwordHash) ? user.id : null;
+    }
+    return null;
+  }
+
+  #issue(session: Session): IssuedTokens {
+    session.accessToken = token('qat');
+    session.refreshToken = token('qrt');
+    session.accessExpiresAt = this.#now() + this.accessTokenTtlSeconds * 1000;
+    return { accessToken: session.accessToken, refreshToken: session.refreshToken, expiresIn: this.accessTokenTtlSeconds };
+  }
+
+  open(userId: string): IssuedTokens {
+    const session: Session = {
+      id: randomUUID(),
+      userId,
+      accessToken: '',
+      accessExpiresAt: 0,
+      refreshToken: '',
+      spentRefreshTokens: new Set(),
+      revoked: false,
+    };
+    this.#sessions.set(session.id, session);
+    return this.#issue(session);
+  }
+
+  #byAccessToken(accessToken: string): Session | undefined {
+    for (const session of this.#sessions.values()) if (session.accessToken === accessToken) return session;
+    return undefined;
+  }
+
+  refresh(refreshToken: string): IssuedTokens {
+    for (const session of this.#sessions.values()) {
+      if (session.spentRefreshTokens.has(refreshToken)) {
+        session.revoked = true;
+        throw new ProblemReply('SESSION_REVOKED', { detail: 'This refresh token was already used.' });
+      }
+      if (session.refreshToken !== refreshToken) continue;
+      if (session.revoked) throw new ProblemReply('SESSION_REVOKED');
+      session.spentRefreshTokens.add(refreshToken);
+      return this.#issue(session);
+    }
+    throw new ProblemReply('UNAUTHENTICATED', { detail: 'Unknown refresh token.' });
+  }
+
+  // The session a bearer token opens, or the problem that refuses it.
+  authenticate(authorization: string | undefined, { allowExpired = false } = {}): Session {
+    const match = /^Bearer (\S+)$/.exec(authorization ?? '');
+    const session = match?.[1] ? this.#byAccessToken(match[1]) : undefined;
+    if (!session) throw new ProblemReply('UNAUTHENTICATED');
+    if (session.revoked) throw new ProblemReply('SESSION_REVOKED');
+    if (!allowExpired && this.#now() >= session.accessExpiresAt) throw new ProblemReply('TOKEN_EXPIRED');
+    return session;
+  }
+
+  revoke(session: Session): void {
+    session.revoked = true;
+  }
+
+  // For tests: the access token stops working at once; its refresh token still renews it.
+  expireAccessToken(accessToken: string): boolean {
+    const session = this.#byAccessToken(accessToken);
+    if (session) session.accessExpiresAt = this.#now();
+    return session !== undefined;
+  }
+
+  revokeByAccessToken(accessToken: string): boolean {
+    const session = this.#byAccessToken(accessToken);
+    if (session) session.revoked = true;
+    return session !== undefined;
+  }
+}

@@ -1,0 +1,30 @@
+// The application-wide providers around the router, from the outside in.
+import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
+import { ThemeProvider } from 'next-themes';
+import { RouterProvider } from 'react-router';
+import { Toaster } from 'sonner';
+import { THEME_STORAGE_KEY } from '../runtime/theme-choice';
+import { queryClient } from './query-client';
+import { appRouter } from './router';
+
+interface AppRootProps {
+  client?: QueryClient;
+  router?: Parameters<typeof RouterProvider>[0]['router'];
+}
+
+export function AppRoot({ client = queryClient, router = appRouter }: AppRootProps) {
+  return (
+    <ThemeProvider
+      attribute="class"
+      defaultTheme="system"
+      enableSystem
+      disableTransitionOnChange
+      storageKey={THEME_STORAGE_KEY}
+    >
+      <QueryClientProvider client={client}>
+        <Toaster position="bottom-left" dir="rtl" />
+        <RouterProvider router={router} />
+      </QueryClientProvider>
+    </ThemeProvider>
+  );
+}

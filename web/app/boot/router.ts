@@ -1,0 +1,4 @@
+import { createBrowserRouter } from 'react-router';
+import { routeTable } from '../routes/route-table';
+
+export const appRouter = createBrowserRouter(routeTable);

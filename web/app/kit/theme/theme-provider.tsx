@@ -1,0 +1,33 @@
+import { ThemeProvider as ThemesProvider } from 'next-themes';
+import type { ReactNode } from 'react';
+
+/** Browser storage key of the theme choice; other windows read it too. */
+export const THEME_STORAGE_KEY = 'trelvon-theme';
+
+export const THEME_CHOICES = ['light', 'dark', 'system'] as const;
+export type ThemeChoice = (typeof THEME_CHOICES)[number];
+
+export function isThemeChoice(value: unknown): value is ThemeChoice {
+  return typeof value === 'string' && (THEME_CHOICES as readonly string[]).includes(value);
+}
+
+/**
+ * Sets "light" or "dark" on the document element, follows the system while "system" is
+ * chosen, switches without transitions and follows choices made in other windows.
+ */
+export function ThemeProvider({ children }: { children: ReactNode }) {
+  return (
+    <ThemesProvider
+      attribute="class"
+      defaultTheme="system"
+      enableSystem
+      disableTransitionOnChange
+      storageKey={THEME_STORAGE_KEY}
+      // The library's inline script only helps server rendering; the page draws on the
+      // client under a policy without inline scripts, so it is marked as inert data.
+      scriptProps={{ type: 'application/json' }}
+    >
+      {children}
+    </ThemesProvider>
+  );
+}

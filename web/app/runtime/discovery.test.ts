@@ -1,0 +1,109 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { discoverRuntimeConfig, rediscoverRuntimeConfig } from './discovery';
+import { RUNTIME_CONFIG_KEY } from './runtime-config';
+import { TENANT_DOMAIN_KEY } from './tenant-domain';
+import { acmeRuntimeConfig, openPageAt, restorePage } from './test-page';
+
+const acme = acmeRuntimeConfig;
+
+let fetchMock: ReturnType<typeof vi.fn>;
+function answer(status: number, body: unknown) {
+  fetchMock.mockResolvedValue(
+    new Response(typeof body === 'string' ? body : JSON.stringify(body), { status }),
+  );
+}
+
+beforeEach(() => {
+  localStorage.clear();
+  fetchMock = vi.fn();
+  vi.stubGlobal('fetch', fetchMock);
+  vi.stubEnv('VITE_QIRO_DISCOVERY_ORIGIN', 'https://discovery.qiro.example/');
+  openPageAt('https://qiro.example/');
+});
+afterEach(() => {
+  restorePage();
+  vi.unstubAllGlobals();
+  vi.unstubAllEnvs();
+});
+
+describe('discoverRuntimeConfig', () => {
+  it('asks the discovery origin for the normalised, encoded domain without credentials', async () => {
+    answer(200, acme);
+    expect(await discoverRuntimeConfig('  APP.Acme.Example. ')).toEqual(acme);
+    expect(fetchMock).toHaveBeenCalledExactlyOnceWith(
+      'https://discovery.qiro.example/api/runtime-config?domain=app.acme.example',
+      { credentials: 'omit', headers: { Accept: 'application/json' } },
+    );
+    expect(localStorage.length).toBe(0);
+  });
+
+  it.each([
+    ['a 404', 404, { code: 'NOT_FOUND' }],
+    ['a 500', 500, acme],
+    ['a body that is not JSON', 200, '<html>'],
+    ['an answer for another domain', 200, { ...acme, apiBaseUrl: 'https://api.other.example' }],
+    ['an insecure answer', 200, { ...acme, chatWsUrl: 'ws://chat.acme.example' }],
+  ])('gives null for %s and stores nothing', async (_name, status, body) => {
+    answer(status, body);
+    expect(await discoverRuntimeConfig('acme.example')).toBeNull();
+    expect(localStorage.length).toBe(0);
+  });
+
+  it('gives null for a network failure', async () => {
+    fetchMock.mockRejectedValue(new TypeError('Failed to fetch'));
+    expect(await discoverRuntimeConfig('acme.example')).toBeNull();
+  });
+
+  it('never sends an invalid domain to the network', async () => {
+    expect(await discoverRuntimeConfig('localhost')).toBeNull();
+    expect(await discoverRuntimeConfig('a/b?c')).toBeNull();
+    expect(fetchMock).not.toHaveBeenCalled();
+  });
+
+  it("accepts a developer's local configuration", async () => {
+    const local = { ...acme, apiBaseUrl: 'http://127.0.0.1:5180', chatApiUrl: 'http://127.0.0.1:5180', chatWsUrl: 'ws://127.0.0.1:5180' };
+    answer(200, local);
+    expect(await discoverRuntimeConfig('demo.qiro.test')).toEqual(local);
+  });
+
+  it("is the page's own origin when the build names no discovery service", async () => {
+    vi.stubEnv('VITE_QIRO_DISCOVERY_ORIGIN', '');
+    answer(404, {});
+    await discoverRuntimeConfig('acme.example');
+    expect(fetchMock.mock.calls[0]?.[0]).toBe('https://qiro.example/api/runtime-config?domain=acme.example');
+  });
+});
+
+describe('rediscoverRuntimeConfig', () => {
+  it('asks for the stored tenant and stores what it finds', async () => {
+    localStorage.setItem(TENANT_DOMAIN_KEY, 'acme.example');
+    answer(200, acme);
+    expect(await rediscoverRuntimeConfig()).toEqual(acme);
+    expect(fetchMock.mock.calls[0]?.[0]).toContain('domain=acme.example');
+    expect(JSON.parse(localStorage.getItem(RUNTIME_CONFIG_KEY) ?? 'null')).toEqual(acme);
+  });
+
+  it("asks for the page's host when no tenant is stored", async () => {
+    openPageAt('https://app.acme.example/panel');
+    answer(200, acme);
+    expect(await rediscoverRuntimeConfig()).toEqual(acme);
+    expect(fetchMock.mock.calls[0]?.[0]).toContain('domain=app.acme.example');
+  });
+
+  it.each(['http://localhost:5151/', 'http://127.0.0.1:8080/', 'http://box.local/'])(
+    'makes no request from the local page %s',
+    async (page) => {
+      openPageAt(page);
+      expect(await rediscoverRuntimeConfig()).toBeNull();
+      expect(fetchMock).not.toHaveBeenCalled();
+    },
+  );
+
+  it('changes nothing when nothing is found', async () => {
+    localStorage.setItem(TENANT_DOMAIN_KEY, 'acme.example');
+    localStorage.setItem(RUNTIME_CONFIG_KEY, JSON.stringify(acme));
+    answer(404, {});
+    expect(await rediscoverRuntimeConfig()).toBeNull();
+    expect(JSON.parse(localStorage.getItem(RUNTIME_CONFIG_KEY) ?? 'null')).toEqual(acme);
+  });
+});

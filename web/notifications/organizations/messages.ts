@@ -1,0 +1,1 @@
+export const BOOTSTRAP_FAILED_MESSAGE = 'راه\u200cاندازی سازمان دسکتاپ انجام نشد';
