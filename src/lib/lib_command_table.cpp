@@ -20,17 +20,9 @@ constexpr std::string_view kNotificationService = "notification-service";
 // Bodies that other parts of the shell provide and that this build does not have yet. Each
 // entry below decodes the arguments it will hand to its body and checks its gate, so plugging
 // a body in changes only the handler (and adds its managed-state decoder).
-auto not_available(std::string_view feature) {
-  return [feature](const CommandContext&, const auto&...) -> CommandOutcome {
-    return command_failure(CommandError::Failed, std::string(feature) + " are not available in this build");
-  };
-}
-constexpr std::string_view kProfiles = "notification profiles";
-constexpr std::string_view kSessions = "notification sessions";
-constexpr std::string_view kLeases = "refresh leases";
-constexpr std::string_view kTray = "notification tray updates";
-constexpr std::string_view kDownloads = "downloads";
-constexpr std::string_view kUpdates = "desktop updates";
+constexpr auto not_available = [](const CommandContext& context, const auto&...) -> CommandOutcome {
+  return command_failure(CommandError::Failed, std::string(context.command) + " is not available in this build");
+};
 
 CommandOutcome read_desktop_state(const CommandContext&, const CallerWindow&,
                                   const std::shared_ptr<DesktopStateAuthority>& authority) {
@@ -61,21 +53,21 @@ std::vector<CommandEntry> build_command_table() {
   // clang-format off
   std::vector<CommandEntry> table;
   table.push_back(gated_command("read_desktop_state", Mode::Synchronous, desktop_state_gate(), read_desktop_state, window, desktop_state));
-  table.push_back(gated_command("set_notification_tray_state", Mode::Synchronous, notification_tray_gate(), not_available(kTray), window, app, tray_state));
-  table.push_back(gated_command("list_notification_profiles", Mode::Synchronous, notification_profile_read_gate(), not_available(kProfiles), window /* state: NotificationServices */));
-  table.push_back(gated_command("read_active_notification_organization", Mode::Synchronous, notification_profile_read_gate(), not_available(kProfiles), window /* state: NotificationServices */));
-  table.push_back(gated_command("upsert_notification_profile", Mode::Synchronous, notification_profile_mutation_gate(), not_available(kProfiles), window, /* state: NotificationServices */ profile));
-  table.push_back(gated_command("set_active_notification_organization", Mode::Synchronous, notification_profile_mutation_gate(), not_available(kProfiles), window, /* state: NotificationServices */ organization_id_or_null));
-  table.push_back(gated_command("try_acquire_refresh_lease", Mode::Synchronous, refresh_lease_gate(), not_available(kLeases), window, /* state: RefreshLeaseRegistry */ organization_id, owner_id, lease_ms));
-  table.push_back(gated_command("release_refresh_lease", Mode::Synchronous, refresh_lease_gate(), not_available(kLeases), window, /* state: RefreshLeaseRegistry */ organization_id, owner_id));
-  table.push_back(open_command("read_notification_session", Mode::Asynchronous, not_available(kSessions), window, /* state: NotificationServices */ organization_id));
-  table.push_back(open_command("write_notification_session", Mode::Asynchronous, not_available(kSessions), window, /* state: NotificationServices */ organization_id, session));
-  table.push_back(open_command("delete_notification_session_for_logout", Mode::Asynchronous, not_available(kSessions), window, /* state: NotificationServices */ organization_id));
-  table.push_back(gated_command("delete_notification_profile_for_logout", Mode::Asynchronous, notification_profile_mutation_gate(), not_available(kProfiles), window, /* state: NotificationServices */ organization_id));
-  table.push_back(open_command("save_download", Mode::Asynchronous, not_available(kDownloads), app, url, file_name));
-  table.push_back(open_command("open_downloaded_file", Mode::Asynchronous, not_available(kDownloads), app, path));
-  table.push_back(open_command("check_desktop_update", Mode::Asynchronous, not_available(kUpdates), app));
-  table.push_back(open_command("install_desktop_update", Mode::Asynchronous, not_available(kUpdates), app));
+  table.push_back(gated_command("set_notification_tray_state", Mode::Synchronous, notification_tray_gate(), not_available, window, app, tray_state));
+  table.push_back(gated_command("list_notification_profiles", Mode::Synchronous, notification_profile_read_gate(), not_available, window /* state: NotificationServices */));
+  table.push_back(gated_command("read_active_notification_organization", Mode::Synchronous, notification_profile_read_gate(), not_available, window /* state: NotificationServices */));
+  table.push_back(gated_command("upsert_notification_profile", Mode::Synchronous, notification_profile_mutation_gate(), not_available, window, /* state: NotificationServices */ profile));
+  table.push_back(gated_command("set_active_notification_organization", Mode::Synchronous, notification_profile_mutation_gate(), not_available, window, /* state: NotificationServices */ organization_id_or_null));
+  table.push_back(gated_command("try_acquire_refresh_lease", Mode::Synchronous, refresh_lease_gate(), not_available, window, /* state: RefreshLeaseRegistry */ organization_id, owner_id, lease_ms));
+  table.push_back(gated_command("release_refresh_lease", Mode::Synchronous, refresh_lease_gate(), not_available, window, /* state: RefreshLeaseRegistry */ organization_id, owner_id));
+  table.push_back(open_command("read_notification_session", Mode::Asynchronous, not_available, window, /* state: NotificationServices */ organization_id));
+  table.push_back(open_command("write_notification_session", Mode::Asynchronous, not_available, window, /* state: NotificationServices */ organization_id, session));
+  table.push_back(open_command("delete_notification_session_for_logout", Mode::Asynchronous, not_available, window, /* state: NotificationServices */ organization_id));
+  table.push_back(gated_command("delete_notification_profile_for_logout", Mode::Asynchronous, notification_profile_mutation_gate(), not_available, window, /* state: NotificationServices */ organization_id));
+  table.push_back(open_command("save_download", Mode::Asynchronous, not_available, app, url, file_name));
+  table.push_back(open_command("open_downloaded_file", Mode::Asynchronous, not_available, app, path));
+  table.push_back(open_command("check_desktop_update", Mode::Asynchronous, not_available, app));
+  table.push_back(open_command("install_desktop_update", Mode::Asynchronous, not_available, app));
   table.push_back(open_command("request_os_media_access", Mode::Asynchronous, media_access, app));
   table.push_back(open_command("request_os_screen_share_access", Mode::Asynchronous, screen_share_access, app));
   // clang-format on

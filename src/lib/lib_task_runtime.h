@@ -30,8 +30,8 @@ class TaskRuntime {
   // the task is dropped unrun) once the runtime is shutting down.
   [[nodiscard]] bool spawn(std::function<void()> task);
 
-  // Runs the job on the blocking pool and waits for it. nullopt when the job ended without a
-  // result: it threw, or it was dropped unrun because the runtime is shutting down.
+  // From inside a task: runs the job on the blocking pool and waits for it. nullopt when the
+  // job ended without a result: it threw, or the pool dropped it unrun.
   template <typename Job>
   [[nodiscard]] std::optional<std::invoke_result_t<Job&>> run_blocking(Job job) {
     using Value = std::invoke_result_t<Job&>;

@@ -13,6 +13,7 @@ struct LogicalSize {
 };
 
 // A monitor's work area (the monitor less panels and docks) in physical pixels, and its scale.
+// GTK 3 reports work areas in logical pixels: multiply them by the scale factor first.
 struct MonitorWorkArea {
   double width = 0;
   double height = 0;
