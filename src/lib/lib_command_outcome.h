@@ -1,6 +1,7 @@
 #pragma once
 // What a native command answers: a JSON value (null for commands without a result), or an
-// error whose text is the reply the page receives as the rejection of its call.
+// error whose text is the reply the page receives as the rejection of its call. Values are
+// ordered JSON, so a record's reply keeps its declared key order on the wire.
 
 #include <nlohmann/json.hpp>
 
@@ -17,7 +18,7 @@ enum class CommandError {
   Failed,           // the command's own checks or work failed
 };
 
-using CommandOutcome = base::Result<nlohmann::json, CommandError>;
+using CommandOutcome = base::Result<nlohmann::ordered_json, CommandError>;
 
 [[nodiscard]] inline CommandOutcome command_failure(CommandError kind, std::string text) {
   return base::Error<CommandError>{kind, std::move(text)};
