@@ -4,11 +4,13 @@
 
 #include <vector>
 
-#include "save_download_text.h"
+#include "notification_storage_text.h"
 
 namespace qiro::save_download {
 
 namespace {
+
+using notification_storage::trim_white_space;
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "save_download_text.h"
+#include "notification_storage_profile_rules.h"
+#include "notification_storage_text.h"
 #include "tray_menu.h"
-#include "tray_organization_id.h"
 
 namespace qiro::tray {
 
@@ -13,6 +13,8 @@ namespace {
 
 using lib::CommandError;
 using lib::command_failure;
+using notification_storage::is_blank;
+using notification_storage::is_valid_organization_id;
 
 constexpr std::string_view kSwitchOrganizationAction = "switch-organization";
 constexpr std::string_view kLogoUrlScheme = "https://";
@@ -22,7 +24,7 @@ lib::CommandOutcome fail(std::string_view text) { return command_failure(Command
 bool entry_is_valid(const NotificationTrayOrganization& entry) {
   if (!is_valid_organization_id(entry.organization_id)) return false;
   // The length counts the name as sent, blanks at its ends included.
-  if (save_download::trim_white_space(entry.organization_name).empty()) return false;
+  if (is_blank(entry.organization_name)) return false;
   if (entry.organization_name.size() > kMaxTrayOrganizationNameBytes) return false;
   if (entry.unread_count > kMaxTrayOrganizationUnread) return false;
   if (entry.action.type != kSwitchOrganizationAction) return false;
