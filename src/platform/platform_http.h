@@ -68,7 +68,7 @@ class HttpBodySink {
 };
 
 // Gathers a body in memory (the size limit of the request still applies).
-class MemoryBodySink final : public HttpBodySink {
+class MemoryBodySink : public HttpBodySink {
  public:
   bool on_head(const HttpResponseHead&) override { return true; }
   bool on_body(std::span<const std::uint8_t> bytes) override {

@@ -40,7 +40,7 @@ struct Exchange {
   CURL* handle = nullptr;
   HttpBodySink* sink = nullptr;
   std::stop_token stop;
-  std::chrono::milliseconds stall_limit;
+  std::chrono::milliseconds stall_limit{0};
   std::chrono::steady_clock::time_point last_arrival = std::chrono::steady_clock::now();
   curl_off_t arrived = 0;
   bool stalled = false;
@@ -139,7 +139,11 @@ HttpResult CurlHttpClient::get_impl(const HttpRequest& request, HttpBodySink& si
     headers.reset(grown);
   }
 
-  Exchange exchange{.handle = h, .sink = &sink, .stop = stop, .stall_limit = request.stall_timeout};
+  Exchange exchange;
+  exchange.handle = h;
+  exchange.sink = &sink;
+  exchange.stop = stop;
+  exchange.stall_limit = request.stall_timeout;
   char error_text[CURL_ERROR_SIZE] = {};
   const char* protocols = request.https_only ? "https" : "http,https";
 

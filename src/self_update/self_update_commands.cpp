@@ -1,5 +1,7 @@
 #include "self_update_commands.h"
 
+#include <optional>
+
 #include "self_update_command_line.h"
 #include "self_update_payload.h"
 #include "self_update_updater.h"
@@ -20,31 +22,42 @@ std::string payload_file_name(const UpdateRelease& release, InstallerKind kind) 
   return "qiro-desk-update-" + release.version.to_string() + (kind == InstallerKind::Msi ? ".msi" : ".exe");
 }
 
+struct Checked {
+  DesktopUpdater updater;
+  std::optional<UpdateRelease> release;  // nullopt: no newer release
+};
+
+// A new checker and a fresh check: an earlier call's answer is never reused, since the release
+// may have been withdrawn since.
+UpdateResult<Checked> build_and_check(const UpdateDeps& deps) {
+  auto updater = build_desktop_updater(deps.build_settings, deps.facility, deps.user_agent);
+  if (!updater.ok()) return updater.error();
+  auto release = updater.value().check(deps.http, deps.current_version, deps.stop);
+  if (!release.ok()) return release.error();
+  return Checked{std::move(updater).value(), std::move(release).value()};
+}
+
 }  // namespace
 
 lib::CommandOutcome check_desktop_update(const UpdateDeps& deps) {
-  auto updater = build_desktop_updater(deps.build_settings, deps.facility, deps.user_agent);
-  if (!updater.ok()) return failure(updater.error());
-  auto release = updater.value().check(deps.http, deps.current_version, deps.stop);
-  if (!release.ok()) return failure(release.error());
-  if (!release.value()) return nlohmann::json(nullptr);
-  const UpdateRelease& offered = *release.value();
+  auto checked = build_and_check(deps);
+  if (!checked.ok()) return failure(checked.error());
+  if (!checked.value().release) return nlohmann::json(nullptr);
+  const UpdateRelease& offered = *checked.value().release;
   DesktopUpdateInfo info{offered.version.to_string(), deps.current_version.to_string(), offered.notes};
   return nlohmann::json(info.to_json());
 }
 
 lib::CommandOutcome install_desktop_update(const UpdateDeps& deps) {
-  auto updater = build_desktop_updater(deps.build_settings, deps.facility, deps.user_agent);
-  if (!updater.ok()) return failure(updater.error());
-  // Never the answer of an earlier check: the release may have been withdrawn since.
-  auto release = updater.value().check(deps.http, deps.current_version, deps.stop);
-  if (!release.ok()) return failure(release.error());
-  if (!release.value()) return nlohmann::json(false);
-  const UpdateRelease& offered = *release.value();
+  auto checked = build_and_check(deps);
+  if (!checked.ok()) return failure(checked.error());
+  if (!checked.value().release) return nlohmann::json(false);
+  const DesktopUpdater& updater = checked.value().updater;
+  const UpdateRelease& offered = *checked.value().release;
 
-  auto bytes = updater.value().download(deps.http, offered, deps.stop);
+  auto bytes = updater.download(deps.http, offered, deps.stop);
   if (!bytes.ok()) return failure(bytes.error());
-  if (auto verified = deps.verify(bytes.value(), offered.platform.signature, updater.value().pubkey());
+  if (auto verified = deps.verify(bytes.value(), offered.platform.signature, updater.pubkey());
       !verified.ok())
     return failure(verified.error());
 

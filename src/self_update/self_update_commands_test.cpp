@@ -27,15 +27,6 @@ constexpr const char* kPackagePath =
 
 class UpdateCommandsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    key_ = new MinisignKey;
-    other_key_ = new MinisignKey;
-  }
-  static void TearDownTestSuite() {
-    delete key_;
-    delete other_key_;
-  }
-
   UpdateDeps deps() {
     return UpdateDeps{.build_settings = build_,
                       .facility = facility_,
@@ -62,9 +53,9 @@ class UpdateCommandsTest : public ::testing::Test {
     return outcome.ok() ? "(no error: " + outcome.value().dump() + ")" : outcome.error().text;
   }
 
-  static inline MinisignKey* key_ = nullptr;
-  static inline MinisignKey* other_key_ = nullptr;
-  config::ShellBuildSettings build_{kEndpoint, key_ ? key_->public_key_base64() : ""};
+  const MinisignKey* key_ = &testing::release_key();
+  const MinisignKey* other_key_ = &testing::other_key();
+  config::ShellBuildSettings build_{kEndpoint, key_->public_key_base64()};
   config::UpdaterSettings facility_{{}, "", "quiet"};
   base::SemanticVersion current_ = *base::parse_semantic_version("0.2.44");
   FakeHttpClient http_;
@@ -309,15 +300,7 @@ TEST_F(UpdateCommandsTest, FailedLookupWriteOrStartIsAnErrorReplyAndTheClientKee
   for (const auto& c : cases) {
     FakeInstaller fake;
     FailingStep installer(fake, c.step, c.text);
-    UpdateDeps d = deps();
-    UpdateDeps failing{.build_settings = d.build_settings,
-                       .facility = d.facility,
-                       .current_version = d.current_version,
-                       .http = d.http,
-                       .installer = installer,
-                       .exit = d.exit,
-                       .process_arguments = d.process_arguments};
-    EXPECT_EQ(error_of(install_desktop_update(failing)), c.text) << c.step;
+    EXPECT_EQ(error_of(install_desktop_update(testing::with_installer(deps(), installer))), c.text) << c.step;
     EXPECT_EQ(fake.calls(), c.calls) << c.step;
     EXPECT_TRUE(fake.started().empty()) << c.step;
     EXPECT_TRUE(fake.files().empty()) << c.step << ": the payload of an installer that never ran is removed";
@@ -328,14 +311,8 @@ TEST_F(UpdateCommandsTest, FailedLookupWriteOrStartIsAnErrorReplyAndTheClientKee
 TEST_F(UpdateCommandsTest, LinuxAnswersAClearErrorAndKeepsRunning) {
   publish("0.2.45", msi_content(), *key_);
   platform::LinuxInstaller linux_installer;
-  UpdateDeps d = deps();
-  UpdateDeps linux_deps{.build_settings = d.build_settings,
-                        .facility = d.facility,
-                        .current_version = d.current_version,
-                        .http = d.http,
-                        .installer = linux_installer,
-                        .exit = d.exit};
-  EXPECT_EQ(error_of(install_desktop_update(linux_deps)), "installing desktop updates is not supported on Linux");
+  EXPECT_EQ(error_of(install_desktop_update(testing::with_installer(deps(), linux_installer))),
+            "installing desktop updates is not supported on Linux");
   EXPECT_TRUE(exits_.empty());
 }
 

@@ -35,16 +35,8 @@ std::string edit_signature(const std::string& signature_base64,
 
 class MinisignTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    key_ = new MinisignKey;
-    other_key_ = new MinisignKey;
-  }
-  static void TearDownTestSuite() {
-    delete key_;
-    delete other_key_;
-  }
-  static inline MinisignKey* key_ = nullptr;
-  static inline MinisignKey* other_key_ = nullptr;
+  const MinisignKey* key_ = &testing::release_key();
+  const MinisignKey* other_key_ = &testing::other_key();
   const std::string installer_ = std::string("MZ installer bytes \0\x01\x02", 22) + std::string(5000, 'q');
 };
 

@@ -60,7 +60,7 @@ class UpdateServiceTest : public ::testing::Test {
   }
 
   LocalTestServer server_{LocalTestServer::Mode::Https};
-  MinisignKey key_;
+  const MinisignKey& key_ = testing::release_key();
   const std::string payload_ = msi_content('u');
   json installer_route_ = {{"status", 200}, {"bodyFile", "installer.msi"}};
   config::ShellBuildSettings build_;
@@ -106,14 +106,7 @@ TEST_F(UpdateServiceTest, CheckOffersTheSignedRelease) {
 TEST_F(UpdateServiceTest, UntrustedCertificateIsATransportError) {
   serve_release();
   platform::CurlHttpClient system_store;
-  UpdateDeps d = deps();
-  UpdateDeps untrusting{.build_settings = d.build_settings,
-                        .facility = d.facility,
-                        .current_version = d.current_version,
-                        .http = system_store,
-                        .installer = d.installer,
-                        .exit = d.exit};
-  auto checked = check_desktop_update(untrusting);
+  auto checked = check_desktop_update(testing::with_http(deps(), system_store));
   ASSERT_FALSE(checked.ok());
   EXPECT_NE(checked.error().text.find("certificate"), std::string::npos) << checked.error().text;
 }
@@ -130,11 +123,12 @@ TEST_F(UpdateServiceTest, InstallStartsTheRecordedInstallerAndTheProcessThenExit
           json started = json::array();
           for (const auto& s : installer_.started()) started.push_back({s.program, s.command_line});
           write_file(record, started.dump());
-          std::exit(code);
+          // No destructors: they belong to the parent (the test's key folder, for one).
+          std::_Exit(code);
         }));
         // Reached only when no exit happened.
         std::fprintf(stderr, "no exit: %s\n", outcome.ok() ? outcome.value().dump().c_str() : outcome.error().text.c_str());
-        std::exit(3);
+        std::_Exit(3);
       },
       ::testing::ExitedWithCode(0), "");
 

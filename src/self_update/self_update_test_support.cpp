@@ -95,4 +95,24 @@ std::string MinisignKey::sign(std::string_view bytes, bool legacy) const {
   return to_base64(read_file(file.string() + ".minisig"));
 }
 
+const MinisignKey& release_key() {
+  static const MinisignKey key;
+  return key;
+}
+
+const MinisignKey& other_key() {
+  static const MinisignKey key;
+  return key;
+}
+
+UpdateDeps with_installer(const UpdateDeps& d, platform::Installer& installer) {
+  return {d.build_settings, d.facility, d.current_version, d.http, installer, d.exit, d.process_arguments, d.verify,
+          d.user_agent, d.stop};
+}
+
+UpdateDeps with_http(const UpdateDeps& d, platform::HttpClient& http) {
+  return {d.build_settings, d.facility, d.current_version, http, d.installer, d.exit, d.process_arguments, d.verify,
+          d.user_agent, d.stop};
+}
+
 }  // namespace qiro::self_update::testing

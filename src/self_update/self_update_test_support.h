@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform_http_test_server.h"
+#include "self_update_commands.h"
 
 namespace qiro::self_update::testing {
 
@@ -39,5 +40,13 @@ class MinisignKey {
  private:
   platform::testing::TemporaryDirectory dir_;
 };
+
+// Made once per test process: the key that signs releases, and another one.
+[[nodiscard]] const MinisignKey& release_key();
+[[nodiscard]] const MinisignKey& other_key();
+
+// The same collaborators with another installer or HTTP client.
+[[nodiscard]] UpdateDeps with_installer(const UpdateDeps& deps, platform::Installer& installer);
+[[nodiscard]] UpdateDeps with_http(const UpdateDeps& deps, platform::HttpClient& http);
 
 }  // namespace qiro::self_update::testing

@@ -13,23 +13,17 @@ constexpr std::chrono::milliseconds kInstallerStallLimit{60'000};
 bool is_success(int status) { return status >= 200 && status <= 299; }
 
 // Keeps the body of a successful answer only.
-class SuccessBodySink final : public platform::HttpBodySink {
+class SuccessBodySink final : public platform::MemoryBodySink {
  public:
   bool on_head(const platform::HttpResponseHead& head) override { return is_success(head.status) && head.status != 204; }
-  bool on_body(std::span<const std::uint8_t> bytes) override {
-    body_.insert(body_.end(), bytes.begin(), bytes.end());
-    return true;
-  }
-  [[nodiscard]] std::vector<std::uint8_t>& body() { return body_; }
-
- private:
-  std::vector<std::uint8_t> body_;
 };
 
-std::vector<platform::HttpHeader> headers(std::string_view accept, const std::string& user_agent) {
-  std::vector<platform::HttpHeader> out{{"Accept", std::string(accept)}};
-  if (!user_agent.empty()) out.push_back({"User-Agent", user_agent});
-  return out;
+platform::HttpRequest request_for(std::string url, std::string_view accept, const std::string& user_agent) {
+  platform::HttpRequest request;
+  request.url = std::move(url);
+  request.headers = {{"Accept", std::string(accept)}};
+  if (!user_agent.empty()) request.headers.push_back({"User-Agent", user_agent});
+  return request;
 }
 
 }  // namespace
@@ -48,9 +42,7 @@ DesktopUpdater::DesktopUpdater(AbsoluteUrl endpoint, std::string pubkey, Install
 UpdateResult<std::optional<UpdateRelease>> DesktopUpdater::check(platform::HttpClient& http,
                                                                  const base::SemanticVersion& current,
                                                                  std::stop_token stop) const {
-  platform::HttpRequest request;
-  request.url = endpoint_.href;
-  request.headers = headers("application/json", user_agent_);
+  auto request = request_for(endpoint_.href, "application/json", user_agent_);
   // The endpoint is https; its redirects must stay so.
   request.https_only = true;
   request.total_timeout = kManifestTimeLimit;
@@ -81,9 +73,7 @@ UpdateResult<std::vector<std::uint8_t>> DesktopUpdater::download(platform::HttpC
   if (!url.ok())
     return UpdateError{UpdateErrorKind::Download, "invalid download address in the update manifest: " + url.error().text};
 
-  platform::HttpRequest request;
-  request.url = url.value().href;
-  request.headers = headers("application/octet-stream", user_agent_);
+  auto request = request_for(url.value().href, "application/octet-stream", user_agent_);
   request.stall_timeout = kInstallerStallLimit;
   request.max_body_bytes = kMaxInstallerBytes;
 

@@ -27,13 +27,15 @@ std::optional<std::uint16_t> default_port(std::string_view scheme) {
 
 bool is_special(std::string_view scheme) { return default_port(scheme) || scheme == "file"; }
 
-// The percent-encode sets, each a superset of the one before.
-enum class EncodeSet { Fragment, Query, SpecialQuery, Path, Userinfo };
+// The percent-encode sets; all of them encode controls and bytes above ASCII.
+enum class EncodeSet { Control, Fragment, Query, SpecialQuery, Path, Userinfo };
 
 bool in_set(unsigned char c, EncodeSet set) {
   if (c < 0x20 || c >= 0x7f) return true;
   auto one_of = [c](std::string_view chars) { return chars.find(static_cast<char>(c)) != std::string_view::npos; };
   switch (set) {
+    case EncodeSet::Control:
+      return false;
     case EncodeSet::Fragment:
       return one_of(" \"<>`");
     case EncodeSet::Query:
@@ -205,14 +207,19 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view part) {
   return value;
 }
 
-bool ends_in_a_number(std::string_view host) {
-  std::vector<std::string_view> labels;
+std::vector<std::string_view> split_at_dots(std::string_view host) {
+  std::vector<std::string_view> parts;
   for (std::size_t start = 0;;) {
     auto dot = host.find('.', start);
-    labels.push_back(host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+    parts.push_back(host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
     if (dot == std::string_view::npos) break;
     start = dot + 1;
   }
+  return parts;
+}
+
+bool ends_in_a_number(std::string_view host) {
+  std::vector<std::string_view> labels = split_at_dots(host);
   if (labels.back().empty()) {
     if (labels.size() == 1) return false;
     labels.pop_back();
@@ -232,13 +239,7 @@ bool ends_in_a_number(std::string_view host) {
 }
 
 base::Result<std::string, UrlErrorKind> parse_ipv4(std::string_view host) {
-  std::vector<std::string_view> parts;
-  for (std::size_t start = 0;;) {
-    auto dot = host.find('.', start);
-    parts.push_back(host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
-    if (dot == std::string_view::npos) break;
-    start = dot + 1;
-  }
+  std::vector<std::string_view> parts = split_at_dots(host);
   if (parts.back().empty() && parts.size() > 1) parts.pop_back();
   if (parts.size() > 4) return invalid("invalid IPv4 address");
   std::vector<std::uint64_t> numbers;
@@ -282,13 +283,7 @@ base::Result<std::string, UrlErrorKind> parse_host(std::string_view input, bool 
     for (char c : input)
       if (is_forbidden_host_char(static_cast<unsigned char>(c))) return invalid("invalid host character");
     std::string out;
-    for (char c : input) {
-      auto u = static_cast<unsigned char>(c);
-      if (u < 0x20 || u >= 0x7f)
-        append_encoded(out, std::string_view(&c, 1), EncodeSet::Fragment);
-      else
-        out += c;
-    }
+    append_encoded(out, input, EncodeSet::Control);
     return out;
   }
   std::string domain = percent_decode(input);
@@ -458,14 +453,8 @@ UrlResult parse_absolute_url(std::string_view text) {
   if (special || (has_authority && !path.empty()) || (!has_authority && path.starts_with('/'))) {
     href += serialise_path(path, special);
   } else if (!has_authority) {
-    // An opaque path ("mailto:x"): only controls and bytes above ASCII are encoded.
-    for (char c : path) {
-      auto u = static_cast<unsigned char>(c);
-      if (u < 0x20 || u >= 0x7f)
-        append_encoded(href, std::string_view(&c, 1), EncodeSet::Fragment);
-      else
-        href += c;
-    }
+    // An opaque path ("mailto:x").
+    append_encoded(href, path, EncodeSet::Control);
   }
   if (query) {
     href += "?";
