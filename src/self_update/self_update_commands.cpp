@@ -42,16 +42,16 @@ UpdateResult<Checked> build_and_check(const UpdateDeps& deps) {
 lib::CommandOutcome check_desktop_update(const UpdateDeps& deps) {
   auto checked = build_and_check(deps);
   if (!checked.ok()) return failure(checked.error());
-  if (!checked.value().release) return nlohmann::json(nullptr);
+  if (!checked.value().release) return nlohmann::ordered_json(nullptr);
   const UpdateRelease& offered = *checked.value().release;
   DesktopUpdateInfo info{offered.version.to_string(), deps.current_version.to_string(), offered.notes};
-  return nlohmann::json(info.to_json());
+  return nlohmann::ordered_json(info.to_json());
 }
 
 lib::CommandOutcome install_desktop_update(const UpdateDeps& deps) {
   auto checked = build_and_check(deps);
   if (!checked.ok()) return failure(checked.error());
-  if (!checked.value().release) return nlohmann::json(false);
+  if (!checked.value().release) return nlohmann::ordered_json(false);
   const DesktopUpdater& updater = checked.value().updater;
   const UpdateRelease& offered = *checked.value().release;
 
@@ -87,7 +87,7 @@ lib::CommandOutcome install_desktop_update(const UpdateDeps& deps) {
   }
   // The installer replaces this executable: end the process now that it runs.
   deps.exit(0);
-  return nlohmann::json(true);
+  return nlohmann::ordered_json(true);
 }
 
 }  // namespace qiro::self_update

@@ -100,7 +100,7 @@ TEST_F(UpdateServiceTest, CheckOffersTheSignedRelease) {
   serve_release();
   auto checked = check_desktop_update(deps());
   ASSERT_TRUE(checked.ok()) << checked.error().text;
-  EXPECT_EQ(checked.value(), (json{{"version", "0.2.45"}, {"currentVersion", "0.2.44"}, {"body", "Faster start"}}));
+  EXPECT_EQ(checked.value(), (nlohmann::ordered_json{{"version", "0.2.45"}, {"currentVersion", "0.2.44"}, {"body", "Faster start"}}));
 }
 
 TEST_F(UpdateServiceTest, UntrustedCertificateIsATransportError) {
