@@ -500,28 +500,28 @@ Result<Url, UrlError> parse_url(std::string_view raw) {
         }
         break;
 
-      case State::Host:
-        if (c == ':' && !inside_brackets) {
-          if (buffer.empty()) return invalid("missing host");
-          auto host = parse_host(buffer);
-          if (!host) return host.error();
-          url.host = std::move(host).value();
-          buffer.clear();
-          state = State::Port;
-        } else if (c == kEof || c == '/' || c == '?' || c == '#' || c == '\\') {
-          --p;
-          if (buffer.empty()) return invalid("missing host");
-          auto host = parse_host(buffer);
-          if (!host) return host.error();
-          url.host = std::move(host).value();
-          buffer.clear();
-          state = State::PathStart;
-        } else {
+      case State::Host: {
+        const bool ends_host = (c == ':' && !inside_brackets) || c == kEof || c == '/' || c == '?' || c == '#' ||
+                               c == '\\';
+        if (!ends_host) {
           if (c == '[') inside_brackets = true;
           if (c == ']') inside_brackets = false;
           buffer.push_back(static_cast<char>(c));
+          break;
+        }
+        if (buffer.empty()) return invalid("missing host");
+        auto host = parse_host(buffer);
+        if (!host) return host.error();
+        url.host = std::move(host).value();
+        buffer.clear();
+        if (c == ':') {
+          state = State::Port;
+        } else {
+          state = State::PathStart;
+          --p;
         }
         break;
+      }
 
       case State::Port:
         if (is_digit(c)) {
