@@ -6,12 +6,17 @@
 #include "desktop_state_authority.h"
 #include "desktop_state_commands.h"
 #include "lib_media_access.h"
+#include "platform_tray.h"
+#include "save_download_commands.h"
+#include "tray_state_argument.h"
+#include "tray_state_command.h"
 
 namespace qiro::lib {
 
 namespace {
 
 using desktop_state::DesktopStateAuthority;
+using save_download::DownloadServices;
 using Mode = CommandMode;
 
 constexpr std::string_view kMain = "main";
@@ -29,6 +34,22 @@ CommandOutcome read_desktop_state(const CommandContext&, const CallerWindow&,
   return desktop_state::read_desktop_state(*authority);
 }
 
+// The tray is looked up only once the picture has passed its checks; none is "unavailable".
+CommandOutcome set_tray_state(const CommandContext& context, const CallerWindow&, HostApp*,
+                              const tray::NotificationTrayState& state) {
+  return tray::set_notification_tray_state(context.state.find<platform::TrayHost>().get(), state);
+}
+
+CommandOutcome save_download_body(const CommandContext&, HostApp*, const std::string& url, const std::string& file_name,
+                                  const std::shared_ptr<DownloadServices>& downloads) {
+  return save_download::save_download(*downloads, url, file_name);
+}
+
+CommandOutcome open_downloaded_file_body(const CommandContext&, HostApp*, const std::string& path,
+                                         const std::shared_ptr<DownloadServices>& downloads) {
+  return save_download::open_downloaded_file(*downloads, path);
+}
+
 CommandOutcome media_access(const CommandContext&, HostApp*) { return request_os_media_access(); }
 
 CommandOutcome screen_share_access(const CommandContext&, HostApp*) { return request_os_screen_share_access(); }
@@ -43,7 +64,8 @@ std::vector<CommandEntry> build_command_table() {
   const args::Unsigned64 lease_ms{"leaseMs"};
   const args::ObjectOrArray profile{"profile"};
   const args::ObjectOrArray session{"session"};
-  const args::ObjectOrArray tray_state{"trayState"};
+  const tray::TrayStateArgument tray_state{"trayState"};
+  const args::State<DownloadServices> downloads{"DownloadServices"};
   const args::String url{"url"};
   const args::String file_name{"fileName"};
   const args::String path{"path"};
@@ -53,7 +75,7 @@ std::vector<CommandEntry> build_command_table() {
   // clang-format off
   std::vector<CommandEntry> table;
   table.push_back(gated_command("read_desktop_state", Mode::Synchronous, desktop_state_gate(), read_desktop_state, window, desktop_state));
-  table.push_back(gated_command("set_notification_tray_state", Mode::Synchronous, notification_tray_gate(), not_available, window, app, tray_state));
+  table.push_back(gated_command("set_notification_tray_state", Mode::Synchronous, notification_tray_gate(), set_tray_state, window, app, tray_state));
   table.push_back(gated_command("list_notification_profiles", Mode::Synchronous, notification_profile_read_gate(), not_available, window /* state: NotificationServices */));
   table.push_back(gated_command("read_active_notification_organization", Mode::Synchronous, notification_profile_read_gate(), not_available, window /* state: NotificationServices */));
   table.push_back(gated_command("upsert_notification_profile", Mode::Synchronous, notification_profile_mutation_gate(), not_available, window, /* state: NotificationServices */ profile));
@@ -64,8 +86,8 @@ std::vector<CommandEntry> build_command_table() {
   table.push_back(open_command("write_notification_session", Mode::Asynchronous, not_available, window, /* state: NotificationServices */ organization_id, session));
   table.push_back(open_command("delete_notification_session_for_logout", Mode::Asynchronous, not_available, window, /* state: NotificationServices */ organization_id));
   table.push_back(gated_command("delete_notification_profile_for_logout", Mode::Asynchronous, notification_profile_mutation_gate(), not_available, window, /* state: NotificationServices */ organization_id));
-  table.push_back(open_command("save_download", Mode::Asynchronous, not_available, app, url, file_name));
-  table.push_back(open_command("open_downloaded_file", Mode::Asynchronous, not_available, app, path));
+  table.push_back(open_command("save_download", Mode::Asynchronous, save_download_body, app, url, file_name, downloads));
+  table.push_back(open_command("open_downloaded_file", Mode::Asynchronous, open_downloaded_file_body, app, path, downloads));
   table.push_back(open_command("check_desktop_update", Mode::Asynchronous, not_available, app));
   table.push_back(open_command("install_desktop_update", Mode::Asynchronous, not_available, app));
   table.push_back(open_command("request_os_media_access", Mode::Asynchronous, media_access, app));

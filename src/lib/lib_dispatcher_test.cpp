@@ -36,7 +36,7 @@ class NullNotifier final : public desktop_state::DesktopStateNotifier {
 // Arguments that decode for every command.
 json full_arguments() {
   return {{"organizationId", "acme.example"}, {"ownerId", "owner-1"}, {"leaseMs", 10000},
-          {"profile", json::object()},        {"session", json::object()}, {"trayState", json::object()},
+          {"profile", json::object()},        {"session", json::object()}, {"trayState", json{{"version", 1}, {"totalUnread", 0}, {"organizations", json::array()}}},
           {"url", "https://files.example/a"}, {"fileName", "a.pdf"},       {"path", "/tmp/a.pdf"}};
 }
 
@@ -243,7 +243,7 @@ TEST_F(DispatcherTest, GatesRefuseOtherWindowsWithTheirTexts) {
 
 TEST_F(DispatcherTest, AdmittedWindowsReachTheCommand) {
   expect_failures(CommandError::Failed, {
-      {"set_notification_tray_state", "notification-service", "set_notification_tray_state is not available in this build"},
+      {"set_notification_tray_state", "notification-service", "notification tray is unavailable"},
       {"list_notification_profiles", "main", "list_notification_profiles is not available in this build"},
       {"list_notification_profiles", "notification-service", "list_notification_profiles is not available in this build"},
       {"upsert_notification_profile", "main", "upsert_notification_profile is not available in this build"},
@@ -291,9 +291,9 @@ TEST_F(DispatcherTest, ExtraKeysAreIgnored) {
   ASSERT_TRUE(answer.reply && answer.reply->ok()) << text_of(answer);
   EXPECT_EQ(answer.reply->value().dump(), kSnapshotUnlocked);
 
-  Answer tray = call("set_notification_tray_state", json{{"trayState", json::array()}, {"extra", true}},
+  Answer tray = call("set_notification_tray_state", json{{"trayState", json::array({1, 0, nullptr, json::array()})}, {"extra", true}},
                      "notification-service");
-  EXPECT_EQ(text_of(tray), "set_notification_tray_state is not available in this build");
+  EXPECT_EQ(text_of(tray), "notification tray is unavailable");
 }
 
 TEST_F(DispatcherTest, ActiveOrganizationMayBeNullOrAbsent) {
@@ -308,7 +308,7 @@ TEST_F(DispatcherTest, CommandsWithoutAGateAnswerEveryCaller) {
        {std::optional<std::string>("qiro-call-pip"), std::optional<std::string>("qiro-toast"),
         std::optional<std::string>(), std::optional<std::string>("main")}) {
     Answer download = call("save_download", json{{"url", "https://a.example/x"}, {"fileName", "x"}}, label);
-    EXPECT_EQ(text_of(download), "save_download is not available in this build");
+    EXPECT_EQ(text_of(download), "invalid argument `state` of command `save_download`: DownloadServices is not managed");
     Answer screen = call("request_os_screen_share_access", std::nullopt, label);
     EXPECT_EQ(text_of(screen), R"({"screen":true})");
   }

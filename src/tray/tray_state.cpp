@@ -17,9 +17,9 @@ using ReadError = base::Error<TrayStateReadError>;
 template <typename T>
 using Read = base::Result<T, TrayStateReadError>;
 
+// `where` names the field; empty for the record as a whole.
 ReadError unreadable(const std::string& where, std::string_view problem) {
-  std::string text = where;
-  text += ": ";
+  std::string text = where.empty() ? "" : where + ": ";
   text += problem;
   return {TrayStateReadError::Unreadable, std::move(text)};
 }
@@ -36,10 +36,9 @@ class RecordFields {
     if (value.is_object()) return RecordFields(value, fields, std::move(path));
     if (value.is_array()) {
       if (value.size() == fields.size()) return RecordFields(value, fields, std::move(path));
-      return unreadable(path.empty() ? "trayState" : path,
-                        "expected an array of " + std::to_string(fields.size()) + " values");
+      return unreadable(path, "expected an array of " + std::to_string(fields.size()) + " values");
     }
-    return unreadable(path.empty() ? "trayState" : path, "expected an object or an array");
+    return unreadable(path, "expected an object or an array");
   }
 
   // nullptr when an object lacks the key; an array always holds every field.

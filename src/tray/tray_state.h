@@ -59,7 +59,7 @@ enum class TrayStateReadError : std::uint8_t {
 };
 
 // The problem names the field, e.g. "organizations[2].unreadCount: expected an unsigned
-// 32-bit integer".
+// 32-bit integer"; a problem of the whole record names none.
 [[nodiscard]] base::Result<NotificationTrayState, TrayStateReadError> parse_notification_tray_state(
     const nlohmann::json& value);
 

@@ -122,10 +122,10 @@ TEST(TrayStateReadTest, RefusesUnreadableRecordsNamingTheField) {
     return state;
   };
   const UnreadableCase cases[] = {
-      {"a string", json("x"), "trayState: expected an object or an array"},
-      {"three values", json::array({1, 0, nullptr}), "trayState: expected an array of 4 values"},
-      {"five values", json::array({1, 0, nullptr, json::array(), 1}), "trayState: expected an array of 4 values"},
-      {"optional value left out of an array", json::array({1, 0, json::array()}), "trayState: expected an array of 4"},
+      {"a string", json("x"), "expected an object or an array"},
+      {"three values", json::array({1, 0, nullptr}), "expected an array of 4 values"},
+      {"five values", json::array({1, 0, nullptr, json::array(), 1}), "expected an array of 4 values"},
+      {"optional value left out of an array", json::array({1, 0, json::array()}), "expected an array of 4"},
       {"version 256", with("/version"_json_pointer, 256), "version: expected an unsigned 8-bit integer"},
       {"version -1", with("/version"_json_pointer, -1), "version: expected an unsigned 8-bit integer"},
       {"version 1.0", with("/version"_json_pointer, 1.0), "version: expected an unsigned 8-bit integer"},
