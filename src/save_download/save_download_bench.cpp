@@ -25,12 +25,11 @@ int main(int argc, char** argv) {
   if (sizes_mib.empty()) sizes_mib = {16, 256, 1024};
 
   platform::testing::LocalTestServer server(platform::testing::LocalTestServer::Mode::Http);
-  platform::CurlHttpClient http;
-  platform::FakeFileOpener opener;
   char pattern[] = "/tmp/qiro-bench-XXXXXX";
   const std::filesystem::path downloads = mkdtemp(pattern);
   save_download::DownloadServices services{
-      [&]() -> base::Result<std::filesystem::path, save_download::FolderError> { return downloads; }, http, opener};
+      [&]() -> base::Result<std::filesystem::path, save_download::FolderError> { return downloads; },
+      std::make_shared<platform::CurlHttpClient>(), std::make_shared<platform::FakeFileOpener>()};
 
   std::printf("%10s %12s %14s %14s\n", "body MiB", "seconds", "MiB/s", "peak RSS +KiB");
   for (std::uint64_t mib : sizes_mib) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform_file_opener_linux.h"
+#include "platform_http_linux.h"
 #include "save_download_file_name.h"
 
 namespace qiro::save_download {
@@ -153,6 +155,12 @@ class TemporaryFileSink final : public platform::HttpBodySink {
 
 }  // namespace
 
+std::shared_ptr<DownloadServices> system_download_services() {
+  return std::make_shared<DownloadServices>(DownloadServices{user_downloads_folder,
+                                                             std::make_shared<platform::CurlHttpClient>(),
+                                                             std::make_shared<platform::LinuxFileOpener>()});
+}
+
 base::Result<base::Url, CommandError> validate_download_url(std::string_view text) {
   auto parsed = base::parse_url(text);
   if (parsed.ok()) {
@@ -192,7 +200,7 @@ CommandOutcome save_download(const DownloadServices& services, std::string_view 
   // The body goes to disk as it arrives, so its size is not limited here.
   request.max_body_bytes = std::numeric_limits<std::uint64_t>::max();
   TemporaryFileSink sink(folder);
-  platform::HttpResult answer = services.http.get(request, sink, std::move(stop));
+  platform::HttpResult answer = services.http->get(request, sink, std::move(stop));
   if (!answer.ok()) {
     // A sink that stopped the body did so because the disk refused it.
     if (sink.error() != 0) return fail(os_error_text(sink.error()));
@@ -216,7 +224,7 @@ CommandOutcome open_downloaded_file(const DownloadServices& services, std::strin
 
   struct stat info {};
   if (::stat(resolved->c_str(), &info) != 0) return fail(os_error_text(errno));
-  auto opened = S_ISDIR(info.st_mode) ? services.opener.show_folder(*resolved) : services.opener.open_file(*resolved);
+  auto opened = S_ISDIR(info.st_mode) ? services.opener->show_folder(*resolved) : services.opener->open_file(*resolved);
   if (!opened.ok()) return fail(opened.error().text);
   return nlohmann::ordered_json(nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <string_view>
 
@@ -19,14 +20,17 @@ namespace qiro::save_download {
 
 inline constexpr std::string_view kOutsideDownloadFolderText = "path is outside the download folder";
 
-// What the commands reach; all of it outlives every call. Created once at start-up.
+// What the commands reach, made once at start-up and managed for the commands to find.
 struct DownloadServices {
   // The user's Downloads folder, the parent of the download folder.
-  std::function<base::Result<std::filesystem::path, FolderError>()> downloads_folder = user_downloads_folder;
+  std::function<base::Result<std::filesystem::path, FolderError>()> downloads_folder;
   // Holds no state between requests, so sharing it gives every call a fresh exchange.
-  platform::HttpClient& http;
-  platform::FileOpener& opener;
+  std::shared_ptr<platform::HttpClient> http;
+  std::shared_ptr<platform::FileOpener> opener;
 };
+
+// The XDG Downloads folder, the libcurl client and the desktop's opener.
+[[nodiscard]] std::shared_ptr<DownloadServices> system_download_services();
 
 // The address as an absolute http: or https: URL; otherwise the parser's text, or
 // "unsupported url scheme: <scheme>".

@@ -62,10 +62,12 @@ class DownloadCommandsTest : public ::testing::Test {
   }
 
   std::filesystem::path root_, downloads_, folder_;
-  FakeHttpClient http_;
-  FakeFileOpener opener_;
+  std::shared_ptr<FakeHttpClient> http_ptr_ = std::make_shared<FakeHttpClient>();
+  std::shared_ptr<FakeFileOpener> opener_ptr_ = std::make_shared<FakeFileOpener>();
+  FakeHttpClient& http_ = *http_ptr_;
+  FakeFileOpener& opener_ = *opener_ptr_;
   DownloadServices services_{[this]() -> base::Result<std::filesystem::path, FolderError> { return downloads_; },
-                             http_, opener_};
+                             http_ptr_, opener_ptr_};
 };
 
 TEST_F(DownloadCommandsTest, OnlyAbsoluteHttpAndHttpsAddressesAreFetched) {
@@ -171,7 +173,7 @@ TEST_F(DownloadCommandsTest, AnUnresolvedDownloadsFolderAnswersItsText) {
   DownloadServices broken{[]() -> base::Result<std::filesystem::path, FolderError> {
                             return base::Error<FolderError>{FolderError::Unresolved, "no Downloads folder"};
                           },
-                          http_, opener_};
+                          http_ptr_, opener_ptr_};
   auto saved = save_download(broken, "https://files.example/x", "x.txt");
   ASSERT_FALSE(saved.ok());
   EXPECT_EQ(saved.error().text, "no Downloads folder");

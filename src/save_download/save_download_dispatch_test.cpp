@@ -27,7 +27,7 @@ class DownloadDispatchTest : public ::testing::Test {
     char pattern[] = "/tmp/qiro-dispatch-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     downloads_ = pattern;
-    http_.answer("https://files.example/a.pdf", {200, {}, "pdf bytes", 4096});
+    http_->answer("https://files.example/a.pdf", {200, {}, "pdf bytes", 4096});
     state_.manage(std::make_shared<DownloadServices>(DownloadServices{
         [this]() -> base::Result<std::filesystem::path, FolderError> { return downloads_; }, http_, opener_}));
   }
@@ -50,8 +50,8 @@ class DownloadDispatchTest : public ::testing::Test {
   }
 
   std::filesystem::path downloads_;
-  platform::FakeHttpClient http_;
-  platform::FakeFileOpener opener_;
+  std::shared_ptr<platform::FakeHttpClient> http_ = std::make_shared<platform::FakeHttpClient>();
+  std::shared_ptr<platform::FakeFileOpener> opener_ = std::make_shared<platform::FakeFileOpener>();
   lib::RecordingHostApp app_;
   lib::ManagedState state_;
   lib::TaskRuntime runtime_;
@@ -64,7 +64,7 @@ TEST_F(DownloadDispatchTest, EveryWindowMaySaveAndOpen) {
             json(path).dump());
   EXPECT_EQ(call("open_downloaded_file", json{{"path", path}}, "qiro-toast"), "null");
   EXPECT_EQ(call("open_downloaded_file", json{{"path", path}}, std::nullopt), "null");
-  EXPECT_EQ(opener_.calls().size(), 2u);
+  EXPECT_EQ(opener_->calls().size(), 2u);
 }
 
 TEST_F(DownloadDispatchTest, BrokenArgumentsAreRefusedBeforeAnythingRuns) {
@@ -74,8 +74,8 @@ TEST_F(DownloadDispatchTest, BrokenArgumentsAreRefusedBeforeAnythingRuns) {
             "invalid argument `fileName` of command `save_download`: missing required key");
   EXPECT_EQ(call("open_downloaded_file", json{{"file", "x"}}, "main"),
             "invalid argument `path` of command `open_downloaded_file`: missing required key");
-  EXPECT_TRUE(http_.requests().empty());
-  EXPECT_TRUE(opener_.calls().empty());
+  EXPECT_TRUE(http_->requests().empty());
+  EXPECT_TRUE(opener_->calls().empty());
 }
 
 TEST_F(DownloadDispatchTest, ACommandErrorIsTheReplyText) {

@@ -59,10 +59,8 @@ class SaveDownloadLoopbackTest : public ::testing::Test {
 
   static LocalTestServer* server_;
   std::filesystem::path downloads_, folder_;
-  platform::CurlHttpClient http_;
-  platform::FakeFileOpener opener_;
   DownloadServices services_{[this]() -> base::Result<std::filesystem::path, FolderError> { return downloads_; },
-                             http_, opener_};
+                             std::make_shared<platform::CurlHttpClient>(), std::make_shared<platform::FakeFileOpener>()};
 };
 
 LocalTestServer* SaveDownloadLoopbackTest::server_ = nullptr;
