@@ -35,8 +35,15 @@ constexpr std::string_view kBridgeSource = R"JS((() => {
     }
     return post(text).then(
       (reply) => {
-        if (reply !== null && typeof reply === 'object' && typeof reply.error === 'string') return Promise.reject(reply.error);
-        return reply !== null && typeof reply === 'object' && 'ok' in reply ? reply.ok : null;
+        let envelope;
+        try {
+          envelope = JSON.parse(reply);
+        } catch {
+          return Promise.reject('the host sent a malformed reply');
+        }
+        if (envelope !== null && typeof envelope === 'object' && typeof envelope.error === 'string')
+          return Promise.reject(envelope.error);
+        return envelope !== null && typeof envelope === 'object' && 'ok' in envelope ? envelope.ok : null;
       },
       (error) => Promise.reject(textOf(error)));
   };

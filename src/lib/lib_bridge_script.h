@@ -5,8 +5,8 @@
 // to the web view's message handler as JSON text:
 //   {"key": "<window key>", "cmd": "<command>", "args": {...}}   or, for bytes or a
 //   {"key": "<window key>", "cmd": "<command>", "raw": true}      non-object argument
-// and comes back as {"ok": <value>} or {"error": "<text>"}; the promise resolves with the
-// value or rejects with the text. The key is the window's own secret, kept in the script's
+// and comes back as the JSON text {"ok": <value>} or {"error": "<text>"} (text, so that a
+// record keeps its key order); the promise resolves with the value or rejects with the text. The key is the window's own secret, kept in the script's
 // closure: a frame without the bridge (any frame but the top one) cannot make a call.
 // Events arrive through __QIRO_HOST_DELIVER__(key, {event, payload, source}).
 

@@ -27,13 +27,14 @@ std::string run_in_node(const std::string& bridge, const std::string& scenario) 
     script << R"JS(
 const sent = [];
 let answer = (message) => ({ ok: null });
+const replyText = (value) => JSON.stringify(value);
 globalThis.window = globalThis;
 globalThis.HTMLAnchorElement = class {};
 globalThis.SVGAElement = class {};
 window.webkit = { messageHandlers: { qiroHost: { postMessage(text) {
   const message = JSON.parse(text);
   sent.push(message);
-  try { return Promise.resolve(answer(message)); } catch (error) { return Promise.reject(error); }
+  try { return Promise.resolve(replyText(answer(message))); } catch (error) { return Promise.reject(error); }
 } } } };
 )JS" << bridge << "\n(async () => {\n" << scenario << "\n})().catch((e) => console.log('FAILED ' + e));\n";
   }
@@ -57,6 +58,8 @@ TEST(BridgeScript, InvokeSendsKeyCommandAndArgumentsAndUnwrapsTheReply) {
     console.log(JSON.stringify(await window.__QIRO_HOST__.invoke('none')));
     await window.__QIRO_HOST__.invoke('bytes', new Uint8Array([1, 2]));
     await window.__QIRO_HOST__.invoke('list', [1, 2]);
+    answer = () => ({ ok: { lockState: 'unlocked', mainWindow: { visible: true }, explicitQuit: false } });
+    console.log(Object.keys(await window.__QIRO_HOST__.invoke('ordered')).join(','));
     answer = () => { throw new Error('channel closed'); };
     try { await window.__QIRO_HOST__.invoke('x'); } catch (e) { console.log('rejected ' + typeof e + ' ' + e); }
     console.log(JSON.stringify(sent));
@@ -65,12 +68,14 @@ TEST(BridgeScript, InvokeSendsKeyCommandAndArgumentsAndUnwrapsTheReply) {
             "{\"sum\":5}\n"
             "rejected string unknown command\n"
             "null\n"
+            "lockState,mainWindow,explicitQuit\n"
             "rejected string channel closed\n"
             "[{\"key\":\"secret-key\",\"cmd\":\"add\",\"args\":{\"a\":2,\"b\":3}},"
             "{\"key\":\"secret-key\",\"cmd\":\"nope\",\"args\":{}},"
             "{\"key\":\"secret-key\",\"cmd\":\"none\",\"args\":{}},"
             "{\"key\":\"secret-key\",\"cmd\":\"bytes\",\"raw\":true},"
             "{\"key\":\"secret-key\",\"cmd\":\"list\",\"raw\":true},"
+            "{\"key\":\"secret-key\",\"cmd\":\"ordered\",\"args\":{}},"
             "{\"key\":\"secret-key\",\"cmd\":\"x\",\"args\":{}}]\n");
 }
 

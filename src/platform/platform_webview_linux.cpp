@@ -56,11 +56,9 @@ class ReplyState {
   void answer(const std::string& json) {
     if (answered_) return;
     answered_ = true;
-    JSCValue* result = jsc_value_new_from_json(jsc_value_get_context(value_), json.c_str());
-    if (result == nullptr) {
-      webkit_script_message_reply_return_error_message(reply_, "the host sent a malformed reply");
-      return;
-    }
+    // As text: WebKit hands objects across in an order of its own, and record replies must
+    // keep their declared key order.
+    JSCValue* result = jsc_value_new_string(jsc_value_get_context(value_), json.c_str());
     webkit_script_message_reply_return_value(reply_, result);
     g_object_unref(result);
   }

@@ -77,7 +77,7 @@ struct PageMessage {
   std::string text;      // what the page posted
   std::string page_uri;  // the address of the document the top frame showed when it arrived
 };
-// Consumed exactly once, from any thread; the text is a JSON value the page's promise gets.
+// Consumed exactly once, from any thread; the page's promise gets the text, which is JSON.
 using PageReply = std::function<void(std::string json)>;
 
 struct PageResponse {
