@@ -107,9 +107,9 @@ class AppIndicatorTrayIcon final : public TrayIcon {
     return TrayDone{};
   }
 
+  // The indicator shows no tooltip; the model keeps it.
   TrayResult<TrayDone> show_tooltip_impl(const std::string& tooltip) override {
     if (!valid_text(tooltip)) return failed("the tray tooltip is not valid UTF-8");
-    app_indicator_set_title(indicator_.get(), tooltip.c_str());
     return TrayDone{};
   }
 

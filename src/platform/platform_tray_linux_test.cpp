@@ -17,13 +17,23 @@ namespace {
 
 using testing::FakeWatcher;
 using testing::PanelClient;
+using testing::PrivateSessionBus;
 using testing::pump_until;
+using namespace std::chrono_literals;
+
+// One for the process, made before the indicators first connect to a session bus.
+bool private_bus_running() {
+  static PrivateSessionBus bus;
+  return bus.running();
+}
 
 class AppIndicatorTrayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (gdk_display_get_default() == nullptr) GTEST_SKIP() << "needs a display";
-    ASSERT_TRUE(watcher_.ready()) << "the fake watcher did not start";
+    ASSERT_TRUE(private_bus_running());
+    watcher_ = std::make_unique<FakeWatcher>(QIRO_FAKE_TRAY_WATCHER);
+    ASSERT_TRUE(watcher_->ready()) << "the fake watcher did not start";
   }
 
   // Creates the icon and waits until it has registered with the watcher.
@@ -33,12 +43,14 @@ class AppIndicatorTrayTest : public ::testing::Test {
       ADD_FAILURE() << created.error().text;
       return nullptr;
     }
-    auto item = watcher_.wait_for_item();
+    auto item = watcher_->wait_for_item();
     if (!item) {
       ADD_FAILURE() << "the indicator did not register";
       return nullptr;
     }
     panel_ = std::make_unique<PanelClient>(item->bus_name, item->object_path);
+    // The menu is exported a moment after the item registers; a loaded machine takes longer.
+    EXPECT_TRUE(pump_until([&] { return !panel_->layout().empty(); }, 15s));
     return created.value();
   }
 
@@ -55,18 +67,21 @@ class AppIndicatorTrayTest : public ::testing::Test {
     return spec;
   }
 
-  FakeWatcher watcher_{QIRO_FAKE_TRAY_WATCHER};
+  std::unique_ptr<FakeWatcher> watcher_;
   AppIndicatorTrayHost host_{"com.qiro.desk"};
   std::unique_ptr<PanelClient> panel_;
   std::vector<std::string> chosen_;
 };
 
-TEST_F(AppIndicatorTrayTest, RegistersWithThePanelShowingImageAndTooltip) {
+TEST_F(AppIndicatorTrayTest, RegistersWithThePanelShowingItsImage) {
   auto icon = create(spec());
   ASSERT_TRUE(icon);
   EXPECT_EQ(panel_->item_property("Id"), "com.qiro.desk.main-tray");
   EXPECT_EQ(panel_->item_property("Status"), "Active");
-  EXPECT_EQ(panel_->item_property("Title"), "QiroDesk");
+  // The title names the application; a tooltip of "QiroDesk" there would name the fallback
+  // icon's window like the main window.
+  EXPECT_NE(panel_->item_property("Title"), "QiroDesk");
+  EXPECT_EQ(icon->tooltip(), "QiroDesk");
   std::ifstream image(std::filesystem::path(panel_->item_property("IconThemePath")) /
                           (panel_->item_property("IconName") + ".png"),
                       std::ios::binary);
@@ -92,7 +107,7 @@ TEST_F(AppIndicatorTrayTest, AClickOnAnItemReportsItsId) {
   EXPECT_EQ(chosen_, std::vector<std::string>{"quit"});
 }
 
-TEST_F(AppIndicatorTrayTest, ReplacingMenuAndTooltipReachesThePanel) {
+TEST_F(AppIndicatorTrayTest, AReplacedMenuReachesThePanel) {
   auto icon = create(spec());
   ASSERT_TRUE(icon);
   TrayMenu next{{{TrayMenuItemKind::Text, "show", "show"},
@@ -109,7 +124,7 @@ TEST_F(AppIndicatorTrayTest, ReplacingMenuAndTooltipReachesThePanel) {
   // the name as it was given.
   EXPECT_EQ(items[2].label, "a__b & <c>");
   EXPECT_EQ(panel_->menu_text_direction(), "ltr");
-  EXPECT_EQ(panel_->item_property("Title"), "QiroDesk \u00b7 7 unread");
+  EXPECT_EQ(icon->tooltip(), "QiroDesk \u00b7 7 unread");
   ASSERT_TRUE(panel_->click("a__b & <c>"));
   EXPECT_TRUE(pump_until([&] { return !chosen_.empty(); }));
   EXPECT_EQ(chosen_, std::vector<std::string>{"organization:a_b.example"});
@@ -123,7 +138,7 @@ TEST_F(AppIndicatorTrayTest, RefusesTextThatIsNotUtf8AndKeepsWhatItShowed) {
   EXPECT_EQ(icon->menu().items.size(), 3u);
   EXPECT_EQ(panel_->layout().size(), 3u);
   EXPECT_FALSE(icon->set_tooltip("\xc3").ok());
-  EXPECT_EQ(panel_->item_property("Title"), "QiroDesk");
+  EXPECT_EQ(icon->tooltip(), "QiroDesk");
 }
 
 TEST_F(AppIndicatorTrayTest, ASecondIconWithTheSameIdIsRefused) {

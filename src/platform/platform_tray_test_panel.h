@@ -94,6 +94,21 @@ class LineProcess {
   std::string buffer_;
 };
 
+// A session bus of the test's own, made this process's session bus; so no other program's
+// indicator meets the stand-in panel. Start it before anything connects to a session bus.
+class PrivateSessionBus {
+ public:
+  PrivateSessionBus() : daemon_({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"}) {
+    address_ = daemon_.wait_for_line("unix:");
+    if (!address_.empty()) setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+  }
+  [[nodiscard]] bool running() const { return !address_.empty(); }
+
+ private:
+  LineProcess daemon_;
+  std::string address_;
+};
+
 // The stand-in panel watcher on the session bus of this process's environment.
 class FakeWatcher {
  public:
@@ -136,6 +151,7 @@ class PanelClient {
  public:
   static constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
   static constexpr const char* kMenuInterface = "com.canonical.dbusmenu";
+  static constexpr int kCallTimeoutMs = 10000;
 
   PanelClient(std::string bus_name, std::string item_path)
       : bus_name_(std::move(bus_name)), item_path_(std::move(item_path)) {
@@ -180,6 +196,9 @@ class PanelClient {
     return items;
   }
 
+  // The last call that failed, and why.
+  [[nodiscard]] const std::string& last_error() const { return last_error_; }
+
   // Clicks the first item with this label; false when there is none or the click failed.
   bool click(std::string_view label) {
     for (const auto& item : layout()) {
@@ -199,17 +218,24 @@ class PanelClient {
     struct Reply {
       bool done = false;
       GVariant* value = nullptr;
+      std::string error;
     } reply;
     g_dbus_connection_call(
         connection_, bus_name_.c_str(), path.c_str(), interface, method, parameters, nullptr, G_DBUS_CALL_FLAGS_NONE,
-        3000, nullptr,
+        kCallTimeoutMs, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
           auto* r = static_cast<Reply*>(data);
-          r->value = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+          GError* error = nullptr;
+          r->value = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+          if (error) {
+            r->error = error->message;
+            g_error_free(error);
+          }
           r->done = true;
         },
         &reply);
-    pump_until([&] { return reply.done; });
+    pump_until([&] { return reply.done; }, std::chrono::milliseconds(kCallTimeoutMs + 1000));
+    if (!reply.value) last_error_ = std::string(method) + ": " + (reply.done ? reply.error : "no reply");
     return Variant(reply.value);
   }
 
@@ -234,6 +260,7 @@ class PanelClient {
   std::string bus_name_;
   std::string item_path_;
   GDBusConnection* connection_ = nullptr;
+  std::string last_error_;
 };
 
 }  // namespace qiro::platform::testing

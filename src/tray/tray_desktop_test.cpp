@@ -15,26 +15,12 @@ using namespace std::chrono_literals;
 using desktop_test::Report;
 using desktop_test::Session;
 using platform::testing::FakeWatcher;
-using platform::testing::LineProcess;
 using platform::testing::PanelClient;
+using platform::testing::PrivateSessionBus;
 
 constexpr const char* kShow = "نمایش برنامه";
 constexpr const char* kLogoutAll = "خروج از همه حساب\u200cها";
 constexpr const char* kQuit = "خروج از برنامه";
-
-// A session bus of the test's own, so no other client's indicator meets the stand-in panel.
-class PrivateSessionBus {
- public:
-  PrivateSessionBus() : daemon_({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"}) {
-    address_ = daemon_.wait_for_line("unix:");
-    if (!address_.empty()) setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
-  }
-  [[nodiscard]] bool running() const { return !address_.empty(); }
-
- private:
-  LineProcess daemon_;
-  std::string address_;
-};
 
 std::string text_of(const std::optional<Report>& report) { return report ? report->data.dump() : "<no report>"; }
 
@@ -64,7 +50,8 @@ TEST(TrayDesktop, TheServiceWindowsPictureReachesThePanelAndTheMenuDrivesTheShel
   EXPECT_EQ(downloads->data["outside"], nlohmann::json({{"error", "path is outside the download folder"}}));
   ASSERT_TRUE(session.wait_for("main", "main-ready"));
 
-  // The menu the panel shows for that picture, right to left, with the unread total as title.
+  // The menu the panel shows for that picture, right to left.
+  EXPECT_TRUE(platform::testing::pump_until([&] { return panel.layout().size() == 8; }, 15s));
   std::vector<std::string> labels;
   std::vector<std::string> types;
   for (const auto& exported : panel.layout()) {
@@ -75,22 +62,21 @@ TEST(TrayDesktop, TheServiceWindowsPictureReachesThePanelAndTheMenuDrivesTheShel
   EXPECT_EQ(types, (std::vector<std::string>{"standard", "separator", "standard", "standard", "separator", "standard",
                                              "separator", "standard"}));
   EXPECT_EQ(panel.menu_text_direction(), "rtl");
-  EXPECT_EQ(panel.item_property("Title"), "QiroDesk \u00b7 5 unread");
 
   // Choices reach the main window with their payloads, keys in byte order.
-  ASSERT_TRUE(panel.click("Alpha"));
+  ASSERT_TRUE(panel.click("Alpha")) << panel.last_error();
   const auto chosen = session.wait_for("main", "tray-event");
   ASSERT_TRUE(chosen);
   EXPECT_EQ(chosen->data["text"],
             R"({"action":{"organizationId":"alpha.example","type":"switch-organization"},"type":"organization-selected","version":1})");
   EXPECT_TRUE(chosen->data["source"].is_null());
-  ASSERT_TRUE(panel.click(kLogoutAll));
+  ASSERT_TRUE(panel.click(kLogoutAll)) << panel.last_error();
   EXPECT_TRUE(session.wait_for("main", "tray-event", [](const Report& r) {
     return r.data["text"] == R"({"type":"logout-all","version":1})";
   }));
 
   // Quit ends the process with code 0.
-  ASSERT_TRUE(panel.click(kQuit));
+  ASSERT_TRUE(panel.click(kQuit)) << panel.last_error();
   EXPECT_EQ(client.wait_exit(10s), 0) << session.log();
 }
 
