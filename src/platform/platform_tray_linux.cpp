@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform_gobject.h"
+
 namespace qiro::platform {
 
 namespace {
@@ -16,10 +18,6 @@ namespace {
 constexpr const char* kIconName = "tray-icon";
 
 TrayResult<TrayDone> failed(std::string text) { return base::Error<TrayError>{TrayError::Failed, std::move(text)}; }
-
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
 
 // A menu we own: the GtkMenu is destroyed with its reference, which also frees the handlers'
 // item ids.
@@ -36,14 +34,13 @@ class IconFolder {
  public:
   static std::unique_ptr<IconFolder> write(const std::vector<unsigned char>& png, std::string& error) {
     GError* raw = nullptr;
-    gchar* made = g_dir_make_tmp("qiro-tray-XXXXXX", &raw);
-    if (made == nullptr) {
-      error = raw ? raw->message : "the tray icon folder could not be made";
-      if (raw) g_error_free(raw);
+    GCharRef made(g_dir_make_tmp("qiro-tray-XXXXXX", &raw));
+    GErrorRef failure(raw);
+    if (!made) {
+      error = error_text(failure.get(), "the tray icon folder could not be made");
       return nullptr;
     }
-    std::unique_ptr<IconFolder> folder(new IconFolder(made));
-    g_free(made);
+    std::unique_ptr<IconFolder> folder(new IconFolder(made.get()));
     std::ofstream file(folder->path_ / (std::string(kIconName) + ".png"), std::ios::binary);
     file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     file.close();
@@ -129,15 +126,16 @@ class AppIndicatorTrayIcon final : public TrayIcon {
 
   // GTK's direction does not travel over D-Bus; the exported menu carries its own.
   void set_text_direction(bool right_to_left) {
-    DbusmenuServer* server = nullptr;
-    g_object_get(indicator_.get(), "dbus-menu-server", &server, nullptr);
-    if (server == nullptr) return;
-    dbusmenu_server_set_text_direction(server, right_to_left ? DBUSMENU_TEXT_DIRECTION_RTL : DBUSMENU_TEXT_DIRECTION_LTR);
-    g_object_unref(server);
+    DbusmenuServer* raw = nullptr;
+    g_object_get(indicator_.get(), "dbus-menu-server", &raw, nullptr);
+    GObjectRef<DbusmenuServer> server(raw);
+    if (!server) return;
+    dbusmenu_server_set_text_direction(server.get(),
+                                       right_to_left ? DBUSMENU_TEXT_DIRECTION_RTL : DBUSMENU_TEXT_DIRECTION_LTR);
   }
 
   std::unique_ptr<IconFolder> folder_;
-  std::unique_ptr<AppIndicator, GObjectUnref> indicator_;
+  GObjectRef<AppIndicator> indicator_;
   MenuRef gtk_menu_;
 };
 

@@ -3,8 +3,6 @@
 //
 //   build/src/save_download/qiro_save_download_bench [MiB ...]
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,8 +23,8 @@ int main(int argc, char** argv) {
   if (sizes_mib.empty()) sizes_mib = {16, 256, 1024};
 
   platform::testing::LocalTestServer server(platform::testing::LocalTestServer::Mode::Http);
-  char pattern[] = "/tmp/qiro-bench-XXXXXX";
-  const std::filesystem::path downloads = mkdtemp(pattern);
+  platform::testing::TemporaryDirectory temporary;
+  const std::filesystem::path downloads = temporary.path();
   save_download::DownloadServices services{
       [&]() -> base::Result<std::filesystem::path, save_download::FolderError> { return downloads; },
       std::make_shared<platform::CurlHttpClient>(), std::make_shared<platform::FakeFileOpener>()};
@@ -48,6 +46,5 @@ int main(int argc, char** argv) {
     std::printf("%10llu %12.2f %14.1f %14llu\n", static_cast<unsigned long long>(mib), seconds,
                 static_cast<double>(mib) / seconds, static_cast<unsigned long long>((after - before) / 1024));
   }
-  std::filesystem::remove_all(downloads);
   return 0;
 }

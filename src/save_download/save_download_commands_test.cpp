@@ -13,6 +13,7 @@
 
 #include "platform_file_opener_fake.h"
 #include "platform_http_fake.h"
+#include "platform_http_test_server.h"
 
 namespace qiro::save_download {
 namespace {
@@ -36,14 +37,8 @@ std::vector<std::string> names_in(const std::filesystem::path& folder) {
 class DownloadCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/qiro-downloads-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    downloads_ = root_ / "Downloads";
     std::filesystem::create_directory(downloads_);
-    folder_ = downloads_ / "QiroDesk";
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
 
   void answer(const std::string& url, int status, std::string body) {
     http_.answer(url, {status, {}, std::move(body), 1000});
@@ -61,7 +56,10 @@ class DownloadCommandsTest : public ::testing::Test {
     return outcome.ok() ? outcome.value().dump() : outcome.error().text;
   }
 
-  std::filesystem::path root_, downloads_, folder_;
+  platform::testing::TemporaryDirectory temporary_;
+  const std::filesystem::path root_ = std::filesystem::canonical(temporary_.path());
+  const std::filesystem::path downloads_ = root_ / "Downloads";
+  const std::filesystem::path folder_ = downloads_ / "QiroDesk";
   std::shared_ptr<FakeHttpClient> http_ptr_ = std::make_shared<FakeHttpClient>();
   std::shared_ptr<FakeFileOpener> opener_ptr_ = std::make_shared<FakeFileOpener>();
   FakeHttpClient& http_ = *http_ptr_;

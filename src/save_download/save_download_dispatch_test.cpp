@@ -13,6 +13,7 @@
 #include "lib_host_app_fake.h"
 #include "platform_file_opener_fake.h"
 #include "platform_http_fake.h"
+#include "platform_http_test_server.h"
 #include "save_download_commands.h"
 
 namespace qiro::save_download {
@@ -24,14 +25,10 @@ using nlohmann::json;
 class DownloadDispatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/qiro-dispatch-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    downloads_ = pattern;
     http_->answer("https://files.example/a.pdf", {200, {}, "pdf bytes", 4096});
     state_.manage(std::make_shared<DownloadServices>(DownloadServices{
         [this]() -> base::Result<std::filesystem::path, FolderError> { return downloads_; }, http_, opener_}));
   }
-  void TearDown() override { std::filesystem::remove_all(downloads_); }
 
   // Waits for the task's one reply: the value's JSON or the error text.
   std::string call(const std::string& name, json arguments, std::optional<std::string> label) {
@@ -49,7 +46,8 @@ class DownloadDispatchTest : public ::testing::Test {
     return text.value_or("<no reply>");
   }
 
-  std::filesystem::path downloads_;
+  platform::testing::TemporaryDirectory temporary_;
+  const std::filesystem::path downloads_ = temporary_.path();
   std::shared_ptr<platform::FakeHttpClient> http_ = std::make_shared<platform::FakeHttpClient>();
   std::shared_ptr<platform::FakeFileOpener> opener_ = std::make_shared<platform::FakeFileOpener>();
   lib::RecordingHostApp app_;

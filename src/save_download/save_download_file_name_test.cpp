@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <fstream>
+
+#include "platform_http_test_server.h"
 
 namespace qiro::save_download {
 namespace {
@@ -98,16 +98,10 @@ TEST(DownloadNameCandidateTest, NumbersBetweenStemAndExtension) {
 
 class UniqueDownloadPathTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/qiro-names-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   void touch(const std::string& name) { std::ofstream(folder_ / name) << "x"; }
 
-  std::filesystem::path folder_;
+  platform::testing::TemporaryDirectory temporary_;
+  const std::filesystem::path folder_ = temporary_.path();
 };
 
 TEST_F(UniqueDownloadPathTest, CountsUpPastTakenNames) {

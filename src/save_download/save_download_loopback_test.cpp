@@ -45,20 +45,14 @@ class SaveDownloadLoopbackTest : public ::testing::Test {
   static void SetUpTestSuite() { server_ = new LocalTestServer(LocalTestServer::Mode::Http); }
   static void TearDownTestSuite() { delete server_; }
 
-  void SetUp() override {
-    char pattern[] = "/tmp/qiro-loopback-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    downloads_ = pattern;
-    folder_ = downloads_ / "QiroDesk";
-  }
-  void TearDown() override { std::filesystem::remove_all(downloads_); }
-
   lib::CommandOutcome save(const std::string& path, std::string_view name) {
     return save_download(services_, server_->url(path), name);
   }
 
   static LocalTestServer* server_;
-  std::filesystem::path downloads_, folder_;
+  platform::testing::TemporaryDirectory temporary_;
+  const std::filesystem::path downloads_ = temporary_.path();
+  const std::filesystem::path folder_ = downloads_ / "QiroDesk";
   DownloadServices services_{[this]() -> base::Result<std::filesystem::path, FolderError> { return downloads_; },
                              std::make_shared<platform::CurlHttpClient>(), std::make_shared<platform::FakeFileOpener>()};
 };
