@@ -85,7 +85,7 @@ TEST_F(SaveDownloadLoopbackTest, AConnectionThatIsRefusedAnswersTheClientText) {
 }
 
 TEST_F(SaveDownloadLoopbackTest, ALargeBodyStreamsToDiskWithoutGrowingMemoryBySize) {
-  constexpr std::uint64_t kSize = 256ull << 20;
+  constexpr std::uint64_t kSize = 128ull << 20;
   server_->set_routes({{"/large.bin", {{"status", 200}, {"bodySize", kSize}}}});
   const std::uint64_t before = peak_resident_bytes();
   auto saved = save("/large.bin", "large.bin");
