@@ -9,6 +9,10 @@
 #include "notification_storage_commands.h"
 #include "refresh_leases_commands.h"
 #include "self_update_service.h"
+#include "platform_tray.h"
+#include "save_download_commands.h"
+#include "tray_state_argument.h"
+#include "tray_state_command.h"
 
 namespace qiro::lib {
 
@@ -21,17 +25,12 @@ using notification_storage::SessionEnvelope;
 using refresh_leases::RefreshLeaseRegistry;
 using Services = std::shared_ptr<NotificationServices>;
 using Leases = std::shared_ptr<RefreshLeaseRegistry>;
+using save_download::DownloadServices;
 using Mode = CommandMode;
 
 constexpr std::string_view kMain = "main";
 constexpr std::string_view kNotificationService = "notification-service";
 
-// Bodies that other parts of the shell provide and that this build does not have yet. Each
-// entry below decodes the arguments it will hand to its body and checks its gate, so plugging
-// a body in changes only the handler (and adds its managed-state decoder).
-constexpr auto not_available = [](const CommandContext& context, const auto&...) -> CommandOutcome {
-  return command_failure(CommandError::Failed, std::string(context.command) + " is not available in this build");
-};
 
 CommandOutcome read_desktop_state(const CommandContext&, const CallerWindow&,
                                   const std::shared_ptr<DesktopStateAuthority>& authority) {
@@ -105,6 +104,22 @@ CommandOutcome install_update(const CommandContext& context, HostApp*,
   return updates->install([&app = context.app](int code) { app.exit(code); });
 }
 
+// The tray is looked up only once the picture has passed its checks; none is "unavailable".
+CommandOutcome set_tray_state(const CommandContext& context, const CallerWindow&, HostApp*,
+                              const tray::NotificationTrayState& state) {
+  return tray::set_notification_tray_state(context.state.find<platform::TrayHost>().get(), state);
+}
+
+CommandOutcome save_download_body(const CommandContext&, HostApp*, const std::string& url, const std::string& file_name,
+                                  const std::shared_ptr<DownloadServices>& downloads) {
+  return save_download::save_download(*downloads, url, file_name);
+}
+
+CommandOutcome open_downloaded_file_body(const CommandContext&, HostApp*, const std::string& path,
+                                         const std::shared_ptr<DownloadServices>& downloads) {
+  return save_download::open_downloaded_file(*downloads, path);
+}
+
 CommandOutcome media_access(const CommandContext&, HostApp*) { return request_os_media_access(); }
 
 CommandOutcome screen_share_access(const CommandContext&, HostApp*) { return request_os_screen_share_access(); }
@@ -121,7 +136,8 @@ std::vector<CommandEntry> build_command_table() {
   const args::State<RefreshLeaseRegistry> leases{"RefreshLeaseRegistry"};
   const args::Record<NotificationProfile, notification_storage::read_notification_profile_argument> profile{"profile"};
   const args::Record<SessionEnvelope, notification_storage::read_session_envelope_argument> session{"session"};
-  const args::ObjectOrArray tray_state{"trayState"};
+  const tray::TrayStateArgument tray_state{"trayState"};
+  const args::State<DownloadServices> downloads{"DownloadServices"};
   const args::String url{"url"};
   const args::String file_name{"fileName"};
   const args::String path{"path"};
@@ -132,7 +148,7 @@ std::vector<CommandEntry> build_command_table() {
   // clang-format off
   std::vector<CommandEntry> table;
   table.push_back(gated_command("read_desktop_state", Mode::Synchronous, desktop_state_gate(), read_desktop_state, window, desktop_state));
-  table.push_back(gated_command("set_notification_tray_state", Mode::Synchronous, notification_tray_gate(), not_available, window, app, tray_state));
+  table.push_back(gated_command("set_notification_tray_state", Mode::Synchronous, notification_tray_gate(), set_tray_state, window, app, tray_state));
   table.push_back(gated_command("list_notification_profiles", Mode::Synchronous, notification_profile_read_gate(), list_profiles, window, services));
   table.push_back(gated_command("read_active_notification_organization", Mode::Synchronous, notification_profile_read_gate(), read_active_organization, window, services));
   table.push_back(gated_command("upsert_notification_profile", Mode::Synchronous, notification_profile_mutation_gate(), upsert_profile, window, services, profile));
@@ -143,8 +159,8 @@ std::vector<CommandEntry> build_command_table() {
   table.push_back(open_command("write_notification_session", Mode::Asynchronous, write_session, window, services, organization_id, session));
   table.push_back(open_command("delete_notification_session_for_logout", Mode::Asynchronous, delete_session, window, services, organization_id));
   table.push_back(gated_command("delete_notification_profile_for_logout", Mode::Asynchronous, notification_profile_mutation_gate(), delete_profile, window, services, organization_id));
-  table.push_back(open_command("save_download", Mode::Asynchronous, not_available, app, url, file_name));
-  table.push_back(open_command("open_downloaded_file", Mode::Asynchronous, not_available, app, path));
+  table.push_back(open_command("save_download", Mode::Asynchronous, save_download_body, app, url, file_name, downloads));
+  table.push_back(open_command("open_downloaded_file", Mode::Asynchronous, open_downloaded_file_body, app, path, downloads));
   table.push_back(open_command("check_desktop_update", Mode::Asynchronous, check_update, app, updates));
   table.push_back(open_command("install_desktop_update", Mode::Asynchronous, install_update, app, updates));
   table.push_back(open_command("request_os_media_access", Mode::Asynchronous, media_access, app));

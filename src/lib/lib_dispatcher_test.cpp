@@ -58,7 +58,7 @@ json full_arguments() {
                         {"expiresAt", 1900000000},
                         {"person", {{"id", "person-1"}}}};
   return {{"organizationId", "acme.example"}, {"ownerId", "owner-1"}, {"leaseMs", 10000},
-          {"profile", profile},               {"session", session},  {"trayState", json::object()},
+          {"profile", profile},               {"session", session},  {"trayState", json{{"version", 1}, {"totalUnread", 0}, {"organizations", json::array()}}},
           {"url", "https://files.example/a"}, {"fileName", "a.pdf"},       {"path", "/tmp/a.pdf"}};
 }
 
@@ -304,8 +304,9 @@ TEST_F(DispatcherTest, AdmittedWindowsReachTheCommand) {
       {"read_notification_session", "notification-service", json{{"organizationId", "acme.example"}}, "null"},
       {"read_notification_session", "qiro-toast", json{{"organizationId", "acme.example"}},
        "credential access denied for this window"},
-      {"set_notification_tray_state", "notification-service", json{{"trayState", json::object()}},
-       "set_notification_tray_state is not available in this build"},
+      {"set_notification_tray_state", "notification-service",
+       json{{"trayState", json{{"version", 1}, {"totalUnread", 0}, {"organizations", json::array()}}}},
+       "notification tray is unavailable"},
   };
   for (const Case& c : cases) {
     Answer answer = call(c.command, c.arguments, c.label);
@@ -373,9 +374,9 @@ TEST_F(DispatcherTest, ExtraKeysAreIgnored) {
   ASSERT_TRUE(answer.reply && answer.reply->ok()) << text_of(answer);
   EXPECT_EQ(answer.reply->value().dump(), kSnapshotUnlocked);
 
-  Answer tray = call("set_notification_tray_state", json{{"trayState", json::array()}, {"extra", true}},
+  Answer tray = call("set_notification_tray_state", json{{"trayState", json::array({1, 0, nullptr, json::array()})}, {"extra", true}},
                      "notification-service");
-  EXPECT_EQ(text_of(tray), "set_notification_tray_state is not available in this build");
+  EXPECT_EQ(text_of(tray), "notification tray is unavailable");
 }
 
 TEST_F(DispatcherTest, ActiveOrganizationMayBeNullOrAbsent) {
@@ -395,7 +396,7 @@ TEST_F(DispatcherTest, CommandsWithoutAGateAnswerEveryCaller) {
        {std::optional<std::string>("qiro-call-pip"), std::optional<std::string>("qiro-toast"),
         std::optional<std::string>(), std::optional<std::string>("main")}) {
     Answer download = call("save_download", json{{"url", "https://a.example/x"}, {"fileName", "x"}}, label);
-    EXPECT_EQ(text_of(download), "save_download is not available in this build");
+    EXPECT_EQ(text_of(download), "invalid argument `state` of command `save_download`: DownloadServices is not managed");
     Answer screen = call("request_os_screen_share_access", std::nullopt, label);
     EXPECT_EQ(text_of(screen), R"({"screen":true})");
   }

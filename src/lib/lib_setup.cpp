@@ -10,6 +10,8 @@
 #include "refresh_leases_registry.h"
 #include "self_update_service.h"
 #include "platform_lock_probe_linux.h"
+#include "platform_tray_linux.h"
+#include "tray_setup.h"
 
 namespace qiro::lib {
 
@@ -29,6 +31,8 @@ SetupEnvironment system_setup_environment() {
       [](std::string_view identifier) { return app_data_folder(identifier); },
       [] { return std::make_shared<platform::LinuxLockStateProbe>(); },
       [](const ManagedState& state) { return desktop_state::start_desktop_state_watcher(state); },
+      [](std::string_view identifier) { return std::make_shared<platform::AppIndicatorTrayHost>(std::string(identifier)); },
+      [] { return save_download::system_download_services(); },
   };
 }
 
@@ -77,8 +81,16 @@ SetupResult setup_app(App& app, const SetupEnvironment& environment) {
   // 8. The watcher, detached at once.
   if (!environment.start_watcher(app.state)) config::fail_start_up("unable to start the desktop state watcher");
 
-  // 9–10. The tray icon with its menu (id main-tray, the default window icon, tooltip
-  // "QiroDesk") is built here.
+  // 9–10. The tray icon main-tray: the default window icon, tooltip "QiroDesk", the menu for
+  // no organisations made right to left, and its handlers.
+  if (app.context.default_window_icon.empty()) config::fail_start_up("the default window icon is missing");
+  const tray::TrayContext tray_context{app.host, *authority, [&app] { show_main_window(app); }};
+  auto tray = tray::set_up_tray(app.state, environment.make_tray_host(identifier), tray_context,
+                                app.context.default_window_icon);
+  if (!tray.ok()) return base::Error<SetupError>{SetupError::TrayUnavailable, tray.error().text};
+
+  // The downloads' folder, HTTP client and opener, for the download commands.
+  app.state.manage(environment.make_download_services());
 
   // 11. Fit the main window to its monitor.
   fit_main_window_to_monitor(app);

@@ -13,12 +13,15 @@
 #include "base_result.h"
 #include "lib_app.h"
 #include "platform_lock_probe.h"
+#include "platform_tray.h"
+#include "save_download_commands.h"
 
 namespace qiro::lib {
 
 enum class SetupError {
   NoDataFolder,              // the application data folder cannot be determined
   InvalidServiceIdentifier,  // the identifier breaks the rule of the credential service name
+  TrayUnavailable,           // the tray icon cannot be made
 };
 
 struct SetupDone {};
@@ -30,9 +33,12 @@ struct SetupEnvironment {
   std::function<std::shared_ptr<platform::LockStateProbe>()> make_lock_probe;
   // False when the thread cannot be started.
   std::function<bool(const ManagedState&)> start_watcher;
+  std::function<std::shared_ptr<platform::TrayHost>(std::string_view identifier)> make_tray_host;
+  std::function<std::shared_ptr<save_download::DownloadServices>()> make_download_services;
 };
 
-// The Linux lock probe, the XDG data folder and the once-a-second watcher thread.
+// The Linux lock probe, the XDG data folder, the once-a-second watcher thread, the
+// AppIndicator tray and the downloads into the XDG Downloads folder.
 [[nodiscard]] SetupEnvironment system_setup_environment();
 
 [[nodiscard]] SetupResult setup_app(App& app, const SetupEnvironment& environment);

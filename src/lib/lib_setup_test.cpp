@@ -10,6 +10,7 @@
 #include "lib_host_app_fake.h"
 #include "lib_test_support.h"
 #include "platform_lock_probe_fake.h"
+#include "platform_tray_fake.h"
 
 namespace qiro::lib {
 namespace {
@@ -35,7 +36,12 @@ class SetupTest : public ::testing::Test {
             [this](const ManagedState&) {
               ++watchers_;
               return watcher_starts_;
-            }};
+            },
+            [this](std::string_view identifier) {
+              tray_identifier_ = std::string(identifier);
+              return trays_;
+            },
+            [this] { return downloads_; }};
   }
   SetupResult run_setup() {
     App app{*context_, state_, windows_, events_};
@@ -56,6 +62,9 @@ class SetupTest : public ::testing::Test {
   std::string asked_identifier_;
   bool watcher_starts_ = true;
   int watchers_ = 0;
+  std::shared_ptr<platform::FakeTrayHost> trays_ = std::make_shared<platform::FakeTrayHost>();
+  std::string tray_identifier_;
+  std::shared_ptr<save_download::DownloadServices> downloads_ = std::make_shared<save_download::DownloadServices>();
 };
 
 TEST_F(SetupTest, ManagesTheAuthorityProbesOnceStartsTheWatcherAndFitsTheMainWindow) {
@@ -117,6 +126,35 @@ TEST_F(SetupTest, AnIdentifierThatCannotNameTheCredentialServiceFailsBeforeAnySe
   EXPECT_EQ(watchers_, 0);
   context_->identity.identifier = std::string(255, 'a');
   EXPECT_TRUE(run_setup().ok());
+}
+
+TEST_F(SetupTest, MakesTheTrayIconAndManagesTheTrayAndTheDownloads) {
+  ASSERT_TRUE(run_setup().ok());
+  EXPECT_EQ(tray_identifier_, "com.qiro.desk");
+  EXPECT_EQ(state_.find<platform::TrayHost>(), trays_);
+  EXPECT_EQ(state_.find<save_download::DownloadServices>(), downloads_);
+  ASSERT_EQ(trays_->specs().size(), 1u);
+  const platform::TrayIconSpec& spec = trays_->specs()[0];
+  EXPECT_EQ(spec.id, "main-tray");
+  EXPECT_EQ(spec.tooltip, "QiroDesk");
+  EXPECT_TRUE(std::equal(spec.image_png.begin(), spec.image_png.end(), context_->default_window_icon.begin(),
+                         context_->default_window_icon.end()));
+  ASSERT_EQ(spec.menu.items.size(), 3u);
+  EXPECT_TRUE(spec.menu.right_to_left);
+
+  // The tray's quit reaches the authority and the application.
+  trays_->icons()[0]->choose("quit");
+  EXPECT_TRUE(state_.find<desktop_state::DesktopStateAuthority>()->desktop_state_snapshot().explicit_quit);
+  EXPECT_EQ(event_types().back(), "notification-service explicit-quit");
+  EXPECT_EQ(events_.exit_codes(), std::vector<int>{0});
+}
+
+TEST_F(SetupTest, ATrayThatCannotBeMadeFailsTheHook) {
+  trays_->fail_next_create("no tray on this desktop");
+  auto result = run_setup();
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().kind, SetupError::TrayUnavailable);
+  EXPECT_EQ(result.error().text, "no tray on this desktop");
 }
 
 TEST_F(SetupTest, WithoutADataFolderTheHookFails) {

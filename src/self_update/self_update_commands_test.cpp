@@ -78,7 +78,7 @@ TEST_F(UpdateCommandsTest, OffersOnlyAVersionAboveTheRunningOne) {
     auto checked = check_desktop_update(deps());
     ASSERT_TRUE(checked.ok()) << c.offered << ": " << checked.error().text;
     if (c.newer) {
-      EXPECT_EQ(checked.value(), (json{{"version", c.offered}, {"currentVersion", "0.2.44"}, {"body", "Faster start"}}))
+      EXPECT_EQ(checked.value(), (nlohmann::ordered_json{{"version", c.offered}, {"currentVersion", "0.2.44"}, {"body", "Faster start"}}))
           << c.offered;
     } else {
       EXPECT_EQ(checked.value(), json(nullptr)) << c.offered;
@@ -123,7 +123,7 @@ TEST_F(UpdateCommandsTest, EndpointAnswersOtherThanAManifest) {
   const std::string not_fetched = "Could not fetch a valid release JSON from the remote";
   auto failed = [](std::string text) { return lib::command_failure(lib::CommandError::Failed, std::move(text)); };
   std::vector<Case> cases;
-  cases.push_back({204, "", json(nullptr), json(false)});
+  cases.push_back({204, "", nlohmann::ordered_json(nullptr), nlohmann::ordered_json(false)});
   cases.push_back({500, "oops", failed(not_fetched), failed(not_fetched)});
   cases.push_back({404, "", failed(not_fetched), failed(not_fetched)});
   cases.push_back({302, "", failed(not_fetched), failed(not_fetched)});
