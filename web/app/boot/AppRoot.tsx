@@ -4,6 +4,7 @@ import { ThemeProvider } from 'next-themes';
 import { RouterProvider } from 'react-router';
 import { Toaster } from 'sonner';
 import { THEME_STORAGE_KEY } from '../runtime/theme-choice';
+import { AuthProvider } from '../session/AuthProvider';
 import { queryClient } from './query-client';
 import { appRouter } from './router';
 
@@ -14,17 +15,19 @@ interface AppRootProps {
 
 export function AppRoot({ client = queryClient, router = appRouter }: AppRootProps) {
   return (
-    <ThemeProvider
-      attribute="class"
-      defaultTheme="system"
-      enableSystem
-      disableTransitionOnChange
-      storageKey={THEME_STORAGE_KEY}
-    >
-      <QueryClientProvider client={client}>
-        <Toaster position="bottom-left" dir="rtl" />
-        <RouterProvider router={router} />
-      </QueryClientProvider>
-    </ThemeProvider>
+    <AuthProvider queryClient={client}>
+      <ThemeProvider
+        attribute="class"
+        defaultTheme="system"
+        enableSystem
+        disableTransitionOnChange
+        storageKey={THEME_STORAGE_KEY}
+      >
+        <QueryClientProvider client={client}>
+          <Toaster position="bottom-left" dir="rtl" />
+          <RouterProvider router={router} />
+        </QueryClientProvider>
+      </ThemeProvider>
+    </AuthProvider>
   );
 }

@@ -3,8 +3,8 @@
 // draws. Inside the desktop host nothing is drawn before the organisation bootstrap has
 // finished; in a browser the first drawing does not wait for discovery.
 import { chatInstance, coreInstance, notificationInstance } from '../api/instances';
-import { getActiveOrganizationId } from '../../notifications/organizations/desktop-organizations';
-import { ensureDesktopOrganizations } from '../../notifications/organizations/desktop-bootstrap';
+import { bootstrapDesktopOrganizations } from '../organizations/desktop-bootstrap';
+import { activeServerId } from '../organizations/organization-store';
 import { PRODUCT_NAME } from '../runtime/build-settings';
 import { rediscoverRuntimeConfig } from '../runtime/discovery';
 import { setDocumentTitle } from '../runtime/document-title';
@@ -19,7 +19,7 @@ export function prepareMainModule(): void {
   for (const instance of [coreInstance, chatInstance, notificationInstance]) {
     instance.interceptors.request.use(addClientIdentificationHeader);
   }
-  setSessionOrganizationResolver(isDesktopHost() ? getActiveOrganizationId : null);
+  setSessionOrganizationResolver(isDesktopHost() ? activeServerId : null);
   configureApiClientFor(currentRuntimeConfig());
 }
 
@@ -29,7 +29,7 @@ function useConfiguration(config: RuntimeConfig): void {
 }
 
 async function settleDesktopOrganization(): Promise<void> {
-  const result = await ensureDesktopOrganizations().catch(() => null);
+  const result = await bootstrapDesktopOrganizations().catch(() => null);
   if (result?.hasHost && isRuntimeConfigured()) useConfiguration(currentRuntimeConfig());
   else setDocumentTitle({ appEnvTitle: PRODUCT_NAME });
 }

@@ -17,3 +17,25 @@ export const serverProfileSchema = z.object({
 });
 
 export type ServerProfile = z.output<typeof serverProfileSchema>;
+
+// The members that record who signed in last.
+export type LastUser = Pick<ServerProfile, 'lastUserId' | 'lastUserName' | 'lastUserEmail' | 'lastUserAvatarUrl'>;
+
+function isListEntry(value: unknown): value is ServerProfile {
+  if (typeof value !== 'object' || value === null || Array.isArray(value)) return false;
+  const entry = value as Record<string, unknown>;
+  return typeof entry.id === 'string' && typeof entry.domain === 'string';
+}
+
+// A stored list keeps the entries with a text id and a text domain; a value that does not
+// parse, or is not a list, is an empty list.
+export function parseServerProfiles(text: string | null): ServerProfile[] {
+  if (text === null) return [];
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    return [];
+  }
+  return Array.isArray(parsed) ? parsed.filter(isListEntry) : [];
+}

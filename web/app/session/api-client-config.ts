@@ -3,7 +3,7 @@
 // failure of a request of a previous organisation never signs out the current one.
 import { configureApiClient } from '../api/configure';
 import type { RefreshCoordinationRequest } from '../api/auth-config';
-import { getActiveOrganizationId } from '../../notifications/organizations/desktop-organizations';
+import { activeServerId } from '../organizations/organization-store';
 import { desktopRefreshCoordinator } from '../../notifications/refresh/desktop-refresh-coordinator';
 import { isDesktopHost } from '../runtime/environment';
 import { currentRuntimeConfig, notificationApiBase, type RuntimeConfig } from '../runtime/runtime-config';
@@ -19,8 +19,8 @@ export const PASSWORD_CHANGE_REQUIRED_EVENT = 'auth:passwordChangeRequired';
 
 export function configureApiClientFor(runtimeConfig: RuntimeConfig = currentRuntimeConfig()): void {
   const desktop = isDesktopHost();
-  const boundOrganizationId = desktop ? getActiveOrganizationId() : null;
-  const stillBound = () => !desktop || getActiveOrganizationId() === boundOrganizationId;
+  const boundOrganizationId = desktop ? activeServerId() : null;
+  const stillBound = () => !desktop || activeServerId() === boundOrganizationId;
   const announce = (type: string) => {
     if (stillBound()) window.dispatchEvent(new Event(type));
   };

@@ -1,12 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { coreInstance } from '../../app/api/instances';
 import type { ServerProfile } from '../../app/organizations/server-profile';
-import { readStoredRuntimeConfig, RUNTIME_CONFIG_KEY } from '../../app/runtime/runtime-config';
-import { readStoredTenantDomain } from '../../app/runtime/tenant-domain';
 import { createFakeHostBridge, type FakeHostBridge } from '../../desktop/host-bridge-fake';
-import { bootstrapDesktopOrganizations, ensureDesktopOrganizations, resetDesktopOrganizations } from './desktop-bootstrap';
-import { forgetDesktopOrganizations, getActiveOrganizationId } from './desktop-organizations';
-import { BOOTSTRAP_FAILED_MESSAGE } from './messages';
 import type { NotificationProfile } from './notification-profile';
 import { fromNotificationProfile, toNotificationProfile } from './profile-mapping';
 import { NotificationCredentialVaultClient } from './vault-client';
@@ -33,8 +27,6 @@ function host(profiles: unknown, active: unknown = null): FakeHostBridge {
 
 beforeEach(() => {
   localStorage.clear();
-  forgetDesktopOrganizations();
-  resetDesktopOrganizations();
 });
 afterEach(() => {
   delete window.__QIRO_HOST__;
@@ -122,68 +114,5 @@ describe('profile mapping', () => {
     const local = { ...acme, apiOrigin: 'http://127.0.0.1:5180', notificationSocketOrigin: 'ws://127.0.0.1:5190' };
     expect(fromNotificationProfile(local).runtimeConfig.notificationApiUrl).toBe('http://127.0.0.1:5190');
     expect(toNotificationProfile({ ...record, runtimeConfig: { ...record.runtimeConfig, notificationApiUrl: '', apiBaseUrl: 'http://127.0.0.1:5180' } }).notificationSocketOrigin).toBe('ws://127.0.0.1:5180');
-  });
-});
-
-describe('bootstrapDesktopOrganizations', () => {
-  it('takes the first organisation into use when the host has none active', async () => {
-    const bridge = host([acme, { ...acme, organizationId: 'beta.example', connectionLabel: 'beta.example' }]);
-    window.__QIRO_HOST__ = bridge;
-    localStorage.setItem('qiro-desk.session', JSON.stringify({ access_token: 'bare', expires_at: 5 }));
-    expect(await bootstrapDesktopOrganizations()).toEqual({ status: 'ready', hasHost: true });
-    expect(readStoredTenantDomain()).toBe('acme.example');
-    expect(readStoredRuntimeConfig()).toEqual(fromNotificationProfile(acme).runtimeConfig);
-    expect(coreInstance.defaults.baseURL).toBe('https://api.acme.example');
-    expect(document.title).toBe('QiroDesk | Acme');
-    expect(getActiveOrganizationId()).toBe('acme.example');
-    expect(JSON.parse(localStorage.getItem('qiro-desk.session:acme.example') ?? '{}').access_token).toBe('bare');
-    await vi.waitFor(() =>
-      expect(bridge.emitted).toEqual([
-        {
-          label: 'notification-service',
-          event: 'qiro:notification-main:service',
-          payload: { version: 1, type: 'active-organization-changed', organizationId: 'acme.example' },
-        },
-      ]),
-    );
-  });
-
-  it("chooses the host's active organisation without writing it again", async () => {
-    const bridge = host([acme, { ...acme, organizationId: 'beta.example', connectionLabel: 'beta.example', title: 'Beta' }], 'beta.example');
-    expect(await bootstrapDesktopOrganizations(new NotificationCredentialVaultClient(bridge))).toMatchObject({ hasHost: true });
-    expect(readStoredTenantDomain()).toBe('beta.example');
-    expect(bridge.calls.map((call) => call.command)).not.toContain('set_active_notification_organization');
-  });
-
-  it.each([
-    ['no organisation', []],
-    ['an organisation whose label is not a domain', [{ ...acme, connectionLabel: 'localhost' }]],
-  ])('with %s clears the configuration and the session and is ready without host', async (_name, profiles) => {
-    localStorage.setItem(RUNTIME_CONFIG_KEY, '{}');
-    localStorage.setItem('qiro-desk:desktop-tenant-domain', 'old.example');
-    localStorage.setItem('qiro-desk.session', JSON.stringify({ access_token: 'a' }));
-    const result = await bootstrapDesktopOrganizations(new NotificationCredentialVaultClient(host(profiles)));
-    expect(result).toEqual({ status: 'ready', hasHost: false });
-    expect(localStorage.length).toBe(0);
-  });
-
-  it.each([
-    ['the host fails', () => { const b = host([]); b.failNext('profile file unreadable'); return b; }, BOOTSTRAP_FAILED_MESSAGE],
-    ['the host answers a bad profile', () => host([{ ...acme, apiOrigin: 'ftp://x' }]), 'invalid profile response'],
-  ])('is blocked when %s', async (_name, makeHost, error) => {
-    const result = await bootstrapDesktopOrganizations(new NotificationCredentialVaultClient(makeHost()));
-    expect(result).toEqual({ status: 'blocked', hasHost: false, error });
-  });
-
-  it('runs once per page until reset, and answers ready without host in a browser', async () => {
-    expect(await ensureDesktopOrganizations()).toEqual({ status: 'ready', hasHost: false });
-    const bridge = host([acme]);
-    window.__QIRO_HOST__ = bridge;
-    const first = ensureDesktopOrganizations();
-    expect(ensureDesktopOrganizations()).toBe(first);
-    await first;
-    resetDesktopOrganizations();
-    await ensureDesktopOrganizations();
-    expect(bridge.calls.filter((call) => call.command === 'list_notification_profiles')).toHaveLength(2);
   });
 });

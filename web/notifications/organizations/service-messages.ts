@@ -19,3 +19,15 @@ export async function notifyNotificationService(message: MainToServiceMessage): 
     console.error('Failed to reconcile the desktop Notification Service', error);
   }
 }
+
+// After a sign-in: the service window re-reads the organisation's profile and session. Unlike
+// notifyNotificationService a failed emission rejects, so the caller can say what it was doing.
+export async function announceOrganizationProfilesChanged(organizationId: string): Promise<void> {
+  const bridge = hostBridge();
+  if (!bridge) return;
+  await bridge.emitTo(NOTIFICATION_SERVICE_WINDOW, MAIN_TO_SERVICE_CHANNEL, {
+    version: 1,
+    type: 'profiles-changed',
+    organizationId,
+  } satisfies MainToServiceMessage);
+}
