@@ -54,7 +54,7 @@ const panelRoutes: RouteObject = {
     { path: 'assistant', element: area('assistant') },
     { path: 'assistant/:sessionId', element: area('assistant') },
     // The chat page reads the conversation from the address itself.
-    { path: 'chat', element: area('chat'), children: [{ index: true }, { path: ':conversationId' }] },
+    { path: 'chat', element: area('chat'), children: [{ index: true, element: null }, { path: ':conversationId', element: null }] },
   ],
 };
 
