@@ -1,6 +1,7 @@
-// The seeded demo organisation and its people. The demo password is never built in: it comes
+// The seeded demo organisations and their people. The demo password is never built in: it comes
 // from QIRO_DEMO_PASSWORD or is drawn at start and printed for the person who started the service.
 import { randomBytes, randomUUID } from 'node:crypto';
+import type { ThemeChoice } from '../../web/app/contracts/auth.ts';
 
 export interface DemoOrganization {
   domain: string;
@@ -10,9 +11,11 @@ export interface DemoOrganization {
 export interface DemoUser {
   id: string;
   email: string;
-  phone: string;
+  phone: string | null;
   fullName: string | null;
   avatarUrl: string | null;
+  unit: string | null;
+  theme: ThemeChoice | null;
   role: string;
   mustChangePassword: boolean;
   password: string;
@@ -23,21 +26,40 @@ export const DEMO_ORGANIZATION: DemoOrganization = {
   title: 'سازمان نمونه',
 };
 
+// A second organisation, so that a client can keep two and switch between them.
+export const SECOND_ORGANIZATION: DemoOrganization = {
+  domain: 'second.qiro.test',
+  title: 'سازمان دوم',
+};
+
+export const DEMO_ORGANIZATIONS = [DEMO_ORGANIZATION, SECOND_ORGANIZATION];
+
 export function demoPassword(): string {
   return process.env.QIRO_DEMO_PASSWORD?.trim() || randomBytes(12).toString('base64url');
 }
 
+function person(email: string, phone: string, fullName: string, password: string, extra: Partial<DemoUser> = {}): DemoUser {
+  return {
+    id: randomUUID(),
+    email,
+    phone,
+    fullName,
+    avatarUrl: null,
+    unit: null,
+    theme: null,
+    role: 'user',
+    mustChangePassword: false,
+    password,
+    ...extra,
+  };
+}
+
+// The first is the demo organisation's administrator; the second must change the password at
+// the next sign-in; the third belongs to the second organisation.
 export function demoUsers(password = demoPassword()): DemoUser[] {
   return [
-    {
-      id: randomUUID(),
-      email: 'demo@demo.qiro.test',
-      phone: '09120000000',
-      fullName: 'کاربر نمونه',
-      avatarUrl: null,
-      role: 'admin',
-      mustChangePassword: false,
-      password,
-    },
+    person('demo@demo.qiro.test', '09120000000', 'کاربر نمونه', password, { role: 'admin' }),
+    person('new@demo.qiro.test', '09120000001', 'کاربر تازه', password, { mustChangePassword: true }),
+    person('person@second.qiro.test', '09120000002', 'کاربر سازمان دوم', password),
   ];
 }

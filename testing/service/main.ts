@@ -18,6 +18,8 @@ console.log(`test service: ${service.origin} and ${service.httpsOrigin}`);
 if (existsSync(webRoot)) console.log(`web application: ${service.origin}/`);
 if (process.env.QIRO_DEV_CERTIFICATE) console.log(`certificate: ${process.env.QIRO_DEV_CERTIFICATE}`);
 if (user) console.log(`demo organisation: demo.qiro.test, sign in as ${user.email} with the password ${user.password}`);
+const second = service.users.find((person) => person.email.endsWith('@second.qiro.test'));
+if (second) console.log(`second organisation: second.qiro.test, sign in as ${second.email} with the same password`);
 for (const signal of ['SIGINT', 'SIGTERM'] as const) {
   process.on(signal, () => void service.close().then(() => process.exit(0)));
 }

@@ -9,7 +9,7 @@ import { changelogArea } from './areas/changelog.ts';
 import { discoveryArea } from './areas/discovery.ts';
 import { webAppFile } from './areas/web-app.ts';
 import { makeLoopbackCertificate, publishCertificate } from './certificate.ts';
-import { DEMO_ORGANIZATION, demoUsers, type DemoOrganization, type DemoUser } from './demo.ts';
+import { DEMO_ORGANIZATIONS, demoUsers, type DemoOrganization, type DemoUser } from './demo.ts';
 import { FaultPlan } from './faults.ts';
 import { problem, ProblemReply, type Reply } from './replies.ts';
 import { Router, type ServiceArea } from './routing.ts';
@@ -114,7 +114,7 @@ interface Listener {
 export async function startTestService(options: TestServiceOptions = {}): Promise<TestService> {
   const users = options.users ?? demoUsers();
   const state: ServiceState = {
-    organizations: options.organizations ?? [DEMO_ORGANIZATION],
+    organizations: options.organizations ?? DEMO_ORGANIZATIONS,
     sessions: new SessionBook(users, options.accessTokenTtlSeconds ?? 900),
     faults: new FaultPlan(),
   };

@@ -3,6 +3,7 @@
 import { randomBytes, randomUUID, scryptSync, timingSafeEqual } from 'node:crypto';
 import type { DemoUser } from './demo.ts';
 import { ProblemReply } from './replies.ts';
+import { SignInCodes } from './sign-in-codes.ts';
 
 export interface Session {
   id: string;
@@ -33,8 +34,13 @@ function hash(password: string, salt: Buffer): Buffer {
   return scryptSync(password, salt, 32);
 }
 
+type PublicUser = Omit<StoredUser, 'salt' | 'passwordHash'>;
+export type UserChanges = Partial<Pick<PublicUser, 'fullName' | 'avatarUrl' | 'phone' | 'unit' | 'theme'>>;
+
 export class SessionBook {
   accessTokenTtlSeconds: number;
+  // One-time codes and the sign-in provider's grants.
+  readonly codes: SignInCodes;
   readonly #users = new Map<string, StoredUser>();
   readonly #sessions = new Map<string, Session>();
   readonly #now: () => number;
@@ -42,13 +48,14 @@ export class SessionBook {
   constructor(users: DemoUser[], accessTokenTtlSeconds: number, now: () => number = Date.now) {
     this.accessTokenTtlSeconds = accessTokenTtlSeconds;
     this.#now = now;
+    this.codes = new SignInCodes(now);
     for (const { password, ...user } of users) {
       const salt = randomBytes(16);
       this.#users.set(user.id, { ...user, salt, passwordHash: hash(password, salt) });
     }
   }
 
-  user(id: string): Omit<StoredUser, 'salt' | 'passwordHash'> | undefined {
+  user(id: string): PublicUser | undefined {
     const stored = this.#users.get(id);
     if (!stored) return undefined;
     const { salt: _salt, passwordHash: _hash, ...user } = stored;
@@ -64,6 +71,36 @@ export class SessionBook {
       return timingSafeEqual(given, user.passwordHash) ? user.id : null;
     }
     return null;
+  }
+
+  userIdByPhone(phone: string): string | null {
+    for (const user of this.#users.values()) if (user.phone !== null && user.phone === phone.trim()) return user.id;
+    return null;
+  }
+
+  // The first person whose e-mail address lies in the organisation's domain.
+  firstUserIdOf(domain: string): string | null {
+    for (const user of this.#users.values()) if (user.email.toLowerCase().endsWith(`@${domain}`)) return user.id;
+    return null;
+  }
+
+  // False when the current password is wrong. A changed password ends the demanded change.
+  changePassword(userId: string, currentPassword: string, newPassword: string): boolean {
+    const user = this.#users.get(userId);
+    if (!user || !timingSafeEqual(hash(currentPassword, user.salt), user.passwordHash)) return false;
+    user.salt = randomBytes(16);
+    user.passwordHash = hash(newPassword, user.salt);
+    user.mustChangePassword = false;
+    return true;
+  }
+
+  updateUser(userId: string, changes: UserChanges): PublicUser | undefined {
+    const user = this.#users.get(userId);
+    if (!user) return undefined;
+    for (const [key, value] of Object.entries(changes)) {
+      if (value !== undefined) Object.assign(user, { [key]: value });
+    }
+    return this.user(userId);
   }
 
   #issue(session: Session): IssuedTokens {

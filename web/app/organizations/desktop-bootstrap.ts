@@ -53,6 +53,7 @@ let memoised: Promise<DesktopBootstrapResult> | null = null;
 
 // One run per page, shared by the boot and the bootstrap gate, until reset for "try again".
 export function bootstrapDesktopOrganizations(): Promise<DesktopBootstrapResult> {
+  if (!isDesktopHost()) return Promise.resolve({ status: 'ready', hasHost: false });
   memoised ??= runDesktopBootstrap();
   return memoised;
 }

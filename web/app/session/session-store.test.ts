@@ -87,6 +87,40 @@ describe('saving and expiry', () => {
   });
 });
 
+describe('sharing between windows', () => {
+  it('a cleared storage tells every listener null, and a listener that throws does not stop the others', () => {
+    put('qiro-desk.session', { access_token: 'a', user: { id: 'u' } });
+    const log = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const heard: unknown[] = [];
+    const stops = [
+      subscribeSession(() => {
+        throw new Error('broken listener');
+      }),
+      subscribeSession((session) => heard.push(session)),
+    ];
+    localStorage.clear();
+    window.dispatchEvent(new StorageEvent('storage', { key: null }));
+    for (const stop of stops) stop();
+    expect(heard).toEqual([null]);
+    expect(log).toHaveBeenCalledWith('Session listener failed:', new Error('broken listener'));
+    log.mockRestore();
+  });
+
+  it("reads the desktop organisation's own key, resolved when the event arrives", () => {
+    let active = 'acme.example';
+    setSessionOrganizationResolver(() => active);
+    put('qiro-desk.session:beta.example', { access_token: 'beta' });
+    const heard: unknown[] = [];
+    const stop = subscribeSession((session) => heard.push(session?.access_token ?? null));
+    window.dispatchEvent(new StorageEvent('storage', { key: 'qiro-desk.session:beta.example' }));
+    active = 'beta.example';
+    window.dispatchEvent(new StorageEvent('storage', { key: 'qiro-desk.session:beta.example' }));
+    window.dispatchEvent(new StorageEvent('storage', { key: 'qiro-desk.session' }));
+    stop();
+    expect(heard).toEqual(['beta']);
+  });
+});
+
 describe('adoptBareSession', () => {
   it.each([
     [2000, 1000, 'bare'],
