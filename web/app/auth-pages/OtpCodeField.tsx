@@ -33,6 +33,7 @@ export function OtpCodeField({ value, onChange, onBlur, disabled, id, inputRef, 
   return (
     <div dir="ltr" className="flex justify-center">
       <OTPInput
+        {...aria}
         ref={inputRef}
         id={id}
         value={value}
@@ -51,7 +52,6 @@ export function OtpCodeField({ value, onChange, onBlur, disabled, id, inputRef, 
             ))}
           </>
         )}
-        {...aria}
       />
     </div>
   );

@@ -11,7 +11,7 @@ export function PersonAvatar({ person, className }: { person: MenuPerson; classN
     <Avatar className={cn('size-8', className)}>
       {person.avatarUrl && <AvatarImage src={person.avatarUrl} alt="" />}
       <AvatarFallback className="bg-transparent">
-        <BoringAvatar name={person.id} variant="beam" colors={PALETTE} size="100%" />
+        <BoringAvatar name={person.id} variant="beam" colors={PALETTE} size={40} className="size-full" />
       </AvatarFallback>
     </Avatar>
   );
