@@ -102,6 +102,10 @@ describe('a new person on a wide window', () => {
     await rail.getByRole('navigation', { name: 'دسترسی سریع' }).waitFor();
     await rail.locator('[data-rail-item="chat"][aria-current="page"]').waitFor();
     expect(await page.locator('[data-slot="small-screen-header"]').count()).toBe(0);
+    // A page loaded by its address keeps the person there.
+    await page.goto(`${service.origin}/panel/compose`);
+    await page.getByRole('heading', { name: /نوشتن پیام/ }).waitFor();
+    expect(path(page)).toBe('/panel/compose');
     await rail.getByRole('button', { name: 'تقویم' }).click();
     await page.waitForURL(/\/panel\/calendar$/);
     await page.getByRole('heading', { name: /تقویم هنوز در این نسخه آماده نیست/ }).waitFor();

@@ -13,8 +13,10 @@ import { isAuthenticatedAtom } from '../session/state';
 export const NOT_FOUND_PATH = '/404';
 
 export function AuthGuard({ kind, children }: { kind: GuardKind; children: ReactNode }) {
-  const { loading, profile } = useAuth();
-  const authenticated = useAtomValue(isAuthenticatedAtom);
+  const { loading, profile, user } = useAuth();
+  // The application-wide flag follows the signed-in state one render later; the context's user
+  // is of the same render as its loading flag, so a page load never sees "loaded, signed out".
+  const authenticated = useAtomValue(isAuthenticatedAtom) || user !== null;
   const held = useAtomValue(organizationFlowHeldAtom);
   const { pathname } = useLocation();
   if (held) return children;

@@ -79,6 +79,13 @@ describe('route table redirects and guards', () => {
     expect(router.state.location.pathname).toBe('/panel/files');
   });
 
+  it('keeps a signed-in person on the page loaded while the application-wide flag still reads signed out', async () => {
+    resetShellFlags(false);
+    const { router } = renderRoutes(routeTable, '/panel/files', authFor('user'));
+    expect(await screen.findByRole('heading', { name: /فضای من هنوز/ })).toBeInTheDocument();
+    expect(router.state.location.pathname).toBe('/panel/files');
+  });
+
   it('shows the loader, not a redirect, while the signed-in state is still loading', async () => {
     resetShellFlags(false);
     const { router } = renderRoutes(routeTable, '/panel/files', makeAuth(null, { loading: true }));
