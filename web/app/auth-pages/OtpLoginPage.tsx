@@ -132,13 +132,16 @@ export default function OtpLoginPage() {
 
   const busy = addServer.busy || loadingLogin || verifying;
   const chips = desktop && <OrganizationChips onAddServer={addServer.start} disabled={busy} />;
-  const passwordLink = (
-    <div className="flex flex-col items-center gap-2 text-sm">
-      <Link to="/auth/login/psw" className="text-primary underline-offset-4 hover:underline">
-        {text.passwordLink}
-      </Link>
-      <DeleteServerButton disabled={busy} />
-    </div>
+  const otherRoads = (
+    <AuthEntrance delayMs={STAGGER_MS[3]} className="flex flex-col gap-3">
+      <FieldSeparator>{text.or}</FieldSeparator>
+      <div className="flex flex-col items-center gap-2 text-sm">
+        <Link to="/auth/login/psw" className="text-primary underline-offset-4 hover:underline">
+          {text.passwordLink}
+        </Link>
+        <DeleteServerButton disabled={busy} />
+      </div>
+    </AuthEntrance>
   );
 
   return (
@@ -160,10 +163,7 @@ export default function OtpLoginPage() {
                 {text.sendCode}
               </Button>
             </AuthEntrance>
-            <AuthEntrance delayMs={STAGGER_MS[3]} className="flex flex-col gap-3">
-              <FieldSeparator>{text.or}</FieldSeparator>
-              {passwordLink}
-            </AuthEntrance>
+            {otherRoads}
           </form>
         </Form>
       ) : (
@@ -204,10 +204,7 @@ export default function OtpLoginPage() {
                 {text.changeNumber}
               </Button>
             </AuthEntrance>
-            <AuthEntrance delayMs={STAGGER_MS[3]} className="flex flex-col gap-3">
-              <FieldSeparator>{text.or}</FieldSeparator>
-              {passwordLink}
-            </AuthEntrance>
+            {otherRoads}
           </form>
         </Form>
       )}
