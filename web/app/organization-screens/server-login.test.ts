@@ -117,11 +117,11 @@ describe('looking up a server', () => {
     expect(discover).toHaveBeenCalledWith('acme.example');
   });
 
-  it.each([
+  it.each<[string, (domain: string) => Promise<RuntimeConfig | null>, string]>([
     ['not a host', async () => testRuntimeConfig, orgScreenMessages.invalidHost],
     ['localhost', async () => testRuntimeConfig, orgScreenMessages.invalidHost],
     ['acme.example', async () => null, orgScreenMessages.noConfiguration],
-    ['acme.example', async () => Promise.reject(new Error('down')), orgScreenMessages.lookupFailed],
+    ['acme.example', () => Promise.reject(new Error('down')), orgScreenMessages.lookupFailed],
   ])('%s gives its own message', async (input, discover, message) => {
     expect(await lookUpServer(input, discover)).toEqual({ error: message });
   });
