@@ -117,7 +117,7 @@ describe('looking up a server', () => {
     expect(discover).toHaveBeenCalledWith('acme.example');
   });
 
-  it.each<[string, (domain: string) => Promise<RuntimeConfig | null>, string]>([
+  it.each<[string, (domain: unknown) => Promise<RuntimeConfig | null>, string]>([
     ['not a host', async () => testRuntimeConfig, orgScreenMessages.invalidHost],
     ['localhost', async () => testRuntimeConfig, orgScreenMessages.invalidHost],
     ['acme.example', async () => null, orgScreenMessages.noConfiguration],
