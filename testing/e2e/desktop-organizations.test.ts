@@ -28,7 +28,7 @@ afterAll(async () => {
 
 const personOf = (domain: string) => service.users.find((user) => user.email.endsWith(`@${domain}`) && !user.mustChangePassword)!;
 
-async function signInOnWizard(page: Page, scope: ReturnType<Page['locator']> | Page, domain: string): Promise<void> {
+async function signInOnWizard(scope: ReturnType<Page['locator']> | Page, domain: string): Promise<void> {
   await scope.getByLabel('آدرس میزبان').fill(domain);
   await scope.getByRole('button', { name: 'بررسی و ورود' }).click();
   await scope.getByText('برای اتصال به این سرور وارد حساب کاربری خود شوید').waitFor();
@@ -52,7 +52,7 @@ test('adds a second organisation from the user menu, switches back to the first 
 
   await page.goto(`${service.origin}/`);
   await page.waitForURL(/\/auth\/server-setup$/);
-  await signInOnWizard(page, page, DEMO_ORGANIZATION.domain);
+  await signInOnWizard(page, DEMO_ORGANIZATION.domain);
   await page.waitForURL(/\/panel\/chat$/);
   const first = personOf(DEMO_ORGANIZATION.domain);
   await railMenu(page, first.fullName!).waitFor();
@@ -70,7 +70,7 @@ test('adds a second organisation from the user menu, switches back to the first 
   const dialog = page.getByRole('dialog', { name: 'افزودن سرور' });
   await dialog.waitFor();
   const reloaded = page.waitForEvent('load');
-  await signInOnWizard(page, dialog, SECOND_ORGANIZATION.domain);
+  await signInOnWizard(dialog, SECOND_ORGANIZATION.domain);
   await reloaded;
   const second = personOf(SECOND_ORGANIZATION.domain);
   await railMenu(page, second.fullName!).waitFor();
