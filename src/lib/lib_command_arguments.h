@@ -97,5 +97,23 @@ struct ObjectOrArray {
   [[nodiscard]] Decoded<value_type> decode(const DecodeInput& input) const;
 };
 
+// A record sent as a JSON object or array and read by its own parser (`parse` answers a
+// Result whose error carries a text); the parser's problem is the argument error.
+template <typename T, auto parse>
+struct Record {
+  using value_type = T;
+  std::string_view key;
+
+  [[nodiscard]] Decoded<value_type> decode(const DecodeInput& input) const {
+    auto raw = ObjectOrArray{key}.decode(input);
+    if (!raw.ok()) return raw.error();
+    auto parsed = parse(raw.value());
+    if (!parsed.ok())
+      return base::Error<CommandError>{CommandError::InvalidArgument,
+                                       argument_error_text(input.command, key, parsed.error().text)};
+    return std::move(parsed).value();
+  }
+};
+
 }  // namespace args
 }  // namespace qiro::lib

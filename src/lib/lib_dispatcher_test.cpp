@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -13,6 +15,13 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform_http_fake.h"
+#include "platform_installer_fake.h"
+#include "self_update_service.h"
+#include "notification_storage_services.h"
+#include "platform_credential_store_fake.h"
+#include "refresh_leases_registry.h"
 
 #include "desktop_state_authority.h"
 #include "lib_host_app_fake.h"
@@ -35,8 +44,21 @@ class NullNotifier final : public desktop_state::DesktopStateNotifier {
 
 // Arguments that decode for every command.
 json full_arguments() {
+  const json profile = {{"organizationId", "acme.example"},
+                        {"title", "Acme"},
+                        {"apiOrigin", "https://api.acme.example"},
+                        {"chatApiOrigin", "https://chat.acme.example"},
+                        {"notificationSocketOrigin", "wss://api.acme.example"},
+                        {"logoUrl", nullptr},
+                        {"backgroundEnabled", true},
+                        {"connectionLabel", "acme.example"}};
+  const json session = {{"version", 1},
+                        {"accessToken", "access"},
+                        {"refreshToken", "refresh"},
+                        {"expiresAt", 1900000000},
+                        {"person", {{"id", "person-1"}}}};
   return {{"organizationId", "acme.example"}, {"ownerId", "owner-1"}, {"leaseMs", 10000},
-          {"profile", json::object()},        {"session", json::object()}, {"trayState", json::object()},
+          {"profile", profile},               {"session", session},  {"trayState", json::object()},
           {"url", "https://files.example/a"}, {"fileName", "a.pdf"},       {"path", "/tmp/a.pdf"}};
 }
 
@@ -52,6 +74,14 @@ struct Answer {
 class DispatcherTest : public ::testing::Test {
  protected:
   void manage_authority() { state.manage(authority); }
+  // Profile store, session vault (over an in-memory credential store) and lease registry.
+  void manage_storage() {
+    auto services = notification_storage::make_notification_services(
+        storage_folder.path(), "com.qiro.desk", std::make_shared<platform::FakeCredentialStore>());
+    ASSERT_TRUE(services.ok());
+    state.manage(services.value());
+    state.manage(refresh_leases::make_refresh_lease_registry());
+  }
 
   Answer call(const std::string& name, std::optional<json> arguments, std::optional<std::string> label) {
     return call_with(dispatcher, name, std::move(arguments), std::move(label));
@@ -108,6 +138,14 @@ class DispatcherTest : public ::testing::Test {
     return answer.reply->ok() ? answer.reply->value().dump() : answer.reply->error().text;
   }
 
+  struct TemporaryFolder {
+    std::filesystem::path created = [] {
+      char pattern[] = "/tmp/qiro-dispatcher-XXXXXX";
+      return std::filesystem::path(mkdtemp(pattern));
+    }();
+    ~TemporaryFolder() { std::filesystem::remove_all(created); }
+    const std::filesystem::path& path() const { return created; }
+  } storage_folder;
   RecordingHostApp app;
   ManagedState state;
   TaskRuntime runtime;
@@ -183,6 +221,7 @@ TEST_F(DispatcherTest, ArgumentErrorsComeBeforeGateErrors) {
     std::optional<json> arguments;
     std::string text;
   };
+  manage_storage();
   // Every caller here is also refused by the gate; the broken argument decides.
   const std::vector<Case> cases = {
       {"set_notification_tray_state", "main", json::object(),
@@ -204,6 +243,9 @@ TEST_F(DispatcherTest, ArgumentErrorsComeBeforeGateErrors) {
        "invalid argument `organizationId` of command `release_refresh_lease`: expected a string"},
       {"upsert_notification_profile", "notification-service", json{{"profile", nullptr}},
        "invalid argument `profile` of command `upsert_notification_profile`: expected an object or an array"},
+      {"upsert_notification_profile", "qiro-toast", json{{"profile", json::object()}},
+       "invalid argument `profile` of command `upsert_notification_profile`: missing field `organizationId` in "
+       "NotificationProfile"},
       {"set_active_notification_organization", "notification-service", json{{"organizationId", false}},
        "invalid argument `organizationId` of command `set_active_notification_organization`: expected a string or "
        "null"},
@@ -224,6 +266,7 @@ TEST_F(DispatcherTest, ArgumentErrorsComeBeforeGateErrors) {
 
 TEST_F(DispatcherTest, GatesRefuseOtherWindowsWithTheirTexts) {
   manage_authority();
+  manage_storage();
   expect_failures(CommandError::Denied, {
       {"read_desktop_state", "main", "desktop state access denied for this window"},
       {"read_desktop_state", "qiro-toast", "desktop state access denied for this window"},
@@ -242,20 +285,56 @@ TEST_F(DispatcherTest, GatesRefuseOtherWindowsWithTheirTexts) {
 }
 
 TEST_F(DispatcherTest, AdmittedWindowsReachTheCommand) {
-  expect_failures(CommandError::Failed, {
-      {"set_notification_tray_state", "notification-service", "set_notification_tray_state is not available in this build"},
-      {"list_notification_profiles", "main", "list_notification_profiles is not available in this build"},
-      {"list_notification_profiles", "notification-service", "list_notification_profiles is not available in this build"},
-      {"upsert_notification_profile", "main", "upsert_notification_profile is not available in this build"},
-      {"delete_notification_profile_for_logout", "main", "delete_notification_profile_for_logout is not available in this build"},
-      {"try_acquire_refresh_lease", "notification-service", "try_acquire_refresh_lease is not available in this build"},
-      {"release_refresh_lease", "main", "release_refresh_lease is not available in this build"},
-      {"read_notification_session", "qiro-toast", "read_notification_session is not available in this build"},
-      {"check_desktop_update", "qiro-toast", "check_desktop_update is not available in this build"},
-  });
+  manage_storage();
+  struct Case {
+    const char* command;
+    const char* label;
+    json arguments;
+    const char* reply;
+  } cases[] = {
+      {"list_notification_profiles", "main", json::object(), "[]"},
+      {"list_notification_profiles", "notification-service", json::object(), "[]"},
+      {"read_active_notification_organization", "notification-service", json::object(), "null"},
+      {"try_acquire_refresh_lease", "notification-service",
+       json{{"organizationId", "acme.example"}, {"ownerId", "owner-1"}, {"leaseMs", 10000}}, "true"},
+      {"try_acquire_refresh_lease", "main",
+       json{{"organizationId", "acme.example"}, {"ownerId", "owner-2"}, {"leaseMs", 10000}}, "false"},
+      {"release_refresh_lease", "notification-service", json{{"organizationId", "acme.example"}, {"ownerId", "owner-1"}},
+       "null"},
+      {"read_notification_session", "notification-service", json{{"organizationId", "acme.example"}}, "null"},
+      {"read_notification_session", "qiro-toast", json{{"organizationId", "acme.example"}},
+       "credential access denied for this window"},
+      {"set_notification_tray_state", "notification-service", json{{"trayState", json::object()}},
+       "set_notification_tray_state is not available in this build"},
+  };
+  for (const Case& c : cases) {
+    Answer answer = call(c.command, c.arguments, c.label);
+    EXPECT_EQ(text_of(answer), c.reply) << c.command << " from " << c.label;
+  }
+}
+
+TEST_F(DispatcherTest, UpdateCommandsReachTheUpdateServiceFromAnyWindow) {
+  Answer unmanaged = call("check_desktop_update", json::object(), "qiro-toast");
+  ASSERT_TRUE(unmanaged.reply && !unmanaged.reply->ok());
+  EXPECT_EQ(unmanaged.reply->error().kind, CommandError::InvalidArgument) << text_of(unmanaged);
+
+  config::GeneratedContext context;
+  context.updater.windows_install_mode = "quiet";
+  state.manage(std::make_shared<self_update::UpdateService>(context, std::vector<std::string>{},
+                                                            std::make_unique<platform::FakeHttpClient>(),
+                                                            std::make_unique<platform::FakeInstaller>()));
+  for (const char* command : {"check_desktop_update", "install_desktop_update"}) {
+    Answer answer = call(command, json::object(), "qiro-toast");
+    ASSERT_TRUE(answer.reply) << command;
+    // Without an update address in this build, or with the fake answering nothing, the
+    // command's own work fails: neither decoding nor a gate stopped it.
+    ASSERT_FALSE(answer.reply->ok()) << command;
+    EXPECT_EQ(answer.reply->error().kind, CommandError::Failed) << command << ": " << text_of(answer);
+  }
 }
 
 TEST_F(DispatcherTest, LeaseMsMustBeANonNegativeIntegerOf64Bits) {
+  manage_storage();
   const std::vector<std::string> refused = {"1500.5", "-1", R"("10")", "1e3", "1500.0", "null", "true", "[]",
                                             "18446744073709551616"};
   for (const std::string& lease : refused) {
@@ -267,12 +346,15 @@ TEST_F(DispatcherTest, LeaseMsMustBeANonNegativeIntegerOf64Bits) {
   for (const char* lease : {"0", "1500", "18446744073709551615"}) {
     json arguments = json::parse(std::string(R"({"organizationId":"a","ownerId":"o","leaseMs":)") + lease + "}");
     Answer answer = call("try_acquire_refresh_lease", arguments, "main");
-    ASSERT_TRUE(answer.reply && !answer.reply->ok()) << lease;
-    EXPECT_EQ(answer.reply->error().kind, CommandError::Failed) << lease << ": " << text_of(answer);
+    ASSERT_TRUE(answer.reply) << lease;
+    // Decoded: the registry judges the range itself.
+    EXPECT_TRUE(answer.reply->ok() || answer.reply->error().kind == CommandError::Failed)
+        << lease << ": " << text_of(answer);
   }
 }
 
 TEST_F(DispatcherTest, SnakeCaseKeysAreMissingKeys) {
+  manage_storage();
   Answer answer = call("try_acquire_refresh_lease",
                        json{{"organization_id", "a"}, {"owner_id", "o"}, {"lease_ms", 10}}, "main");
   ASSERT_TRUE(answer.reply && !answer.reply->ok());
@@ -297,10 +379,15 @@ TEST_F(DispatcherTest, ExtraKeysAreIgnored) {
 }
 
 TEST_F(DispatcherTest, ActiveOrganizationMayBeNullOrAbsent) {
-  for (const json& arguments : {json::object(), json{{"organizationId", nullptr}}, json{{"organizationId", "a.b"}}}) {
+  manage_storage();
+  for (const json& arguments : {json::object(), json{{"organizationId", nullptr}}}) {
     Answer answer = call("set_active_notification_organization", arguments, "main");
-    EXPECT_EQ(text_of(answer), "set_active_notification_organization is not available in this build") << arguments.dump();
+    EXPECT_EQ(text_of(answer), "null") << arguments.dump();
   }
+  // An identifier the store does not hold is the store's refusal, not an argument error.
+  Answer unknown = call("set_active_notification_organization", json{{"organizationId", "a.b"}}, "main");
+  ASSERT_TRUE(unknown.reply && !unknown.reply->ok());
+  EXPECT_EQ(unknown.reply->error().kind, CommandError::Failed) << text_of(unknown);
 }
 
 TEST_F(DispatcherTest, CommandsWithoutAGateAnswerEveryCaller) {

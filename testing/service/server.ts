@@ -11,12 +11,13 @@ import { webAppFile } from './areas/web-app.ts';
 import { makeLoopbackCertificate, publishCertificate } from './certificate.ts';
 import { DEMO_ORGANIZATIONS, demoUsers, type DemoOrganization, type DemoUser } from './demo.ts';
 import { FaultPlan } from './faults.ts';
+import { NotificationStream, notificationsArea } from './notification-stream.ts';
 import { problem, ProblemReply, type Reply } from './replies.ts';
 import { Router, type ServiceArea } from './routing.ts';
 import { SessionBook } from './sessions.ts';
 import type { ServiceState } from './state.ts';
 
-export const SERVICE_AREAS: ServiceArea[] = [discoveryArea, authArea, changelogArea];
+export const SERVICE_AREAS: ServiceArea[] = [discoveryArea, authArea, notificationsArea, changelogArea];
 
 export const BODY_LIMIT_BYTES = 1024 * 1024;
 const LOOPBACK = '127.0.0.1';
@@ -33,6 +34,9 @@ export interface TestServiceOptions {
   // A built web application served beside the API.
   webRoot?: string;
   areas?: ServiceArea[];
+  // Carried over from an earlier service, so that a restart keeps sign-ins and notification logs.
+  sessions?: SessionBook;
+  notifications?: NotificationStream;
 }
 
 export interface RecordedRequest {
@@ -51,6 +55,7 @@ export interface TestService {
   users: DemoUser[];
   sessions: SessionBook;
   faults: FaultPlan;
+  notifications: NotificationStream;
   requests: RecordedRequest[];
   close(): Promise<void>;
 }
@@ -115,8 +120,9 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
   const users = options.users ?? demoUsers();
   const state: ServiceState = {
     organizations: options.organizations ?? DEMO_ORGANIZATIONS,
-    sessions: new SessionBook(users, options.accessTokenTtlSeconds ?? 900),
+    sessions: options.sessions ?? new SessionBook(users, options.accessTokenTtlSeconds ?? 900),
     faults: new FaultPlan(),
+    notifications: options.notifications ?? new NotificationStream(),
   };
   const areas = [...SERVICE_AREAS, ...(options.areas ?? [])];
   const router = new Router(areas);
@@ -203,8 +209,11 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     users,
     sessions: state.sessions,
     faults: state.faults,
+    notifications: state.notifications,
     requests,
     close: async () => {
+      // Upgraded sockets are no longer the listeners' connections: end them first.
+      state.notifications.disconnectAll();
       await Promise.all(
         listeners.map(
           (listener) =>

@@ -1,10 +1,12 @@
 // The service's in-memory state, shared by every area.
 import type { DemoOrganization } from './demo.ts';
 import type { FaultPlan } from './faults.ts';
+import type { NotificationStream } from './notification-stream.ts';
 import type { SessionBook } from './sessions.ts';
 
 export interface ServiceState {
   organizations: DemoOrganization[];
   sessions: SessionBook;
   faults: FaultPlan;
+  notifications: NotificationStream;
 }

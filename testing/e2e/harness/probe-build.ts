@@ -1,4 +1,4 @@
-// Builds the API client probe page with the web application's own modules, once per run.
+// Builds a probe page with the web application's own modules, once per run.
 import { mkdtemp } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -6,11 +6,12 @@ import { build } from 'vite';
 
 export const PROBE_BASE = '/e2e-probe/';
 
-export async function buildProbe(): Promise<string> {
+// `folder` is the probe's folder beside this harness; its index.html is the page.
+export async function buildProbe(folder = 'probe', base = PROBE_BASE): Promise<string> {
   const outDir = await mkdtemp(join(tmpdir(), 'qiro-probe-'));
   await build({
-    root: resolve(import.meta.dirname, '../probe'),
-    base: PROBE_BASE,
+    root: resolve(import.meta.dirname, '..', folder),
+    base,
     logLevel: 'error',
     configFile: false,
     build: { outDir, emptyOutDir: true },

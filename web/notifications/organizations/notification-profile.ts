@@ -1,5 +1,6 @@
 // The desktop host's record of one organisation, as its profile commands take and answer it.
 import { isTrustedServiceOrigin } from '../../app/api/trusted-origin';
+import { isValidOrganizationId as isOrganizationIdText } from '../../app/contracts/notifications/text';
 
 export interface NotificationProfile {
   organizationId: string;
@@ -12,14 +13,11 @@ export interface NotificationProfile {
   connectionLabel: string;
 }
 
-const LABEL = /^[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?$/;
 const TEXT_LIMIT = 512;
 
 // The host applies the same rule.
 export function isValidOrganizationId(value: unknown): value is string {
-  if (typeof value !== 'string' || value.length < 1 || value.length > 253) return false;
-  if (value !== value.trim() || value !== value.toLowerCase()) return false;
-  return value.split('.').every((label) => LABEL.test(label));
+  return typeof value === 'string' && isOrganizationIdText(value);
 }
 
 function isProfileText(value: unknown): value is string {

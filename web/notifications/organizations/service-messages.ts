@@ -1,20 +1,15 @@
 // Messages from the main window to the hidden notification-service window.
+import { IPC_EVENTS, type MainToServiceMessage } from '../../app/contracts/notifications/window-messages';
 import { hostBridge } from '../../desktop/host-bridge';
 
 export const NOTIFICATION_SERVICE_WINDOW = 'notification-service';
-export const MAIN_TO_SERVICE_CHANNEL = 'qiro:notification-main:service';
-
-export type MainToServiceMessage =
-  | { version: 1; type: 'profiles-changed'; organizationId?: string }
-  | { version: 1; type: 'organization-logout'; organizationId: string }
-  | { version: 1; type: 'active-organization-changed'; organizationId: string | null };
 
 // Never fails towards its caller: the service window reconciles from the host on its own too.
 export async function notifyNotificationService(message: MainToServiceMessage): Promise<void> {
   const bridge = hostBridge();
   if (!bridge) return;
   try {
-    await bridge.emitTo(NOTIFICATION_SERVICE_WINDOW, MAIN_TO_SERVICE_CHANNEL, message);
+    await bridge.emitTo(NOTIFICATION_SERVICE_WINDOW, IPC_EVENTS.mainToService, message);
   } catch (error) {
     console.error('Failed to reconcile the desktop Notification Service', error);
   }
@@ -25,7 +20,7 @@ export async function notifyNotificationService(message: MainToServiceMessage): 
 export async function announceOrganizationProfilesChanged(organizationId: string): Promise<void> {
   const bridge = hostBridge();
   if (!bridge) return;
-  await bridge.emitTo(NOTIFICATION_SERVICE_WINDOW, MAIN_TO_SERVICE_CHANNEL, {
+  await bridge.emitTo(NOTIFICATION_SERVICE_WINDOW, IPC_EVENTS.mainToService, {
     version: 1,
     type: 'profiles-changed',
     organizationId,

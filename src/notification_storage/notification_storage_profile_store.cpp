@@ -1,0 +1,190 @@
+#include "notification_storage_profile_store.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <utility>
+
+#include "notification_storage_fault_lock.h"
+#include "notification_storage_profile_rules.h"
+
+namespace qiro::notification_storage {
+
+namespace {
+
+using Kind = NotificationProfileErrorKind;
+
+// One lock for every write in the process, whichever store object makes it: the event-loop
+// thread and the blocking pool both write the one file.
+FaultFlagMutex& store_lock() {
+  static FaultFlagMutex lock;
+  return lock;
+}
+
+// Numbers the temporary files of this process.
+std::atomic<std::uint64_t> save_counter{0};
+
+NotificationProfileError storage_error(const IoError& error) { return profile_error(Kind::Storage, error.text); }
+
+bool is_valid_utf8_name(const std::string& name) {
+  // A file name that is not valid Unicode cannot be told apart from garbage in a folder listing.
+  std::size_t i = 0;
+  while (i < name.size()) {
+    const auto b = static_cast<unsigned char>(name[i]);
+    std::size_t length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    if (!length || i + length > name.size()) return false;
+    for (std::size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(name[i + k]) & 0xC0) != 0x80) return false;
+    i += length;
+  }
+  return true;
+}
+
+// Loads, changes and saves under the store lock. A holder that left by a fault may have left
+// anything behind, so a broken lock refuses every later write.
+template <typename Change>
+ProfileStatus locked_write(ProfileFileSystem& files, const std::filesystem::path& path, Change change) {
+  auto guard = store_lock().lock();
+  if (guard.broken()) return profile_error(Kind::CorruptStorage);
+  auto envelope = load_profiles_envelope(files, path);
+  if (!envelope) return envelope.error();
+  if (auto changed = change(envelope.value()); !changed) return changed;
+  return save_profiles_envelope(files, path, envelope.value());
+}
+
+ProfileStatus ok() { return std::monostate{}; }
+
+}  // namespace
+
+std::filesystem::path profiles_temporary_path(const std::filesystem::path& target, long process_id,
+                                              std::uint64_t save_number) {
+  std::string name = target.filename().string();
+  if (name.empty() || !is_valid_utf8_name(name)) name = kProfilesFileName;
+  return target.parent_path() /
+         ("." + name + "." + std::to_string(process_id) + "." + std::to_string(save_number) + ".tmp");
+}
+
+ProfileResult<NotificationProfilesEnvelope> load_profiles_envelope(ProfileFileSystem& files,
+                                                                   const std::filesystem::path& path) {
+  auto bytes = files.read_file(path);
+  if (!bytes) return storage_error(bytes.error());
+  if (!bytes.value()) return NotificationProfilesEnvelope{};
+  auto envelope = read_profiles_file(*bytes.value());
+  if (!envelope) return profile_error(Kind::CorruptStorage);
+  if (envelope.value().version != kProfilesEnvelopeVersion) return profile_error(Kind::UnsupportedEnvelopeVersion);
+  if (auto checked = validate_profiles_envelope(envelope.value()); !checked) return checked.error();
+  return std::move(envelope).value();
+}
+
+ProfileStatus save_profiles_envelope(ProfileFileSystem& files, const std::filesystem::path& path,
+                                     const NotificationProfilesEnvelope& envelope) {
+  if (auto checked = validate_profiles_envelope(envelope); !checked) return checked;
+
+  const std::filesystem::path parent = path.parent_path();
+  if (path.empty() || parent == path)
+    return storage_error({IoErrorKind::InvalidInput, "profile path has no parent"});
+  if (!parent.empty()) {
+    if (auto created = files.create_directories(parent); !created) return storage_error(created.error());
+  }
+
+  const std::filesystem::path temporary = profiles_temporary_path(path, static_cast<long>(::getpid()), save_counter++);
+  // Until the rename has happened, leaving this function by any road (an error or a fault)
+  // closes and removes the temporary file.
+  struct Cleanup {
+    ProfileFileSystem& files;
+    const std::filesystem::path& temporary;
+    std::optional<FileHandle> open_file;
+    bool armed = true;
+    ~Cleanup() {
+      if (open_file) (void)files.close(*open_file);
+      if (armed) (void)files.remove(temporary);
+    }
+  } cleanup{files, temporary, std::nullopt};
+
+  auto created = files.create_new(temporary);
+  if (!created) return storage_error(created.error());
+  cleanup.open_file = created.value();
+
+  auto bytes = write_profiles_file(envelope);
+  if (!bytes) return storage_error({IoErrorKind::Other, bytes.error().text});
+  if (auto written = files.write_all(*cleanup.open_file, bytes.value()); !written) return storage_error(written.error());
+  if (auto synced = files.sync(*cleanup.open_file); !synced) return storage_error(synced.error());
+  auto closed = files.close(*std::exchange(cleanup.open_file, std::nullopt));
+  if (!closed) return storage_error(closed.error());
+
+  if (auto moved = files.rename(temporary, path); !moved) return storage_error(moved.error());
+  cleanup.armed = false;
+  const std::filesystem::path folder = parent.empty() ? std::filesystem::path(".") : parent;
+  if (auto synced = files.sync_directory(folder); !synced) return storage_error(synced.error());
+  return ok();
+}
+
+FileNotificationProfileStore::FileNotificationProfileStore(std::filesystem::path path,
+                                                           std::shared_ptr<ProfileFileSystem> files)
+    : path_(std::move(path)), files_(std::move(files)) {}
+
+ProfileResult<std::vector<NotificationProfile>> FileNotificationProfileStore::list_profiles() const {
+  auto envelope = load_profiles_envelope(*files_, path_);
+  if (!envelope) return envelope.error();
+  return std::move(envelope).value().profiles;
+}
+
+ProfileResult<std::optional<std::string>> FileNotificationProfileStore::read_active_organization() const {
+  auto envelope = load_profiles_envelope(*files_, path_);
+  if (!envelope) return envelope.error();
+  return std::move(envelope).value().active_organization_id;
+}
+
+ProfileResult<std::optional<std::string>> FileNotificationProfileStore::active_organization_id() const {
+  return read_active_organization();
+}
+
+ProfileStatus FileNotificationProfileStore::upsert_profile(const NotificationProfile& profile) const {
+  if (auto checked = validate_notification_profile(profile); !checked) return checked;
+  return locked_write(*files_, path_, [&profile](NotificationProfilesEnvelope& envelope) {
+    auto& profiles = envelope.profiles;
+    auto it = std::find_if(profiles.begin(), profiles.end(), [&profile](const NotificationProfile& stored) {
+      return stored.organization_id == profile.organization_id;
+    });
+    if (it != profiles.end()) {
+      *it = profile;
+    } else {
+      profiles.push_back(profile);
+    }
+    // The 21st background-enabled profile is refused here, before anything is written.
+    return validate_profiles_envelope(envelope);
+  });
+}
+
+ProfileStatus FileNotificationProfileStore::delete_profile(std::string_view organization_id) const {
+  if (auto checked = validate_organization_id(organization_id); !checked) return checked;
+  return locked_write(*files_, path_, [organization_id](NotificationProfilesEnvelope& envelope) -> ProfileStatus {
+    auto removed = std::erase_if(envelope.profiles, [organization_id](const NotificationProfile& stored) {
+      return stored.organization_id == organization_id;
+    });
+    if (removed == 0) return profile_error(Kind::OrganizationNotFound);
+    if (envelope.active_organization_id == organization_id) envelope.active_organization_id.reset();
+    return ok();
+  });
+}
+
+ProfileStatus FileNotificationProfileStore::set_active_organization(
+    const std::optional<std::string>& organization_id) const {
+  if (organization_id) {
+    if (auto checked = validate_organization_id(*organization_id); !checked) return checked;
+  }
+  return locked_write(*files_, path_, [&organization_id](NotificationProfilesEnvelope& envelope) -> ProfileStatus {
+    if (organization_id) {
+      bool listed = std::any_of(envelope.profiles.begin(), envelope.profiles.end(),
+                                [&organization_id](const NotificationProfile& stored) {
+                                  return stored.organization_id == *organization_id;
+                                });
+      if (!listed) return profile_error(Kind::OrganizationNotFound);
+    }
+    envelope.active_organization_id = organization_id;
+    return ok();
+  });
+}
+
+}  // namespace qiro::notification_storage

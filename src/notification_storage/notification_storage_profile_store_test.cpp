@@ -1,0 +1,274 @@
+#include "notification_storage_profile_store.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+
+#include "notification_storage_file_system_fake.h"
+#include "notification_storage_test_support.h"
+
+namespace qiro::notification_storage {
+namespace {
+
+using test_support::file_bytes;
+using test_support::put_file;
+using test_support::sample_profile;
+using Operation = FaultyFileSystem::Operation;
+
+constexpr std::string_view kEmptyFile = "{\"version\":1,\"activeOrganizationId\":null,\"profiles\":[]}\n";
+
+class ProfileStoreTest : public ::testing::Test {
+ protected:
+  test_support::TemporaryFolder temp;
+  std::filesystem::path folder = temp.path() / "data" / "com.qiro.desk";
+  std::filesystem::path path = folder / "notification-profiles.json";
+  std::shared_ptr<FaultyFileSystem> files = std::make_shared<FaultyFileSystem>();
+  FileNotificationProfileStore store{path, files};
+
+  std::string bytes() { return file_bytes(path).value_or("<missing>"); }
+
+  // The file as the writer would write this envelope.
+  static std::string expected_file(std::optional<std::string> active, std::vector<NotificationProfile> profiles) {
+    return write_profiles_file({kProfilesEnvelopeVersion, std::move(active), std::move(profiles)}).value();
+  }
+
+  void upsert_all(std::initializer_list<const char*> ids) {
+    for (const char* id : ids) ASSERT_OK(store.upsert_profile(sample_profile(id)));
+  }
+
+  std::vector<std::filesystem::path> temporary_paths() {
+    std::vector<std::filesystem::path> created;
+    for (const auto& call : files->calls())
+      if (call.operation == Operation::CreateNew) created.push_back(call.path);
+    return created;
+  }
+};
+
+TEST_F(ProfileStoreTest, ReadsAMissingFileAsTheEmptyListAndCreatesNothing) {
+  auto listed = store.list_profiles();
+  ASSERT_OK(listed);
+  EXPECT_TRUE(listed.value().empty());
+  auto active = store.read_active_organization();
+  ASSERT_OK(active);
+  EXPECT_FALSE(active.value());
+  EXPECT_FALSE(std::filesystem::exists(temp.path() / "data"));
+}
+
+TEST_F(ProfileStoreTest, ClearingTheActiveOrganizationWritesTheEmptyFile) {
+  ASSERT_OK(store.set_active_organization(std::nullopt));
+  EXPECT_EQ(bytes(), kEmptyFile);
+  struct stat info {};
+  ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(ProfileStoreTest, SettingAnUnlistedActiveOrganizationFailsAndCreatesNothing) {
+  EXPECT_ERROR_TEXT(store.set_active_organization("example.com"), "Organization profile not found");
+  EXPECT_ERROR_TEXT(store.set_active_organization("Example.com"), "invalid Organization ID");
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(ProfileStoreTest, FirstUpsertCreatesTheFileWithThatProfile) {
+  ASSERT_OK(store.upsert_profile(sample_profile("example.com")));
+  EXPECT_EQ(bytes(), expected_file(std::nullopt, {sample_profile("example.com")}));
+}
+
+TEST_F(ProfileStoreTest, UpsertReplacesInPlaceAndKeepsTheActiveOrganization) {
+  upsert_all({"a.example", "b.example", "c.example"});
+  ASSERT_OK(store.set_active_organization("b.example"));
+
+  auto changed = sample_profile("a.example", true);
+  changed.title = "Renamed";
+  ASSERT_OK(store.upsert_profile(changed));
+  EXPECT_EQ(bytes(), expected_file("b.example", {changed, sample_profile("b.example"), sample_profile("c.example")}));
+  auto listed = store.list_profiles();
+  ASSERT_OK(listed);
+  EXPECT_EQ(listed.value()[0], changed);
+}
+
+TEST_F(ProfileStoreTest, DeletingTheActiveOrganizationClearsItInTheSameWrite) {
+  upsert_all({"a.example", "b.example"});
+  ASSERT_OK(store.set_active_organization("b.example"));
+
+  ASSERT_OK(store.delete_profile("a.example"));
+  EXPECT_EQ(bytes(), expected_file("b.example", {sample_profile("b.example")}));
+  ASSERT_OK(store.delete_profile("b.example"));
+  EXPECT_EQ(bytes(), kEmptyFile);
+}
+
+TEST_F(ProfileStoreTest, DeletingAnUnknownOrganizationLeavesTheFileByteForByte) {
+  upsert_all({"a.example"});
+  const std::string before = bytes();
+  EXPECT_ERROR_TEXT(store.delete_profile("b.example"), "Organization profile not found");
+  EXPECT_ERROR_TEXT(store.delete_profile("B.example"), "invalid Organization ID");
+  EXPECT_EQ(bytes(), before);
+}
+
+TEST_F(ProfileStoreTest, WritesAMissingLogoAsNullAndReadsItBackAsNone) {
+  upsert_all({"a.example"});
+  EXPECT_NE(bytes().find("\"logoUrl\":null,"), std::string::npos);
+  EXPECT_EQ(bytes().back(), '\n');
+  auto listed = store.list_profiles();
+  ASSERT_OK(listed);
+  EXPECT_FALSE(listed.value()[0].logo_url);
+}
+
+TEST_F(ProfileStoreTest, ACorruptFileFailsEveryOperationAndIsNeverRepaired) {
+  const std::string good = expected_file(std::nullopt, {sample_profile("a.example")});
+  const std::string corrupt[] = {
+      R"({"version":1,"activeOrganizationId":null,"profiles":[],"x":1})",
+      R"({"version":1,"version":1,"activeOrganizationId":null,"profiles":[]})",
+      R"({"version":70000,"activeOrganizationId":null,"profiles":[]})",
+      R"({"version":-1,"activeOrganizationId":null,"profiles":[]})",
+      R"({"version":1.0,"activeOrganizationId":null,"profiles":[]})",
+      good + "x",
+      good.substr(0, good.size() / 2),
+      "{\"version\":1,\"activeOrganizationId\":\"\xff\",\"profiles\":[]}",
+      expected_file(std::nullopt, {}).substr(0, 0),
+  };
+  for (const auto& text : corrupt) {
+    put_file(path, text);
+    const std::string text_name = ::testing::PrintToString(text);
+    EXPECT_ERROR_TEXT(store.list_profiles(), "notification profile storage is corrupt") << text_name;
+    EXPECT_ERROR_TEXT(store.read_active_organization(), "notification profile storage is corrupt") << text_name;
+    EXPECT_ERROR_TEXT(store.upsert_profile(sample_profile("b.example")), "notification profile storage is corrupt");
+    EXPECT_ERROR_TEXT(store.delete_profile("a.example"), "notification profile storage is corrupt");
+    EXPECT_ERROR_TEXT(store.set_active_organization(std::nullopt), "notification profile storage is corrupt");
+    EXPECT_EQ(bytes(), text) << text_name;
+  }
+}
+
+TEST_F(ProfileStoreTest, AnotherVersionIsUnsupportedNotCorrupt) {
+  put_file(path, R"({"version":2,"activeOrganizationId":null,"profiles":[]})");
+  EXPECT_ERROR_TEXT(store.list_profiles(), "unsupported notification profile envelope version");
+  EXPECT_ERROR_TEXT(store.set_active_organization(std::nullopt), "unsupported notification profile envelope version");
+}
+
+TEST_F(ProfileStoreTest, AHandEditedFileIsJudgedByTheEnvelopeRuleOnRead) {
+  put_file(path, expected_file(std::nullopt, {sample_profile("a.example"), sample_profile("a.example")}));
+  EXPECT_ERROR_TEXT(store.list_profiles(), "notification profile storage is corrupt");
+
+  std::vector<NotificationProfile> many;
+  for (int i = 0; i < 21; ++i) many.push_back(sample_profile("o" + std::to_string(i) + ".example", true));
+  put_file(path, R"({"version":1,"activeOrganizationId":null,"profiles":[)" + [&] {
+    std::string joined;
+    for (const auto& p : many) joined += (joined.empty() ? "" : ",") + profile_to_json(p).dump();
+    return joined;
+  }() + "]}");
+  EXPECT_ERROR_TEXT(store.list_profiles(), "at most 20 Organizations may be background-enabled");
+  EXPECT_ERROR_TEXT(store.read_active_organization(), "at most 20 Organizations may be background-enabled");
+}
+
+TEST_F(ProfileStoreTest, TheTwentyFirstBackgroundProfileIsRefusedAndNothingIsWritten) {
+  for (int i = 0; i < 20; ++i) ASSERT_OK(store.upsert_profile(sample_profile("o" + std::to_string(i) + ".example", true)));
+  const std::string before = bytes();
+  EXPECT_ERROR_TEXT(store.upsert_profile(sample_profile("o20.example", true)),
+                    "at most 20 Organizations may be background-enabled");
+  EXPECT_EQ(bytes(), before);
+  ASSERT_OK(store.upsert_profile(sample_profile("o20.example", false)));
+}
+
+TEST_F(ProfileStoreTest, AnInvalidProfileIsRefusedBeforeTheFileIsRead) {
+  auto bad = sample_profile("a.example");
+  bad.api_origin = "https://api.example/v1";
+  EXPECT_ERROR_TEXT(store.upsert_profile(bad), "invalid secure origin: apiOrigin");
+  EXPECT_TRUE(files->calls().empty());
+}
+
+TEST_F(ProfileStoreTest, EveryWriteSavesEvenWhenNothingChanged) {
+  upsert_all({"a.example"});
+  ASSERT_OK(store.set_active_organization("a.example"));
+  ASSERT_OK(store.set_active_organization("a.example"));
+  EXPECT_EQ(temporary_paths().size(), 3u);
+}
+
+TEST_F(ProfileStoreTest, NamesEachTemporaryFileBesideTheTargetWithPidAndCounter) {
+  upsert_all({"a.example", "b.example"});
+  auto created = temporary_paths();
+  ASSERT_EQ(created.size(), 2u);
+  const std::string prefix = ".notification-profiles.json." + std::to_string(::getpid()) + ".";
+  for (const auto& temporary : created) {
+    EXPECT_EQ(temporary.parent_path(), folder);
+    const std::string name = temporary.filename();
+    ASSERT_TRUE(name.starts_with(prefix)) << name;
+    EXPECT_TRUE(name.ends_with(".tmp")) << name;
+  }
+  auto number = [&](const std::filesystem::path& p) {
+    std::string name = p.filename();
+    return std::stoull(name.substr(prefix.size(), name.size() - prefix.size() - 4));
+  };
+  EXPECT_EQ(number(created[1]), number(created[0]) + 1);
+  EXPECT_EQ(temp.entries(folder), std::vector<std::string>{"notification-profiles.json"});
+
+  EXPECT_EQ(profiles_temporary_path("/d/notification-profiles.json", 77, 0),
+            std::filesystem::path("/d/.notification-profiles.json.77.0.tmp"));
+  EXPECT_EQ(profiles_temporary_path("/d/\xff", 77, 3), std::filesystem::path("/d/.notification-profiles.json.77.3.tmp"));
+}
+
+TEST_F(ProfileStoreTest, AFailedStepLeavesTheOldFileAndNoTemporaryFile) {
+  upsert_all({"a.example"});
+  const std::string before = bytes();
+  const Operation steps[] = {Operation::CreateNew, Operation::WriteAll, Operation::Sync, Operation::Close,
+                             Operation::Rename};
+  for (Operation step : steps) {
+    files->fail_next(step, "injected failure " + std::to_string(static_cast<int>(step)));
+    EXPECT_ERROR_TEXT(store.upsert_profile(sample_profile("b.example")),
+                      "notification profile storage failed: injected failure " + std::to_string(static_cast<int>(step)));
+    EXPECT_EQ(bytes(), before) << static_cast<int>(step);
+    EXPECT_EQ(temp.entries(folder), std::vector<std::string>{"notification-profiles.json"}) << static_cast<int>(step);
+  }
+  ASSERT_OK(store.upsert_profile(sample_profile("b.example")));
+}
+
+TEST_F(ProfileStoreTest, FolderAndReadFailuresAreStorageErrors) {
+  files->fail_next(Operation::CreateDirectories, "Permission denied");
+  EXPECT_ERROR_TEXT(store.set_active_organization(std::nullopt), "notification profile storage failed: Permission denied");
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  files->fail_next(Operation::ReadFile, "Input/output error");
+  EXPECT_ERROR_TEXT(store.list_profiles(), "notification profile storage failed: Input/output error");
+
+  std::filesystem::create_directories(path);  // the target is a folder: the OS refuses to read it
+  EXPECT_ERROR_TEXT(store.list_profiles(), "notification profile storage failed: Is a directory");
+}
+
+TEST_F(ProfileStoreTest, AFailedFolderSyncIsReportedAfterTheMove) {
+  files->fail_next(Operation::SyncDirectory, "No space left on device");
+  EXPECT_ERROR_TEXT(store.upsert_profile(sample_profile("a.example")),
+                    "notification profile storage failed: No space left on device");
+  EXPECT_EQ(temp.entries(folder), std::vector<std::string>{"notification-profiles.json"});
+}
+
+TEST_F(ProfileStoreTest, AStaleTemporaryFileOfTheSameNameFailsTheSaveAndIsRemoved) {
+  upsert_all({"a.example"});
+  const std::string before = bytes();
+  const std::string last = temporary_paths().back().filename();
+  const std::string prefix = ".notification-profiles.json." + std::to_string(::getpid()) + ".";
+  const std::uint64_t next = std::stoull(last.substr(prefix.size())) + 1;
+  put_file(profiles_temporary_path(path, ::getpid(), next), "left by a crash");
+
+  EXPECT_ERROR_TEXT(store.upsert_profile(sample_profile("b.example")), "notification profile storage failed: File exists");
+  EXPECT_EQ(bytes(), before);
+  EXPECT_EQ(temp.entries(folder), std::vector<std::string>{"notification-profiles.json"});
+}
+
+TEST(ProfileSaveTest, APathWithoutParentIsAStorageError) {
+  auto files = posix_profile_file_system();
+  EXPECT_ERROR_TEXT(save_profiles_envelope(*files, "/", {}), "notification profile storage failed: profile path has no parent");
+  EXPECT_ERROR_TEXT(save_profiles_envelope(*files, "", {}), "notification profile storage failed: profile path has no parent");
+}
+
+TEST(ProfileSaveTest, AnInvalidEnvelopeTouchesNothing) {
+  auto files = std::make_shared<FaultyFileSystem>();
+  NotificationProfilesEnvelope envelope;
+  envelope.active_organization_id = "missing.example";
+  EXPECT_ERROR_TEXT(save_profiles_envelope(*files, "/nonexistent/x.json", envelope), "Organization profile not found");
+  EXPECT_TRUE(files->calls().empty());
+}
+
+}  // namespace
+}  // namespace qiro::notification_storage

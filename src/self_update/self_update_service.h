@@ -1,0 +1,37 @@
+#pragma once
+// The update commands' collaborators, made once at start-up and shared by every call.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config_context.h"
+#include "lib_command_outcome.h"
+#include "platform_http.h"
+#include "platform_installer.h"
+
+namespace qiro::self_update {
+
+class UpdateService {
+ public:
+  UpdateService(const config::GeneratedContext& context, std::vector<std::string> process_arguments,
+                std::unique_ptr<platform::HttpClient> http, std::unique_ptr<platform::Installer> installer);
+
+  [[nodiscard]] lib::CommandOutcome check() const;
+  // `exit` ends the process once the installer has started.
+  [[nodiscard]] lib::CommandOutcome install(std::function<void(int)> exit) const;
+
+ private:
+  config::UpdaterSettings facility_;
+  base::SemanticVersion current_version_;
+  std::vector<std::string> process_arguments_;
+  std::unique_ptr<platform::HttpClient> http_;
+  std::unique_ptr<platform::Installer> installer_;
+};
+
+// With the system's HTTP client and installer.
+[[nodiscard]] std::shared_ptr<UpdateService> make_update_service(const config::GeneratedContext& context,
+                                                                 std::vector<std::string> process_arguments);
+
+}  // namespace qiro::self_update
