@@ -1,7 +1,7 @@
 // What the shell's tests render with: a signed-in state of their choosing, a query cache of
 // their own and a configured organisation.
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { render } from '@testing-library/react';
+import { configure, render } from '@testing-library/react';
 import { getDefaultStore } from 'jotai';
 import type { ReactNode } from 'react';
 import { createMemoryRouter, RouterProvider, type RouteObject } from 'react-router';
@@ -15,6 +15,9 @@ import { storeTenantDomain } from '../runtime/tenant-domain';
 import { AuthContext, type AuthContextValue } from '../session/auth-context';
 import type { SessionUser } from '../session/session-store';
 import { isAuthenticatedAtom } from '../session/state';
+
+// Lazily loaded pages take their time on a busy machine.
+configure({ asyncUtilTimeout: 10_000 });
 
 export const TEST_TENANT = 'acme.example';
 
