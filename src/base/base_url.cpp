@@ -360,7 +360,7 @@ bool is_forbidden_domain_byte(unsigned char c) {
 
 Result<std::string, UrlError> parse_host(std::string_view input) {
   if (!input.empty() && input.front() == '[') {
-    if (input.back() != ']' || input.size() < 2) return Error<UrlError>{UrlError::Invalid, "unclosed IPv6 address"};
+    if (input.back() != ']' || input.size() < 2) return Error<UrlError>{UrlError::Invalid, "invalid IPv6 address"};
     auto address = parse_ipv6(input.substr(1, input.size() - 2));
     if (!address) return Error<UrlError>{UrlError::Invalid, "invalid IPv6 address"};
     return serialize_ipv6(*address);
@@ -368,7 +368,7 @@ Result<std::string, UrlError> parse_host(std::string_view input) {
   std::string domain = percent_decode(input);
   for (char& c : domain) {
     if (static_cast<unsigned char>(c) >= 0x80)
-      return Error<UrlError>{UrlError::Unsupported, "non-ASCII host"};
+      return Error<UrlError>{UrlError::Unsupported, "international domain names are not supported"};
     c = to_lower(c);
   }
   if (domain.empty()) return Error<UrlError>{UrlError::Invalid, "empty host"};
@@ -380,7 +380,7 @@ Result<std::string, UrlError> parse_host(std::string_view input) {
   }
   for (char c : domain)
     if (is_forbidden_domain_byte(static_cast<unsigned char>(c)))
-      return Error<UrlError>{UrlError::Invalid, "forbidden host code point"};
+      return Error<UrlError>{UrlError::Invalid, "invalid domain character"};
   if (ends_in_a_number(domain)) {
     auto address = parse_ipv4(domain);
     if (!address) return Error<UrlError>{UrlError::Invalid, "invalid IPv4 address"};
@@ -411,9 +411,19 @@ std::string preprocess(std::string_view input) {
   return out;
 }
 
+// The scheme at the start of preprocessed input, lower case, when a ':' ends it.
+std::optional<std::string> leading_scheme(std::string_view input) {
+  if (input.empty() || !is_alpha(input.front())) return std::nullopt;
+  std::string scheme;
+  for (char c : input) {
+    if (c == ':') return scheme;
+    if (!is_alpha(c) && !is_digit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
+    scheme.push_back(to_lower(c));
+  }
+  return std::nullopt;
+}
+
 enum class State {
-  SchemeStart,
-  Scheme,
   SpecialAuthoritySlashes,
   SpecialAuthorityIgnoreSlashes,
   Authority,
@@ -429,38 +439,28 @@ Error<UrlError> invalid(std::string text) { return {UrlError::Invalid, std::move
 
 }  // namespace
 
+std::optional<std::string> url_scheme(std::string_view input) { return leading_scheme(preprocess(input)); }
+
 Result<Url, UrlError> parse_url(std::string_view raw) {
   const std::string input = preprocess(raw);
+  // Without a scheme the input could only be relative, and there is never a base.
+  auto scheme = leading_scheme(input);
+  if (!scheme) return invalid("relative URL without a base");
+  if (*scheme == "file" || !default_port(*scheme))
+    return Error<UrlError>{UrlError::Unsupported, "scheme outside the supported set"};
+
   Url url;
+  url.scheme = std::move(*scheme);
   std::vector<std::string> path;
   std::string buffer;
   bool at_sign_seen = false, inside_brackets = false, password_token_seen = false;
-  State state = State::SchemeStart;
+  State state = State::SpecialAuthoritySlashes;
 
-  // The pointer runs one step past the end, where the code point is EOF.
-  for (std::size_t p = 0; p <= input.size(); ++p) {
+  // The pointer starts after the scheme's ':' and runs one step past the end, where the code
+  // point is EOF.
+  for (std::size_t p = url.scheme.size() + 1; p <= input.size(); ++p) {
     const int c = p < input.size() ? static_cast<unsigned char>(input[p]) : kEof;
     switch (state) {
-      case State::SchemeStart:
-        if (!is_alpha(c)) return invalid("missing scheme");
-        buffer.push_back(to_lower(static_cast<char>(c)));
-        state = State::Scheme;
-        break;
-
-      case State::Scheme:
-        if (is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.') {
-          buffer.push_back(to_lower(static_cast<char>(c)));
-        } else if (c == ':') {
-          url.scheme = std::move(buffer);
-          buffer.clear();
-          if (url.scheme == "file" || !default_port(url.scheme))
-            return Error<UrlError>{UrlError::Unsupported, "scheme outside the supported set"};
-          state = State::SpecialAuthoritySlashes;
-        } else {
-          return invalid("missing scheme");
-        }
-        break;
-
       case State::SpecialAuthoritySlashes:
         state = State::SpecialAuthorityIgnoreSlashes;
         if (c == '/' && p + 1 < input.size() && input[p + 1] == '/') {
@@ -491,7 +491,7 @@ Result<Url, UrlError> parse_url(std::string_view raw) {
           }
           buffer.clear();
         } else if (c == kEof || c == '/' || c == '?' || c == '#' || c == '\\') {
-          if (at_sign_seen && buffer.empty()) return invalid("missing host");
+          if (at_sign_seen && buffer.empty()) return invalid("empty host");
           p -= buffer.size() + 1;
           buffer.clear();
           state = State::Host;
@@ -509,7 +509,7 @@ Result<Url, UrlError> parse_url(std::string_view raw) {
           buffer.push_back(static_cast<char>(c));
           break;
         }
-        if (buffer.empty()) return invalid("missing host");
+        if (buffer.empty()) return invalid("empty host");
         auto host = parse_host(buffer);
         if (!host) return host.error();
         url.host = std::move(host).value();
@@ -531,7 +531,7 @@ Result<Url, UrlError> parse_url(std::string_view raw) {
             std::uint32_t port = 0;
             for (char d : buffer) {
               port = port * 10 + static_cast<std::uint32_t>(d - '0');
-              if (port > 65535) return invalid("port out of range");
+              if (port > 65535) return invalid("invalid port number");
             }
             if (port != default_port(url.scheme)) url.port = static_cast<std::uint16_t>(port);
             buffer.clear();
@@ -539,7 +539,7 @@ Result<Url, UrlError> parse_url(std::string_view raw) {
           state = State::PathStart;
           --p;
         } else {
-          return invalid("invalid port");
+          return invalid("invalid port number");
         }
         break;
 

@@ -38,6 +38,16 @@ enum class UrlError {
   Unsupported,  // possibly a URL, but outside the subset described above
 };
 
+// The error's text is a short reason in the standard's terms, fit to follow "…: " in a reply:
+// "relative URL without a base", "empty host", "invalid port number", "invalid domain
+// character", "invalid IPv4 address", "invalid IPv6 address", "invalid punycode label"; for
+// Unsupported, "scheme outside the supported set" or "international domain names are not
+// supported".
 [[nodiscard]] Result<Url, UrlError> parse_url(std::string_view input);
+
+// The scheme the input starts with, lower case and without the ":", read as parse_url reads it
+// (surrounding spaces and controls, tabs and line breaks ignored); also a scheme outside the
+// subset. nullopt when the input starts with none.
+[[nodiscard]] std::optional<std::string> url_scheme(std::string_view input);
 
 }  // namespace qiro::base

@@ -90,5 +90,57 @@ TEST(UrlTest, KeepsABareQuestionMarkOrHashAsPresentButEmpty) {
   EXPECT_FALSE(none.value().fragment);
 }
 
+// Replies quote these texts after a prefix of their own ("invalid updater endpoint: …").
+TEST(UrlTest, ExplainsWhyAUrlDoesNotParse) {
+  struct Case {
+    const char* input;
+    UrlError kind;
+    const char* reason;
+  } cases[] = {
+      {"updater-latest.json", UrlError::Invalid, "relative URL without a base"},
+      {"", UrlError::Invalid, "relative URL without a base"},
+      {"1https://x", UrlError::Invalid, "relative URL without a base"},
+      {"https://", UrlError::Invalid, "empty host"},
+      {"https://user@/x", UrlError::Invalid, "empty host"},
+      {"https://:443/", UrlError::Invalid, "empty host"},
+      {"https://example.com:65536/", UrlError::Invalid, "invalid port number"},
+      {"https://example.com:8o/", UrlError::Invalid, "invalid port number"},
+      {"https://exa mple.com/", UrlError::Invalid, "invalid domain character"},
+      {"https://1.2.3.256/", UrlError::Invalid, "invalid IPv4 address"},
+      {"https://[::g]/", UrlError::Invalid, "invalid IPv6 address"},
+      {"https://[::1/", UrlError::Invalid, "invalid IPv6 address"},
+      {"https://xn--a.com/", UrlError::Invalid, "invalid punycode label"},
+      {"https://b\xc3\xbc" "cher.example/", UrlError::Unsupported, "international domain names are not supported"},
+      {"file:///srv/updater-latest.json", UrlError::Unsupported, "scheme outside the supported set"},
+      {"mailto:someone@example.com", UrlError::Unsupported, "scheme outside the supported set"},
+  };
+  for (const auto& c : cases) {
+    auto url = parse_url(c.input);
+    ASSERT_FALSE(url.ok()) << c.input << " parsed as " << url.value().href();
+    EXPECT_EQ(url.error().kind, c.kind) << c.input;
+    EXPECT_EQ(url.error().text, c.reason) << c.input;
+  }
+}
+
+TEST(UrlTest, NamesTheSchemeAlsoOfUrlsOutsideTheSubset) {
+  struct Case {
+    const char* input;
+    std::optional<std::string> scheme;
+  } cases[] = {
+      {"HTTPS://a/", "https"},
+      {"  \tFi\nle:///x", "file"},
+      {"Mailto:x", "mailto"},
+      {"web+app:x", "web+app"},
+      {"https:", "https"},
+      {"", std::nullopt},
+      {"relative/path", std::nullopt},
+      {"//a/b:c", std::nullopt},
+      {"1https://a/", std::nullopt},
+      {"ht tp://a/", std::nullopt},
+      {"https", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(url_scheme(c.input), c.scheme) << c.input;
+}
+
 }  // namespace
 }  // namespace qiro::base

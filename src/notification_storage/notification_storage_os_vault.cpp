@@ -2,26 +2,17 @@
 
 #include <utility>
 
+#include "lib_app_identity.h"
 #include "notification_storage_text.h"
 
 namespace qiro::notification_storage {
 
-bool is_valid_vault_app_identifier(std::string_view identifier) {
-  if (identifier.empty() || identifier.size() > 255) return false;
-  for (char c : identifier) {
-    bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                   c == '.' || c == '_';
-    if (!allowed) return false;
-  }
-  return true;
-}
-
 SessionResult<std::shared_ptr<OsCredentialVault>> OsCredentialVault::create(
     std::string_view app_identifier, std::shared_ptr<platform::CredentialStore> store) {
-  if (!is_valid_vault_app_identifier(app_identifier))
+  if (!lib::is_valid_app_identifier(app_identifier))
     return session_error(NotificationSessionErrorKind::InvalidServiceIdentifier);
-  return std::shared_ptr<OsCredentialVault>(new OsCredentialVault(
-      std::string(app_identifier) + std::string(kNotificationSessionsServiceSuffix), std::move(store)));
+  return std::shared_ptr<OsCredentialVault>(
+      new OsCredentialVault(lib::credential_service_name(app_identifier), std::move(store)));
 }
 
 OsCredentialVault::OsCredentialVault(std::string service, std::shared_ptr<platform::CredentialStore> store)

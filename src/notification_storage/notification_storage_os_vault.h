@@ -16,15 +16,11 @@ namespace qiro::notification_storage {
 inline constexpr std::size_t kMaxVaultTextUnits = 1280;
 inline constexpr std::size_t kMaxCredentialUserNameBytes = 513;
 inline constexpr std::size_t kMaxCredentialTargetNameBytes = 32767;
-inline constexpr std::string_view kNotificationSessionsServiceSuffix = ".notification-sessions";
-
-// 1 to 255 bytes of ASCII letters, digits, '-', '.' and '_' (so also equal to itself trimmed).
-[[nodiscard]] bool is_valid_vault_app_identifier(std::string_view identifier);
 
 class OsCredentialVault final : public CredentialVault {
  public:
   // The service is the identifier followed by ".notification-sessions". An identifier outside
-  // the rule above is InvalidServiceIdentifier.
+  // the shell's identifier rule (lib::is_valid_app_identifier) is InvalidServiceIdentifier.
   [[nodiscard]] static SessionResult<std::shared_ptr<OsCredentialVault>> create(
       std::string_view app_identifier, std::shared_ptr<platform::CredentialStore> store);
 

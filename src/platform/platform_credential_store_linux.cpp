@@ -4,6 +4,8 @@
 
 #include <libsecret/secret.h>
 
+#include "platform_glib_ptr.h"
+
 namespace qiro::platform {
 
 namespace {
@@ -22,11 +24,6 @@ const SecretSchema* credential_schema() {
   return &schema;
 }
 
-struct ErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
-
 // libsecret keeps secret values in its own non-pageable memory and zeroes them when freed.
 struct ValueUnref {
   void operator()(SecretValue* value) const { secret_value_unref(value); }
@@ -41,7 +38,7 @@ CredentialStoreResult<std::optional<SecretBytes>> LinuxCredentialStore::read(con
   GError* raw_error = nullptr;
   ValuePtr value(secret_password_lookup_binary_sync(credential_schema(), nullptr, &raw_error, "service",
                                                     name.service.c_str(), "key", name.key.c_str(), nullptr));
-  ErrorPtr error(raw_error);
+  GErrorRef error(raw_error);
   if (error) return credential_store_unavailable();
   if (!value) return std::optional<SecretBytes>();
   gsize length = 0;
@@ -58,7 +55,7 @@ CredentialStoreStatus LinuxCredentialStore::write(const CredentialName& name, st
   gboolean stored = secret_password_store_binary_sync(credential_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
                                                       value.get(), nullptr, &raw_error, "service",
                                                       name.service.c_str(), "key", name.key.c_str(), nullptr);
-  ErrorPtr error(raw_error);
+  GErrorRef error(raw_error);
   if (error || !stored) return credential_store_unavailable();
   return std::monostate{};
 }
@@ -68,7 +65,7 @@ CredentialStoreStatus LinuxCredentialStore::remove(const CredentialName& name) {
   // FALSE without an error means nothing was stored, which is success here.
   secret_password_clear_sync(credential_schema(), nullptr, &raw_error, "service", name.service.c_str(), "key",
                              name.key.c_str(), nullptr);
-  ErrorPtr error(raw_error);
+  GErrorRef error(raw_error);
   if (error) return credential_store_unavailable();
   return std::monostate{};
 }

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform_glib_ptr.h"
+
 namespace qiro::platform {
 
 namespace {
@@ -24,20 +26,7 @@ constexpr const char* kScreenSaverPath = "/org/freedesktop/ScreenSaver";
 
 constexpr const char* kDefaultSystemSocket = "/run/dbus/system_bus_socket";
 
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-using ConnectionRef = std::unique_ptr<GDBusConnection, GObjectUnref>;
-
-struct VariantUnref {
-  void operator()(GVariant* variant) const { g_variant_unref(variant); }
-};
-using VariantRef = std::unique_ptr<GVariant, VariantUnref>;
-
-struct ErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using ErrorRef = std::unique_ptr<GError, ErrorFree>;
+using ConnectionRef = GObjectRef<GDBusConnection>;
 
 bool socket_exists(const std::filesystem::path& path) {
   std::error_code error;
@@ -45,10 +34,8 @@ bool socket_exists(const std::filesystem::path& path) {
 }
 
 std::string unix_socket_address(const std::filesystem::path& path) {
-  gchar* escaped = g_dbus_address_escape_value(path.c_str());
-  std::string address = std::string("unix:path=") + escaped;
-  g_free(escaped);
-  return address;
+  GCharRef escaped(g_dbus_address_escape_value(path.c_str()));
+  return std::string("unix:path=") + escaped.get();
 }
 
 // One bus: a private connection (never the process-wide shared one, which ends the process
@@ -67,7 +54,7 @@ class Bus {
                                                      G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
       GError* raw_error = nullptr;
       connection_.reset(g_dbus_connection_new_for_address_sync(address_->c_str(), flags, nullptr, nullptr, &raw_error));
-      ErrorRef error(raw_error);
+      GErrorRef error(raw_error);
       if (!connection_) return nullptr;
       g_dbus_connection_set_exit_on_close(connection_.get(), FALSE);
     }
@@ -81,14 +68,14 @@ class Bus {
 };
 
 // nullptr with the call failed (an error reply, a timeout, a closed connection).
-VariantRef call(GDBusConnection* connection, const char* name, const char* path, const char* interface,
+GVariantRef call(GDBusConnection* connection, const char* name, const char* path, const char* interface,
                 const char* method, GVariant* parameters, const char* reply_type, std::chrono::milliseconds timeout) {
   GError* raw_error = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(connection, name, path, interface, method, parameters,
                                                 G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NO_AUTO_START,
                                                 static_cast<gint>(timeout.count()), nullptr, &raw_error);
-  ErrorRef error(raw_error);
-  return VariantRef(reply);
+  GErrorRef error(raw_error);
+  return GVariantRef(reply);
 }
 
 // What one locker service says: nullopt when it is not running, else its answer.
@@ -99,7 +86,7 @@ LockerAnswer ask_locker(Bus& bus, const char* service, std::chrono::milliseconds
   ConnectionRef connection = bus.connection();
   if (!connection) return std::nullopt;
   // Asked of the bus itself, so a service that is only activatable is not started.
-  VariantRef owned = call(connection.get(), kBusName, kBusPath, kBusName, "NameHasOwner",
+  GVariantRef owned = call(connection.get(), kBusName, kBusPath, kBusName, "NameHasOwner",
                           g_variant_new("(s)", service), "(b)", timeout);
   if (!owned) return LockState::Unknown;
   gboolean has_owner = FALSE;
@@ -111,18 +98,18 @@ LockerAnswer ask_locker(Bus& bus, const char* service, std::chrono::milliseconds
 LockState from_flag(gboolean locked) { return locked ? LockState::Locked : LockState::Unlocked; }
 
 LockerAnswer ask_logind(GDBusConnection* connection, std::chrono::milliseconds timeout) {
-  VariantRef reply = call(connection, kLogindName, kLogindSessionPath, "org.freedesktop.DBus.Properties", "Get",
+  GVariantRef reply = call(connection, kLogindName, kLogindSessionPath, "org.freedesktop.DBus.Properties", "Get",
                           g_variant_new("(ss)", kLogindSessionInterface, "LockedHint"), "(v)", timeout);
   if (!reply) return LockState::Unknown;
   GVariant* raw_value = nullptr;
   g_variant_get(reply.get(), "(v)", &raw_value);
-  VariantRef value(raw_value);
+  GVariantRef value(raw_value);
   if (!g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN)) return LockState::Unknown;
   return from_flag(g_variant_get_boolean(value.get()));
 }
 
 LockerAnswer ask_screensaver(GDBusConnection* connection, std::chrono::milliseconds timeout) {
-  VariantRef reply =
+  GVariantRef reply =
       call(connection, kScreenSaverName, kScreenSaverPath, kScreenSaverName, "GetActive", nullptr, "(b)", timeout);
   if (!reply) return LockState::Unknown;
   gboolean active = FALSE;

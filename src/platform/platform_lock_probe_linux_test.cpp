@@ -16,17 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "platform_glib_ptr.h"
+
 namespace qiro::platform {
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T>
-using Ref = std::unique_ptr<T, GObjectUnref>;
 
 // A child process whose standard output is read line by line.
 class Child {
@@ -37,11 +33,11 @@ class Child {
     args.push_back(nullptr);
     auto flags = static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE |
                                                (with_stdin ? G_SUBPROCESS_FLAGS_STDIN_PIPE : 0));
-    GError* error = nullptr;
-    process_.reset(g_subprocess_newv(args.data(), flags, &error));
+    GError* raw_error = nullptr;
+    process_.reset(g_subprocess_newv(args.data(), flags, &raw_error));
+    GErrorRef error(raw_error);
     if (!process_) {
       ADD_FAILURE() << "cannot start " << argv[0] << ": " << error->message;
-      g_error_free(error);
       return;
     }
     lines_.reset(g_data_input_stream_new(g_subprocess_get_stdout_pipe(process_.get())));
@@ -56,10 +52,8 @@ class Child {
 
   std::string read_line() {
     if (!lines_) return {};
-    gchar* line = g_data_input_stream_read_line(lines_.get(), nullptr, nullptr, nullptr);
-    std::string text = line != nullptr ? line : "";
-    g_free(line);
-    return text;
+    GCharRef line(g_data_input_stream_read_line(lines_.get(), nullptr, nullptr, nullptr));
+    return line ? line.get() : "";
   }
   void write_line(const std::string& text) {
     const std::string line = text + "\n";
@@ -68,8 +62,8 @@ class Child {
   }
 
  private:
-  Ref<GSubprocess> process_;
-  Ref<GDataInputStream> lines_;
+  GObjectRef<GSubprocess> process_;
+  GObjectRef<GDataInputStream> lines_;
 };
 
 class TempDir {

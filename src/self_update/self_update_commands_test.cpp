@@ -205,6 +205,11 @@ TEST_F(UpdateCommandsTest, InstallsAnExecutableFromAnArchive) {
 
 TEST_F(UpdateCommandsTest, NothingIsWrittenOrStartedWhenTheSignatureDoesNotHold) {
   const std::string payload = msi_content();
+  auto offer_at = [&](const char* url) {
+    json manifest = {{"version", "0.2.45"},
+                     {"platforms", {{"windows-x86_64", {{"url", url}, {"signature", key_->sign(payload)}}}}}};
+    http_.answer(kEndpoint, {200, {}, manifest.dump()});
+  };
   struct Case {
     const char* label;
     std::function<void()> arrange;
@@ -241,6 +246,10 @@ TEST_F(UpdateCommandsTest, NothingIsWrittenOrStartedWhenTheSignatureDoesNotHold)
          http_.forget(kInstallerUrl);
        },
        std::string("Could not resolve host for ") + kInstallerUrl},
+      {"download address without a scheme", [&] { offer_at("releases/QiroDesk_0.2.45_x64.msi"); },
+       "invalid download address in the update manifest: relative URL without a base"},
+      {"download address of a scheme that is not fetched", [&] { offer_at("file:///tmp/QiroDesk_0.2.45_x64.msi"); },
+       "invalid download address in the update manifest: scheme outside the supported set"},
       {"signed, but no installer",
        [&] { publish("0.2.45", "#!/bin/sh\necho hello\n", *key_); },
        "the update is not a recognised installer (an MSI package, an executable or a ZIP archive holding one)"},

@@ -60,9 +60,12 @@ TEST(BuildDesktopUpdaterTest, SettingsThenEndpointParseThenHttps) {
       {"k", "https://downloads.example.com:99999/m.json", "invalid updater endpoint: invalid port number"},
       {"k", "https://exa mple.com/m.json", "invalid updater endpoint: invalid domain character"},
       {"k", "https://[::1/m.json", "invalid updater endpoint: invalid IPv6 address"},
+      {"k", "https://b\xc3\xbc" "cher.example/m.json",
+       "invalid updater endpoint: international domain names are not supported"},
       {"k", "http://downloads.example.com/downloads/updater-latest.json", kInsecure},
       {"k", "ftp://downloads.example.com/m.json", kInsecure},
       {"k", "file:///srv/updater-latest.json", kInsecure},
+      {"k", " Mailto:updates@example.com", kInsecure},
       {"k", "wss://downloads.example.com/m.json", kInsecure},
   };
   for (const auto& c : cases) {
@@ -76,7 +79,7 @@ TEST(BuildDesktopUpdaterTest, KeepsTheKeyTextAndTheParsedEndpoint) {
   auto updater = build_desktop_updater({"  HTTPS://Downloads.Example.COM:443/downloads/updater-latest.json", "key text"},
                                        facility());
   ASSERT_TRUE(updater.ok()) << updater.error().text;
-  EXPECT_EQ(updater.value().endpoint().href, "https://downloads.example.com/downloads/updater-latest.json");
+  EXPECT_EQ(updater.value().endpoint().href(), "https://downloads.example.com/downloads/updater-latest.json");
   EXPECT_EQ(updater.value().pubkey(), "key text");
   EXPECT_EQ(updater.value().install_mode(), InstallMode::Quiet);
 }

@@ -36,13 +36,13 @@ nlohmann::ordered_json DesktopUpdateInfo::to_json() const {
   return out;
 }
 
-DesktopUpdater::DesktopUpdater(AbsoluteUrl endpoint, std::string pubkey, InstallMode mode, std::string user_agent)
+DesktopUpdater::DesktopUpdater(base::Url endpoint, std::string pubkey, InstallMode mode, std::string user_agent)
     : endpoint_(std::move(endpoint)), pubkey_(std::move(pubkey)), mode_(mode), user_agent_(std::move(user_agent)) {}
 
 UpdateResult<std::optional<UpdateRelease>> DesktopUpdater::check(platform::HttpClient& http,
                                                                  const base::SemanticVersion& current,
                                                                  std::stop_token stop) const {
-  auto request = request_for(endpoint_.href, "application/json", user_agent_);
+  auto request = request_for(endpoint_.href(), "application/json", user_agent_);
   // The endpoint is https; its redirects must stay so.
   request.https_only = true;
   request.total_timeout = kManifestTimeLimit;
@@ -69,11 +69,11 @@ UpdateResult<std::optional<UpdateRelease>> DesktopUpdater::check(platform::HttpC
 UpdateResult<std::vector<std::uint8_t>> DesktopUpdater::download(platform::HttpClient& http,
                                                                  const UpdateRelease& release,
                                                                  std::stop_token stop) const {
-  auto url = parse_absolute_url(release.platform.url);
+  auto url = base::parse_url(release.platform.url);
   if (!url.ok())
     return UpdateError{UpdateErrorKind::Download, "invalid download address in the update manifest: " + url.error().text};
 
-  auto request = request_for(url.value().href, "application/octet-stream", user_agent_);
+  auto request = request_for(url.value().href(), "application/octet-stream", user_agent_);
   request.stall_timeout = kInstallerStallLimit;
   request.max_body_bytes = kMaxInstallerBytes;
 
@@ -93,10 +93,14 @@ UpdateResult<DesktopUpdater> build_desktop_updater(const config::ShellBuildSetti
                                                    const config::UpdaterSettings& facility, std::string user_agent) {
   auto settings = read_updater_settings(build);
   if (!settings.ok()) return settings.error();
-  auto endpoint = parse_absolute_url(settings.value().endpoint);
-  if (!endpoint.ok())
+  const std::string& text = settings.value().endpoint;
+  auto endpoint = base::parse_url(text);
+  // The parser declines schemes it does not model (file:, mailto:, …); none of them is https.
+  const bool other_scheme = !endpoint.ok() && endpoint.error().kind == base::UrlError::Unsupported &&
+                            base::url_scheme(text) != "https";
+  if (!endpoint.ok() && !other_scheme)
     return UpdateError{UpdateErrorKind::Endpoint, "invalid updater endpoint: " + endpoint.error().text};
-  if (endpoint.value().scheme != "https")
+  if (other_scheme || endpoint.value().scheme != "https")
     return UpdateError{UpdateErrorKind::Endpoint,
                        "The configured updater endpoint must use a secure protocol like `https`."};
   if (facility.windows_install_mode != "quiet")

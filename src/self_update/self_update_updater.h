@@ -11,11 +11,11 @@
 #include <nlohmann/json.hpp>
 
 #include "base_semver.h"
+#include "base_url.h"
 #include "config_context.h"
 #include "platform_http.h"
 #include "self_update_errors.h"
 #include "self_update_manifest.h"
-#include "self_update_url.h"
 
 namespace qiro::self_update {
 
@@ -43,9 +43,9 @@ inline constexpr std::uint64_t kMaxInstallerBytes = 256u << 20;
 
 class DesktopUpdater {
  public:
-  DesktopUpdater(AbsoluteUrl endpoint, std::string pubkey, InstallMode mode, std::string user_agent);
+  DesktopUpdater(base::Url endpoint, std::string pubkey, InstallMode mode, std::string user_agent);
 
-  [[nodiscard]] const AbsoluteUrl& endpoint() const { return endpoint_; }
+  [[nodiscard]] const base::Url& endpoint() const { return endpoint_; }
   [[nodiscard]] const std::string& pubkey() const { return pubkey_; }
   [[nodiscard]] InstallMode install_mode() const { return mode_; }
 
@@ -60,7 +60,7 @@ class DesktopUpdater {
                                                                  std::stop_token stop = {}) const;
 
  private:
-  AbsoluteUrl endpoint_;
+  base::Url endpoint_;
   std::string pubkey_;
   InstallMode mode_;
   std::string user_agent_;

@@ -1,0 +1,283 @@
+// The real executable (over the test pages) on a virtual display of each test's own.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "desktop_harness.h"
+
+namespace qiro::desktop_test {
+namespace {
+
+using std::chrono::steady_clock;
+
+constexpr const char* kMainTitle = "QiroDesk";
+constexpr const char* kServiceTitle = "QiroDesk Notification Service";
+
+bool is_main_window_event(const Report& r) { return r.data["payload"].value("type", "") == "main-window"; }
+
+std::vector<Report> main_window_events(const Session& session) {
+  std::vector<Report> events;
+  for (auto& r : session.reports_of("notification-service", "desktop-state")) {
+    if (is_main_window_event(r)) events.push_back(std::move(r));
+  }
+  return events;
+}
+
+// Starts the client and waits until both pages run and the main window is on screen.
+struct RunningClient {
+  explicit RunningClient(Session& s) : session(s), process(s.start_client()) {
+    // Generous: on a busy machine starting the web processes in their sandbox takes a while.
+    ready = session.wait_for("notification-service", "service-ready", {}, 45s).has_value() &&
+            session.wait_for("main", "main-ready", {}, 45s).has_value() && eventually([&] {
+              const auto ids = session.windows_named(kMainTitle);
+              if (ids.size() != 1 || !session.is_viewable(ids[0])) return false;
+              main = ids[0];
+              return true;
+            });
+  }
+  Session& session;
+  Process process;
+  std::string main;
+  bool ready = false;
+};
+
+TEST(DesktopHost, SecondLaunchEndsAtOnceAndTheFirstBringsBackItsHiddenMainWindow) {
+  Session session(/*window_manager=*/true);
+  RunningClient first(session);
+  ASSERT_TRUE(first.ready) << session.log();
+  session.activate(first.main);
+  session.click_close_button(first.main);
+  ASSERT_TRUE(eventually([&] { return !session.is_viewable(first.main); })) << "closing did not hide main";
+  ASSERT_FALSE(first.process.wait_exit(0ms)) << "closing main ended the process";
+
+  const auto started = steady_clock::now();
+  Process second({QIRO_PROBE_EXECUTABLE, "/tmp/a file.txt", "--ignored"}, session.client_environment(),
+                 session.root() / "second.log");
+  const auto code = second.wait_exit(2s);
+  ASSERT_TRUE(code) << "the second launch still runs after 2 s";
+  EXPECT_EQ(*code, 0) << session.log("second.log");
+  EXPECT_LT(steady_clock::now() - started, 2s);
+  // It opened no window: the only window of the title is still the first's.
+  EXPECT_EQ(session.windows_named(kMainTitle), std::vector<std::string>{first.main});
+  EXPECT_TRUE(eventually([&] { return session.is_viewable(first.main); }, 3s)) << "main did not come back";
+  EXPECT_TRUE(session.wait_for("notification-service", "desktop-state", [](const Report& r) {
+    return is_main_window_event(r) && r.data["payload"]["visible"] == true;
+  }));
+  EXPECT_FALSE(first.process.wait_exit(0ms));
+}
+
+TEST(DesktopHost, ClosingMainHidesItAndTheServiceWindowHearsExactlyOneMainWindowEvent) {
+  Session session(/*window_manager=*/true);
+  RunningClient client(session);
+  ASSERT_TRUE(client.ready) << session.log();
+  session.activate(client.main);
+  ASSERT_TRUE(session.wait_for("notification-service", "snapshot", [](const Report& r) {
+    return r.data.get<std::string>().find(R"("visible":true,"minimized":false,"focused":true)") != std::string::npos;
+  })) << "main never counted as focused";
+  std::this_thread::sleep_for(500ms);
+  const std::size_t before = main_window_events(session).size();
+
+  session.click_close_button(client.main);
+  ASSERT_TRUE(eventually([&] { return !session.is_viewable(client.main); }));
+  std::this_thread::sleep_for(1500ms);  // anything further would have arrived by now
+  const auto events = main_window_events(session);
+  ASSERT_EQ(events.size(), before + 1) << "expected exactly one main-window event for the close";
+  EXPECT_EQ(events.back().data["payload"],
+            (nlohmann::json{{"focused", false}, {"minimized", false}, {"type", "main-window"}, {"version", 1},
+                            {"visible", false}}));
+  EXPECT_TRUE(events.back().data["source"].is_null());
+  EXPECT_FALSE(client.process.wait_exit(0ms)) << "the process ended";
+  EXPECT_EQ(session.windows_named(kMainTitle), std::vector<std::string>{client.main});
+}
+
+TEST(DesktopHost, MinimisingMainReachesTheServiceWindowAsAMainWindowEvent) {
+  Session session(/*window_manager=*/true);
+  RunningClient client(session);
+  ASSERT_TRUE(client.ready) << session.log();
+  session.activate(client.main);
+  session.minimize(client.main);
+  EXPECT_TRUE(session.wait_for("notification-service", "desktop-state", [](const Report& r) {
+    return is_main_window_event(r) && r.data["payload"]["minimized"] == true && r.data["payload"]["focused"] == false;
+  })) << "no main-window event with minimized true";
+}
+
+TEST(DesktopHost, MainOpensFittedToTheMonitorAndCentred) {
+  Session session(/*window_manager=*/false);
+  RunningClient client(session);
+  ASSERT_TRUE(client.ready) << session.log();
+  // The 1280 × 800 screen: the width fits it, the height stops at the configured 760.
+  EXPECT_TRUE(eventually([&] {
+    const std::string info = session.x({"xwininfo", "-id", client.main});
+    return info.find("Width: 1280\n") != std::string::npos && info.find("Height: 760\n") != std::string::npos &&
+           info.find("Absolute upper-left X:  0\n") != std::string::npos &&
+           info.find("Absolute upper-left Y:  20\n") != std::string::npos;
+  })) << session.x({"xwininfo", "-id", client.main});
+}
+
+TEST(DesktopHost, WithoutADisplayTheStartEndsWithCode101AndOneLine) {
+  Session session(/*window_manager=*/false);
+  Environment environment = session.client_environment();
+  environment["DISPLAY"] = ":" + std::to_string(9000 + ::getpid() % 1000);  // nothing listens there
+  Process client({QIRO_PROBE_EXECUTABLE}, environment, session.root() / "no-display.log");
+  const auto code = client.wait_exit(10s);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, 101);
+  EXPECT_EQ(session.log("no-display.log"), "unable to build the application: cannot open the display\n");
+}
+
+TEST(DesktopHost, ReadDesktopStateAnswersTheServiceWindowTheExactSnapshotAndDeniesMain) {
+  Session session(/*window_manager=*/true);
+  RunningClient client(session);
+  ASSERT_TRUE(client.ready) << session.log();
+  session.activate(client.main);
+  const std::string expected =
+      R"({"lockState":"unlocked","mainWindow":{"visible":true,"minimized":false,"focused":true},)"
+      R"("powerState":"active","explicitQuit":false})";
+  EXPECT_TRUE(session.wait_for("notification-service", "snapshot",
+                               [&](const Report& r) { return r.data.get<std::string>() == expected; }))
+      << "last snapshot: " << session.reports_of("notification-service", "snapshot").back().data;
+  const auto denied = session.wait_for("main", "read_desktop_state");
+  ASSERT_TRUE(denied);
+  EXPECT_EQ(denied->data, (nlohmann::json{{"error", "desktop state access denied for this window"}}));
+}
+
+TEST(DesktopHost, TheServiceWindowIsNeverMappedAndItsHiddenPageKeepsFullSpeed) {
+  Session session(/*window_manager=*/false);
+  session.watch_maps();
+  RunningClient client(session);
+  ASSERT_TRUE(client.ready) << session.log();
+  const auto ticks = session.wait_for("notification-service", "ticks");
+  ASSERT_TRUE(ticks);
+  EXPECT_TRUE(ticks->data["hidden"].get<bool>());
+  EXPECT_GE(ticks->data["ticks"].get<int>(), 15) << "a hidden page's 100 ms timer was throttled";
+
+  const auto mapped = session.mapped_windows();
+  ASSERT_FALSE(mapped.empty()) << "the map watcher saw nothing";
+  bool main_mapped = false;
+  for (const auto& id : mapped) {
+    EXPECT_NE(session.title_of(id), kServiceTitle) << id;
+    main_mapped = main_mapped || id == client.main;
+  }
+  EXPECT_TRUE(main_mapped);
+  for (const auto& id : session.windows_named(kServiceTitle)) EXPECT_FALSE(session.is_viewable(id));
+}
+
+TEST(DesktopHost, PagesGetAnErrorForFrameworkCommandsOutsideTheirGrants) {
+  Session session(/*window_manager=*/false);
+  RunningClient client(session);
+  ASSERT_TRUE(client.ready) << session.log();
+  const auto main = session.wait_for("main", "grants");
+  ASSERT_TRUE(main);
+  EXPECT_EQ(main->data["closeService"],
+            (nlohmann::json{{"error", "command plugin:window|close is not allowed for the window main"}}));
+  EXPECT_EQ(main->data["appVersion"],
+            (nlohmann::json{{"error", "command plugin:app|version is not available in this host"}}));
+  EXPECT_EQ(main->data["openFile"], (nlohmann::json{{"error", "the link is outside the opener's scope"}}));
+  EXPECT_EQ(main->data["visible"], (nlohmann::json{{"ok", true}}));
+  const auto service = session.wait_for("notification-service", "grants");
+  ASSERT_TRUE(service);
+  EXPECT_EQ(service->data["setSize"],
+            (nlohmann::json{{"error", "command plugin:window|set_size is not allowed for the window notification-service"}}));
+  // The refused close closed nothing: the service page still reports.
+  EXPECT_TRUE(session.wait_for("notification-service", "ticks"));
+}
+
+TEST(DesktopHost, MainCannotLeaveTheHostOriginAndTheLinkGoesToTheSystemHandler) {
+  Session session(/*window_manager=*/false);
+  RunningClient client(session);
+  ASSERT_TRUE(client.ready) << session.log();
+  const auto still = session.wait_for("main", "still-here");
+  ASSERT_TRUE(still) << "the page went away";
+  EXPECT_EQ(still->data, "qiro://localhost/index.html");
+  EXPECT_TRUE(eventually([&] { return session.opened_links() == std::vector<std::string>{"https://example.org/outside"}; }))
+      << "links opened: " << session.opened_links().size();
+}
+
+TEST(DesktopHost, TheBridgeNeverAnswersAFrameOfAnotherOrigin) {
+  Session session(/*window_manager=*/false);
+  RunningClient client(session);
+  ASSERT_TRUE(client.ready) << session.log();
+  const auto frame = session.wait_for("main", "foreign-frame");
+  ASSERT_TRUE(frame) << "the sandboxed frame never reported";
+  // The frame can reach the message handler, but the host refuses it and runs nothing.
+  EXPECT_EQ(frame->data["reply"], (nlohmann::json{{"error", "the host answers only its own pages"}})) << frame->data;
+  EXPECT_TRUE(session.reports_of("main", "forged").empty());
+}
+
+TEST(DesktopHost, InlineScriptsRunOnlyWithTheirListedHashOrTheirNonce) {
+  Session session(/*window_manager=*/false);
+  RunningClient client(session);
+  ASSERT_TRUE(client.ready) << session.log();
+  const auto inline_report = session.wait_for("main", "inline");
+  ASSERT_TRUE(inline_report);
+  EXPECT_TRUE(inline_report->data["listed"].get<bool>()) << "/index.html's own inline script did not run";
+  EXPECT_FALSE(inline_report->data["dynamic"].get<bool>()) << "an inline script without a hash ran";
+  EXPECT_TRUE(session.wait_for("main", "nonce-inline-ran")) << "the nonced inline script did not run";
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(session.reports_of("main", "unlisted-inline-ran").empty()) << "an unlisted inline script ran";
+}
+
+// A port nothing listens on yet.
+int free_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+TEST(DesktopHost, TheDevelopmentBuildTrustsTheTestCertificateFor127001Only) {
+#if !QIRO_DEVELOPMENT_BUILD
+  GTEST_SKIP() << "only development builds trust a test certificate";
+#endif
+  Session session(/*window_manager=*/false);
+  const auto root = session.root();
+  const auto certificate = (root / "certificate.pem").string();
+  run_capture({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+               "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", (root / "key.pem").string(), "-out",
+               certificate},
+              {});
+  ASSERT_TRUE(std::filesystem::exists(certificate));
+  const int port = free_port();
+  Process server({"openssl", "s_server", "-quiet", "-www", "-accept", "127.0.0.1:" + std::to_string(port), "-cert",
+                  certificate, "-key", (root / "key.pem").string()},
+                 {}, root / "tls-server.log");
+  session.set_client_variable("QIRO_DEV_CERTIFICATE", certificate);
+  session.set_client_variable("QIRO_PROBE_TLS_PORT", std::to_string(port));
+  RunningClient client(session);
+  ASSERT_TRUE(client.ready) << session.log();
+  const auto tls = session.wait_for("main", "tls");
+  ASSERT_TRUE(tls);
+  EXPECT_EQ(tls->data["trustedHost"], "loaded");
+  EXPECT_EQ(tls->data["otherHost"], "failed");
+}
+
+TEST(DesktopHost, AnUnreadableDevelopmentCertificateEndsTheStartWithCode101) {
+#if !QIRO_DEVELOPMENT_BUILD
+  GTEST_SKIP() << "only development builds read a test certificate";
+#endif
+  Session session(/*window_manager=*/false);
+  session.set_client_variable("QIRO_DEV_CERTIFICATE", (session.root() / "missing.pem").string());
+  Process client = session.start_client();
+  const auto code = client.wait_exit(10s);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, 101);
+  const std::string log = session.log();
+  EXPECT_NE(log.find("unable to build the application: cannot read the development certificate"), std::string::npos)
+      << log;
+  EXPECT_TRUE(session.windows_named(kMainTitle).empty());
+}
+
+}  // namespace
+}  // namespace qiro::desktop_test
