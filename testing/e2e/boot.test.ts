@@ -56,7 +56,7 @@ test('the built app on the service origin finds the demo organisation and uses i
   await page.evaluate((domain) => localStorage.setItem('qiro-desk:desktop-tenant-domain', domain), DEMO_ORGANIZATION.domain);
 
   await page.goto(`${service.origin}/`);
-  await page.locator('#root main').waitFor();
+  await page.locator('#root h1').first().waitFor();
   await page.waitForFunction((title) => document.title === `QiroDesk | ${title}`, DEMO_ORGANIZATION.title);
   const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('qiro-desk:runtime-config') ?? 'null'));
   expect(stored).toMatchObject({ apiBaseUrl: service.origin, chatWsUrl: service.origin.replace('http', 'ws') });

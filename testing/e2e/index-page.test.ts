@@ -19,7 +19,7 @@ test('the built index page loads right to left and runs its inline and module sc
   const errors: string[] = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(`${site.origin}/index.html`);
-  await page.locator('#root main').waitFor();
+  await page.locator('#root h1').first().waitFor();
   expect(await page.evaluate(() => [document.documentElement.dir, document.documentElement.lang])).toEqual(['rtl', 'fa']);
   expect(await page.evaluate(() => (window as unknown as { EXCALIDRAW_ASSET_PATH: string }).EXCALIDRAW_ASSET_PATH))
     .toBe(`${site.origin}/excalidraw-assets/`);

@@ -1,0 +1,7 @@
+import { PasswordLoginForm } from './PasswordLoginForm';
+import { useProviderCallback } from './provider-callback';
+
+export default function PasswordLoginPage() {
+  useProviderCallback();
+  return <PasswordLoginForm />;
+}

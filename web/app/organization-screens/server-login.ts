@@ -1,0 +1,71 @@
+// Preparing the sign-in to a further organisation, and undoing it when the sign-in fails. The
+// snapshot holds everything the preparation changes, so that a rollback leaves the page as it
+// was, the session of an organisation that was being added again included.
+import type { QueryClient } from '@tanstack/react-query';
+import { queryClient as sharedQueryClient } from '../boot/query-client';
+import type { RuntimeConfig } from '../contracts/runtime-config';
+import { activeServerId, clearActiveServerId, parkCurrentSession, restoreSession, setActiveServerId } from '../organizations/organization-store';
+import { setDocumentTitle } from '../runtime/document-title';
+import { isDesktopHost } from '../runtime/environment';
+import { applyTenantConfiguration, clearRuntimeConfiguration, readStoredRuntimeConfig } from '../runtime/runtime-config';
+import { readStorage, writeStorage } from '../runtime/safe-storage';
+import { readStoredTenantDomain } from '../runtime/tenant-domain';
+import { configureApiClientFor } from '../session/api-client-config';
+import { clearStoredSession, readStoredSession, sessionStorageKey } from '../session/session-store';
+import { SERVER_CONFIG_NOT_PERSISTED } from './messages';
+
+export interface ServerLoginSnapshot {
+  activeId: string | null;
+  tenantDomain: string | null;
+  runtimeConfig: RuntimeConfig | null;
+  hadActiveSession: boolean;
+  // Desktop: the stored session of the organisation being signed in to, as it was, so that
+  // adding an organisation that is already known and failing to sign in keeps its session.
+  targetId: string;
+  targetSession: string | null;
+}
+
+function applyServer(domain: string, config: RuntimeConfig): void {
+  if (!applyTenantConfiguration(domain, config)) throw new Error(SERVER_CONFIG_NOT_PERSISTED);
+  void setActiveServerId(domain);
+  setDocumentTitle(config);
+}
+
+export function prepareServerLogin(domain: string, config: RuntimeConfig): ServerLoginSnapshot {
+  const desktop = isDesktopHost();
+  const snapshot: ServerLoginSnapshot = {
+    activeId: activeServerId(),
+    tenantDomain: readStoredTenantDomain(),
+    runtimeConfig: readStoredRuntimeConfig(),
+    hadActiveSession: Boolean(readStoredSession()?.access_token),
+    targetId: domain,
+    targetSession: desktop ? readStorage(sessionStorageKey(domain)) : null,
+  };
+  if (desktop) {
+    applyServer(domain, config);
+    clearStoredSession(domain);
+  } else {
+    if (snapshot.hadActiveSession) parkCurrentSession();
+    clearStoredSession();
+    applyServer(domain, config);
+  }
+  configureApiClientFor(config);
+  return snapshot;
+}
+
+export async function rollbackServerLogin(snapshot: ServerLoginSnapshot, client: QueryClient = sharedQueryClient): Promise<void> {
+  if (snapshot.tenantDomain !== null && snapshot.runtimeConfig !== null) {
+    applyTenantConfiguration(snapshot.tenantDomain, snapshot.runtimeConfig);
+    if (snapshot.activeId !== null) await setActiveServerId(snapshot.activeId);
+    else await clearActiveServerId();
+    configureApiClientFor(snapshot.runtimeConfig);
+    setDocumentTitle(snapshot.runtimeConfig);
+  } else {
+    clearRuntimeConfiguration();
+    await clearActiveServerId();
+  }
+  if (snapshot.targetSession !== null) writeStorage(sessionStorageKey(snapshot.targetId), snapshot.targetSession);
+  if (snapshot.hadActiveSession && snapshot.activeId !== null) restoreSession(snapshot.activeId);
+  else if (snapshot.targetSession === null || snapshot.targetId !== snapshot.activeId) clearStoredSession();
+  client.clear();
+}

@@ -1,0 +1,47 @@
+// The working panel: the rail at the right edge, the side panel to its left and the main column
+// with the routed page.
+import { useState, type CSSProperties } from 'react';
+import { Outlet } from 'react-router';
+import { cn } from '../kit/cn';
+import { Sidebar, SidebarInset } from '../kit/sidebar/sidebar';
+import { SidebarProvider } from '../kit/sidebar/sidebar-provider';
+import { useIsMobile } from '../kit/use-is-mobile';
+import { AppRail } from './AppRail';
+import { AreaSidePanelContent } from './AreaSidePanelContent';
+import { readRailDensity, railWidthValue, storeRailDensity, type RailDensity } from './rail-density';
+import { SmallScreenHeader } from './SmallScreenHeader';
+
+export const PANEL_SIDEBAR_WIDTH = '18rem';
+
+export function PanelLayout() {
+  const isMobile = useIsMobile();
+  const [density, setDensity] = useState<RailDensity>(readRailDensity);
+  const [measured, setMeasured] = useState<number | null>(null);
+
+  const toggleDensity = () => {
+    const next: RailDensity = density === 'expanded' ? 'compact' : 'expanded';
+    setDensity(next);
+    storeRailDensity(next);
+  };
+
+  const style = { '--sidebar-width': PANEL_SIDEBAR_WIDTH, '--app-rail-width': railWidthValue(density, measured) } as CSSProperties;
+
+  return (
+    <SidebarProvider
+      style={style}
+      data-slot="panel-layout"
+      className={cn('h-svh overflow-hidden md:pr-(--app-rail-width)', 'transition-[padding] duration-200 ease-out motion-reduce:transition-none')}
+    >
+      {!isMobile && <AppRail density={density} onToggleDensity={toggleDensity} onMeasure={setMeasured} />}
+      <Sidebar side="right" variant="inset" collapsible="icon" className="md:right-(--app-rail-width)">
+        <AreaSidePanelContent />
+      </Sidebar>
+      <SidebarInset className="flex min-w-0 flex-col overflow-hidden">
+        <SmallScreenHeader />
+        <div data-slot="panel-content" className="flex min-h-0 flex-1 flex-col overflow-auto">
+          <Outlet />
+        </div>
+      </SidebarInset>
+    </SidebarProvider>
+  );
+}
