@@ -48,7 +48,7 @@ class FakeTrayHost final : public TrayHost {
   // The next create_icon fails with this text after the shared checks passed.
   void fail_next_create(std::string text) { create_failure_ = std::move(text); }
 
-  // Every icon created, in order, with the spec it was given.
+  // Every icon created, in order, with the icon settings it was given.
   [[nodiscard]] const std::vector<std::shared_ptr<FakeTrayIcon>>& icons() const { return icons_; }
   [[nodiscard]] const std::vector<TrayIconSpec>& specs() const { return specs_; }
 
