@@ -123,7 +123,7 @@ describe('small screens', () => {
 
     fireEvent.click(within(header).getByRole('button', { name: 'باز کردن منو' }));
     const sheet = await screen.findByRole('dialog');
-    const rail = within(sheet).getByRole('navigation', { name: 'دسترسی سریع' });
+    const rail = await within(sheet).findByRole('navigation', { name: 'دسترسی سریع' });
     expect(within(sheet).getByRole('button', { name: 'سارا احمدی' })).toBeInTheDocument();
     fireEvent.click(within(rail).getByRole('button', { name: 'تقویم' }));
     await waitFor(() => expect(router.state.location.pathname).toBe('/panel/calendar'));
