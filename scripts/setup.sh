@@ -9,7 +9,7 @@ apt_packages=(
   libnotify-dev libcurl4-openssl-dev nlohmann-json3-dev libsodium-dev libpng-dev libbrotli-dev libasio-dev
   zlib1g-dev openssl
   xvfb xauth dbus dbus-x11 gnome-keyring dunst imagemagick xdotool x11-utils openbox minisign python3-gi
-  chromium
+  chromium webkit2gtk-driver
 )
 
 missing=()
