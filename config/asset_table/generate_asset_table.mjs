@@ -8,6 +8,7 @@ import { join, relative, sep } from 'node:path';
 import { promisify } from 'node:util';
 import { brotliCompress, constants } from 'node:zlib';
 import { createHash } from 'node:crypto';
+import { listFiles, writeIfChanged } from './asset_files.mjs';
 import { PAGE_PATHS, cppString, hashSource, inlineScripts, isScript, mimeType } from './asset_table.mjs';
 
 const compress = promisify(brotliCompress);
@@ -25,20 +26,6 @@ function parseArgs(argv) {
     throw new Error('usage: generate_asset_table.mjs --dist DIR --out DIR [--quality 0-11]');
   }
   return args;
-}
-
-async function listFiles(dir) {
-  const found = [];
-  for (const entry of await readdir(dir, { withFileTypes: true, recursive: true })) {
-    if (entry.isFile()) found.push(join(entry.parentPath ?? entry.path, entry.name));
-  }
-  return found;
-}
-
-async function writeIfChanged(path, data) {
-  const current = await readFile(path).catch(() => null);
-  if (current && Buffer.compare(current, Buffer.from(data)) === 0) return;
-  await writeFile(path, data);
 }
 
 async function brotliStream(bytes, path, quality, cacheDir, used) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "lib_app_identity.h"
 #include "lib_bridge_script.h"
+#include "lib_main_window.h"
 #include "platform_autostart_linux.h"
 #include "platform_launcher_badge_linux.h"
 #include "platform_opener_linux.h"
@@ -114,6 +116,12 @@ std::unique_ptr<Application> ApplicationBuilder::build(config::GeneratedContext 
   p->badge = std::make_unique<platform::LinuxLauncherBadge>(identifier + ".desktop");
   p->host = std::make_unique<Host>(p->context, HostFacilities{p->opener, *p->launch_at_login, *p->badge});
   platform::WebContextOptions web{std::string(kHostScheme), *data_folder / "webview", std::string(kMessageHandlerName)};
+#if QIRO_DEVELOPMENT_BUILD
+  const auto arguments = command_line();
+  if (std::find(arguments.begin(), arguments.end(), "--automation") != arguments.end()) {
+    web.automation_window = std::string(kMainWindowLabel);
+  }
+#endif
   p->windows = std::make_unique<platform::GtkWindowSystem>(std::move(web), *p->host);
   p->host->attach(*p->windows);
   p->runtime = std::make_unique<TaskRuntime>();

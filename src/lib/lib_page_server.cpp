@@ -153,6 +153,9 @@ std::optional<std::string> host_asset_path(std::string_view uri) {
   auto decoded = percent_decode(path);
   if (!decoded) return std::nullopt;
   if (decoded->empty() || *decoded == "/") return std::string("/index.html");
+  // The main window's own routes are its page, so a reload stays where the person was.
+  const std::string_view last = std::string_view(*decoded).substr(decoded->rfind('/') + 1);
+  if (last.find('.') == std::string_view::npos) return std::string("/index.html");
   return decoded;
 }
 

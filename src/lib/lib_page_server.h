@@ -31,7 +31,8 @@ inline constexpr std::string_view kStyleNoncePlaceholder = "__QIRO_STYLE_NONCE__
 // "?" or "#" (no port, no user, no other host).
 [[nodiscard]] bool is_host_address(std::string_view uri);
 // The asset path of a host address: query and fragment dropped, percent escapes decoded,
-// "/" meaning "/index.html". nullopt for another origin or a broken escape.
+// "/" and a route of the main window (a last segment without an extension, "/panel/chat")
+// meaning "/index.html". nullopt for another origin or a broken escape.
 [[nodiscard]] std::optional<std::string> host_asset_path(std::string_view uri);
 // The host address of a page path such as "notification.html" or "/call-mini.html?x=1";
 // host addresses pass unchanged. nullopt for anything with its own scheme or host.

@@ -11,8 +11,12 @@
 #include <tuple>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform_gobject.h"
+#if QIRO_DEVELOPMENT_BUILD
+#include "platform_webview_development.h"
+#endif
 
 namespace qiro::platform {
 
@@ -165,17 +169,16 @@ class GtkWindowSystem::Private {
     webkit_security_manager_register_uri_scheme_as_secure(security, options_.scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, options_.scheme.c_str());
 #if QIRO_DEVELOPMENT_BUILD
-    // Development builds only: the local test service makes its certificate at start and
-    // names it here; it is trusted for 127.0.0.1 and nothing else.
-    if (const char* pem = std::getenv("QIRO_DEV_CERTIFICATE"); pem != nullptr && *pem != '\0') {
-      GError* raw_error = nullptr;
-      GObjectRef<GTlsCertificate> certificate(g_tls_certificate_new_from_file(pem, &raw_error));
-      GErrorRef error(raw_error);
-      if (!certificate) {
-        return platform_error(PlatformError::Failed, std::string("cannot read the development certificate ") + pem +
-                                                         ": " + error_text(error.get(), "unreadable"));
-      }
-      webkit_web_context_allow_tls_certificate_for_host(context_.get(), certificate.get(), "127.0.0.1");
+    auto trusted = development::trust_test_service_certificate(context_.get());
+    if (!trusted) return trusted.error();
+    auto discovery = development::discovery_origin_script();
+    if (!discovery) return discovery.error();
+    development_script_ = discovery.value();
+    if (options_.automation_window) {
+      development::allow_automation(context_.get(), [this] {
+        Native* native = find(*options_.automation_window);
+        return native != nullptr ? native->view : nullptr;
+      });
     }
 #endif
     return Done{};
@@ -196,7 +199,11 @@ class GtkWindowSystem::Private {
     // The scripts reach only the host's own pages, never a page of another origin.
     const std::string own_pages = options_.scheme + "://localhost/*";
     const gchar* allow_list[] = {own_pages.c_str(), nullptr};
-    for (const auto& source : spec.page_scripts) {
+    std::vector<std::string> page_scripts = spec.page_scripts;
+#if QIRO_DEVELOPMENT_BUILD
+    if (development_script_) page_scripts.insert(page_scripts.begin(), *development_script_);
+#endif
+    for (const auto& source : page_scripts) {
       WebKitUserScript* script =
           webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
@@ -215,8 +222,14 @@ class GtkWindowSystem::Private {
       set_feature(settings.get(), "HiddenPageCSSAnimationSuspension", false);
     }
 
+    bool driven = false;
+#if QIRO_DEVELOPMENT_BUILD
+    // Only a view made so is one a WebDriver may drive.
+    driven = options_.automation_window == spec.label;
+#endif
     native->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
-                                                "user-content-manager", content, "settings", settings.get(), nullptr));
+                                                "user-content-manager", content, "settings", settings.get(),
+                                                "is-controlled-by-automation", driven ? TRUE : FALSE, nullptr));
     g_signal_connect(native->view, "decide-policy", G_CALLBACK(&Private::on_decide_policy), native.get());
     g_signal_connect(native->view, "create", G_CALLBACK(&Private::on_create), native.get());
     g_signal_connect(native->view, "permission-request", G_CALLBACK(&Private::on_permission_request), native.get());
@@ -280,6 +293,9 @@ class GtkWindowSystem::Private {
   GObjectRef<WebKitWebContext> context_;
   std::map<std::string, std::unique_ptr<Native>> windows_;
   int exit_code_ = 0;
+#if QIRO_DEVELOPMENT_BUILD
+  std::optional<std::string> development_script_;
+#endif
 
  private:
   static void apply_size_limits(GtkWindow* window, const WindowSpec& spec) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform_window_system.h"
@@ -19,6 +20,9 @@ struct WebContextOptions {
   std::filesystem::path data_folder;
   // The name of the script message handler the bridge script posts to.
   std::string message_handler = "qiroHost";
+  // Started by a WebDriver: the window whose view the driver drives. Only development builds
+  // allow automation; release builds ignore it.
+  std::optional<std::string> automation_window;
 };
 
 class GtkWindowSystem final : public WindowSystem {

@@ -159,3 +159,30 @@ describe('the sign-in provider', () => {
     expectProblem(await call('/v1/auth/google/url?redirectTo=%2Fpanel'), 'VALIDATION_FAILED', '/browserChallenge');
   });
 });
+
+describe('what the service "sends" and serves a newcomer', () => {
+  test('the one-time code goes to the service log, and signs in from there', async () => {
+    const lines: string[] = [];
+    const logged = await startTestService({ log: (line) => lines.push(line) });
+    try {
+      const phone = logged.users[0]!.phone!;
+      await fetch(`${logged.origin}/v1/auth/otp/send`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ phone }) });
+      await fetch(`${logged.origin}/v1/auth/otp/send`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ phone: '+989000000000' }) });
+      expect(lines).toHaveLength(1);
+      const code = /^one-time code for (\S+): (\d{5})$/.exec(lines[0]!);
+      expect(code?.[1]).toBe(phone);
+      const verified = await fetch(`${logged.origin}/v1/auth/otp/verify`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ phone, code: code?.[2] }) });
+      expect(verified.status).toBe(200);
+    } finally {
+      await logged.close();
+    }
+  });
+
+  test('the download address that discovery hands out is a page of its own', async () => {
+    const { body } = await call(`/api/runtime-config?domain=${SECOND_ORGANIZATION.domain}`);
+    const download = await fetch(runtimeConfigSchema.parse(body).desktopDownloadUrl);
+    expect(download.status).toBe(200);
+    expect(download.headers.get('content-type')).toContain('text/html');
+    expect(await download.text()).toContain('<h1>دانلود اپلیکیشن دسکتاپ</h1>');
+  });
+});

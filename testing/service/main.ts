@@ -12,6 +12,7 @@ const service = await startTestService({
   port,
   httpsPort,
   ...(existsSync(webRoot) ? { webRoot } : {}),
+  log: (line) => console.log(`test service: ${line}`),
 });
 const [user] = service.users;
 console.log(`test service: ${service.origin} and ${service.httpsOrigin}`);

@@ -7,6 +7,7 @@ import type { AddressInfo } from 'node:net';
 import { authArea } from './areas/auth.ts';
 import { changelogArea } from './areas/changelog.ts';
 import { discoveryArea } from './areas/discovery.ts';
+import { downloadArea } from './areas/download.ts';
 import { webAppFile } from './areas/web-app.ts';
 import { makeLoopbackCertificate, publishCertificate } from './certificate.ts';
 import { DEMO_ORGANIZATIONS, demoUsers, type DemoOrganization, type DemoUser } from './demo.ts';
@@ -17,7 +18,7 @@ import { Router, type ServiceArea } from './routing.ts';
 import { SessionBook } from './sessions.ts';
 import type { ServiceState } from './state.ts';
 
-export const SERVICE_AREAS: ServiceArea[] = [discoveryArea, authArea, notificationsArea, changelogArea];
+export const SERVICE_AREAS: ServiceArea[] = [discoveryArea, authArea, notificationsArea, changelogArea, downloadArea];
 
 export const BODY_LIMIT_BYTES = 1024 * 1024;
 const LOOPBACK = '127.0.0.1';
@@ -37,6 +38,8 @@ export interface TestServiceOptions {
   // Carried over from an earlier service, so that a restart keeps sign-ins and notification logs.
   sessions?: SessionBook;
   notifications?: NotificationStream;
+  // Where the service writes what it "sends" (one-time codes); nowhere when not given.
+  log?: (line: string) => void;
 }
 
 export interface RecordedRequest {
@@ -123,6 +126,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     sessions: options.sessions ?? new SessionBook(users, options.accessTokenTtlSeconds ?? 900),
     faults: new FaultPlan(),
     notifications: options.notifications ?? new NotificationStream(),
+    log: options.log ?? (() => {}),
   };
   const areas = [...SERVICE_AREAS, ...(options.areas ?? [])];
   const router = new Router(areas);

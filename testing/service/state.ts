@@ -9,4 +9,6 @@ export interface ServiceState {
   sessions: SessionBook;
   faults: FaultPlan;
   notifications: NotificationStream;
+  // The service's own log: what a real service would send by mail or text message goes here.
+  log: (line: string) => void;
 }

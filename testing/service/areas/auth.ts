@@ -102,9 +102,12 @@ export const authArea: ServiceArea = {
     // here; only a person's number receives a code.
     'POST /v1/auth/otp/send': (context) => {
       const { phone } = readBody(otpSendRequestSchema, context.body);
-      const expiresAt = context.state.sessions.userIdByPhone(phone)
-        ? context.state.sessions.codes.issueOneTimeCode(phone)
-        : Date.now() + ONE_TIME_CODE_TTL_SECONDS * 1000;
+      const { codes } = context.state.sessions;
+      let expiresAt = Date.now() + ONE_TIME_CODE_TTL_SECONDS * 1000;
+      if (context.state.sessions.userIdByPhone(phone)) {
+        expiresAt = codes.issueOneTimeCode(phone);
+        context.state.log(`one-time code for ${phone}: ${codes.oneTimeCode(phone)}`);
+      }
       return json({ expiresAt: new Date(expiresAt).toISOString(), codeLength: 5 });
     },
     'POST /v1/auth/otp/verify': (context) => {

@@ -13,6 +13,7 @@ import { PANEL_PATH, SIGN_IN_PATH } from '../session/auth-guard';
 import { AuthEntrance } from './AuthEntrance';
 import { TextFormField } from './form-parts';
 import { authMessages as text } from './messages';
+import { markServiceFieldErrors, serviceFailureText } from './service-field-errors';
 import { changePasswordSchema, type ChangePasswordValues } from './validation';
 
 export default function ChangePasswordRequiredPage() {
@@ -33,7 +34,11 @@ export default function ChangePasswordRequiredPage() {
       toast.success(text.changed);
       await navigate(PANEL_PATH, { replace: true });
     } catch (error) {
-      toast.error(apiErrorMessage(error));
+      const marked = markServiceFieldErrors(form.setError, error, {
+        currentPassword: text.currentWrong,
+        newPassword: text.newRejected,
+      });
+      toast.error(serviceFailureText(error, marked));
     } finally {
       setAction(null);
     }

@@ -1,10 +1,13 @@
 import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
+import { AxiosError, type AxiosResponse } from 'axios';
 import { toast } from 'sonner';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { prepareBrowser } from '../kit/test-environment';
 import { configureTestOrganization, makeAuth, makeProfile, renderRoutes, resetShellFlags } from '../routes/test-support';
 import type { AuthContextValue } from '../session/auth-context';
+import { changePassword } from '../session/auth-endpoints';
+import ChangePasswordRequiredPage from './ChangePasswordRequiredPage';
 import { authMessages as text } from './messages';
 import OtpLoginPage from './OtpLoginPage';
 import { OTP_STATE_KEY, restoreOtpState } from './otp-state';
@@ -93,6 +96,35 @@ describe('pages', () => {
     const Page = page === 'password' ? PasswordLoginPage : OtpLoginPage;
     return renderRoutes([{ path: '/auth/login/*', element: <Page /> }, { path: '*', element: <p>elsewhere</p> }], path, auth);
   }
+
+  function validationFailure(pointers: string[]) {
+    const data = {
+      type: 'about:blank',
+      title: 'Validation failed',
+      status: 400,
+      code: 'VALIDATION_FAILED',
+      errors: pointers.map((pointer) => ({ pointer, detail: 'The current password is wrong.' })),
+    };
+    return new AxiosError('Request failed', 'ERR_BAD_REQUEST', undefined, undefined, { status: 400, data } as AxiosResponse);
+  }
+
+  it.each([
+    ['marks the field the service names and asks to fix it', ['/currentPassword'], 'اطلاعات واردشده معتبر نیست. موارد مشخص\u200cشده را اصلاح کنید.', true],
+    ['says only that the input was refused when it names no field of the form', ['/somethingElse'], text.notAccepted, false],
+  ])('forced password change: %s', async (_name, pointers, toastText, marked) => {
+    const error = vi.spyOn(toast, 'error');
+    vi.spyOn(changePassword, 'request').mockRejectedValue(validationFailure(pointers));
+    renderRoutes([{ path: '*', element: <ChangePasswordRequiredPage /> }], '/auth/change-password-required', makeAuth(makeProfile({ mustChangePassword: true })));
+    await userEvent.type(screen.getByLabelText(text.currentPassword), 'wrong-one');
+    await userEvent.type(screen.getByLabelText(text.newPassword), 'new-password-1');
+    await userEvent.type(screen.getByLabelText(text.repeatPassword), 'new-password-1');
+    await userEvent.click(screen.getByRole('button', { name: text.changeSubmit }));
+    await waitFor(() => expect(error).toHaveBeenCalledWith(toastText));
+    const current = screen.getByLabelText(text.currentPassword);
+    expect(current.getAttribute('aria-invalid')).toBe(marked ? 'true' : 'false');
+    expect(screen.queryByText(text.currentWrong) !== null).toBe(marked);
+    expect(document.querySelectorAll('[aria-invalid="true"]')).toHaveLength(marked ? 1 : 0);
+  });
 
   it('shows a failed sign-in as the form error and as a toast, and each provider button only tells that it is off', async () => {
     const error = vi.spyOn(toast, 'error');

@@ -61,6 +61,9 @@ export const authMessages = {
   changeSubmit: 'تغییر رمز عبور',
   changing: 'در حال تغییر...',
   changed: 'رمز عبور با موفقیت تغییر کرد',
+  currentWrong: 'رمز عبور فعلی نادرست است',
+  newRejected: 'این رمز عبور پذیرفته نشد',
+  notAccepted: 'اطلاعات واردشده پذیرفته نشد.',
   signOut: 'خروج از حساب',
   signingOut: 'در حال خروج...',
 

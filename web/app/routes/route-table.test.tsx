@@ -28,6 +28,7 @@ beforeEach(() => {
 describe('route table redirects and guards', () => {
   it.each<[string, Who, string]>([
     ['/', 'user', '/panel/chat'],
+    ['/index.html', 'user', '/panel/chat'],
     ['/panel', 'user', '/panel/chat'],
     ['/account', 'user', '/account/profile'],
     ['/auth/login', 'anonymous', '/auth/login/psw'],
@@ -58,6 +59,13 @@ describe('route table redirects and guards', () => {
     const { router } = await landOn('/panel/chat', 'anonymous');
     await waitFor(() => expect(router.state.location.pathname).toBe('/auth/server-setup'));
     expect(await screen.findByRole('heading', { name: 'اتصال به سرور' })).toBeInTheDocument();
+  });
+
+  it('opens the about page with nothing stored', async () => {
+    localStorage.clear();
+    const { router } = await landOn('/about', 'anonymous');
+    expect(await screen.findByRole('heading', { name: 'همه\u200cچیز در یک QiroDesk' })).toBeInTheDocument();
+    expect(router.state.location.pathname).toBe('/about');
   });
 
   it('shows the not-found page without any layout for paths outside the table', async () => {

@@ -124,6 +124,8 @@ export const routeTable: RouteObject[] = [
       },
       { element: <ProtectedShell />, children: [panelRoutes, accountRoutes] },
       { path: '/', element: redirect('/panel') },
+      // The desktop host opens the main window at its page's own address.
+      { path: '/index.html', element: redirect('/') },
       { path: '/sticky-note', element: area('sticky-note') },
       { path: '/calendar', element: area('calendar') },
       { path: '/whiteboard-test', element: area('whiteboard-test') },

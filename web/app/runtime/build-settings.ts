@@ -15,11 +15,20 @@ export function buildVersion(): string {
   return version.trim() || '0.0.0';
 }
 
+// A development build of the desktop host names the local test service it was started beside
+// (its https address); only a web build made for that host reads it.
+function developmentHostDiscoveryOrigin(): string {
+  if (import.meta.env.VITE_QIRO_DEVELOPMENT_HOST !== 'on' || typeof window === 'undefined') return '';
+  const named: unknown = (window as { __QIRO_DEVELOPMENT__?: { discoveryOrigin?: unknown } }).__QIRO_DEVELOPMENT__
+    ?.discoveryOrigin;
+  return typeof named === 'string' ? named : '';
+}
+
 // The discovery service's origin. Unset, the discovery service is the page's own origin: a
 // browser deployment that serves the web application beside its discovery endpoint (the local
 // test service does) needs no setting.
 export function discoveryOriginSetting(): string {
-  return setting('VITE_QIRO_DISCOVERY_ORIGIN').replace(/\/+$/, '');
+  return (developmentHostDiscoveryOrigin() || setting('VITE_QIRO_DISCOVERY_ORIGIN')).replace(/\/+$/, '');
 }
 
 export interface DefaultRuntimeConfigSetting {

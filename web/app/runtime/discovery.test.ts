@@ -72,6 +72,22 @@ describe('discoverRuntimeConfig', () => {
     await discoverRuntimeConfig('acme.example');
     expect(fetchMock.mock.calls[0]?.[0]).toBe('https://qiro.example/api/runtime-config?domain=acme.example');
   });
+
+  describe('in a development desktop host that names its test service', () => {
+    const named = { discoveryOrigin: 'https://127.0.0.1:40123' };
+    beforeEach(() => Object.defineProperty(window, '__QIRO_DEVELOPMENT__', { value: named, configurable: true }));
+    afterEach(() => Reflect.deleteProperty(window, '__QIRO_DEVELOPMENT__'));
+
+    it.each([
+      ['a web build made for that host asks the test service', 'on', 'https://127.0.0.1:40123'],
+      ['any other web build keeps its build setting', '', 'https://discovery.qiro.example'],
+    ])('%s', async (_name, developmentHost, origin) => {
+      vi.stubEnv('VITE_QIRO_DEVELOPMENT_HOST', developmentHost);
+      answer(404, {});
+      await discoverRuntimeConfig('demo.qiro.test');
+      expect(fetchMock.mock.calls[0]?.[0]).toBe(`${origin}/api/runtime-config?domain=demo.qiro.test`);
+    });
+  });
 });
 
 describe('rediscoverRuntimeConfig', () => {

@@ -1,0 +1,81 @@
+// What a person sees in the driven window, found the way a person finds it: fields by their
+// label, buttons and menu items by their name, text by its words.
+import { By, type WebDriver, type WebElement } from 'selenium-webdriver';
+
+const WAIT_MS = 20_000;
+
+// In the page: the visible elements of `selector` whose accessible name (aria-label, the
+// associated labels, else the text) is `name`.
+const FIND_BY_NAME = `
+  const [selector, name] = arguments;
+  const nameOf = (element) => {
+    const label = element.getAttribute('aria-label');
+    if (label) return label.trim();
+    const labels = element.labels ? [...element.labels].map((l) => l.textContent.trim()).filter(Boolean) : [];
+    if (labels.length) return labels.join(' ');
+    return element.textContent.trim();
+  };
+  return [...document.querySelectorAll(selector)].filter(
+    (element) => element.getClientRects().length > 0 && nameOf(element) === name);
+`;
+
+export class DesktopPage {
+  constructor(readonly driver: WebDriver) {}
+
+  async path(): Promise<string> {
+    return new URL(await this.driver.getCurrentUrl()).pathname;
+  }
+
+  async waitForPath(path: string): Promise<void> {
+    try {
+      await this.driver.wait(async () => (await this.path()) === path, WAIT_MS);
+    } catch {
+      throw new Error(`the page did not reach ${path}: ${await this.describe()}`);
+    }
+  }
+
+  async named(selector: string, name: string): Promise<WebElement> {
+    let found: WebElement | undefined;
+    try {
+      await this.driver.wait(async () => {
+        const elements = (await this.driver.executeScript(FIND_BY_NAME, selector, name)) as WebElement[];
+        found = elements[0];
+        return found !== undefined;
+      }, WAIT_MS);
+    } catch {
+      throw new Error(`no ${selector} named "${name}" on ${await this.describe()}`);
+    }
+    return found!;
+  }
+
+  // Where the page is and what it says, for a failure's message.
+  async describe(): Promise<string> {
+    const body = await this.driver.findElement(By.css('body')).getText();
+    return `${await this.path()}: ${body.replace(/\s+/g, ' ').slice(0, 400)}`;
+  }
+
+  async fill(label: string, text: string): Promise<void> {
+    const field = await this.named('input, textarea', label);
+    await field.clear();
+    await field.sendKeys(text);
+  }
+
+  async press(name: string, selector = 'button, [role="menuitem"], a'): Promise<void> {
+    await (await this.named(selector, name)).click();
+  }
+
+  async waitForText(text: string): Promise<void> {
+    try {
+      await this.driver.wait(async () => (await this.driver.findElement(By.css('body')).getText()).includes(text), WAIT_MS);
+    } catch {
+      throw new Error(`the page never showed "${text}": ${await this.describe()}`);
+    }
+  }
+
+  async storageKeys(prefix: string): Promise<string[]> {
+    return (await this.driver.executeScript(
+      'return Object.keys(localStorage).filter((key) => key.startsWith(arguments[0])).sort();',
+      prefix,
+    )) as string[];
+  }
+}

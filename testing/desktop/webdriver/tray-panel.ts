@@ -1,0 +1,53 @@
+// The panel's side of the tray for a desktop test: the stand-in StatusNotifierWatcher on the
+// session bus (the shell's own test script), and the exported menu read and clicked with gdbus.
+import { execFile, spawn, type ChildProcess } from 'node:child_process';
+import { resolve } from 'node:path';
+import { promisify } from 'node:util';
+
+const run = promisify(execFile);
+const FAKE_WATCHER = resolve(import.meta.dirname, '../../../src/platform/platform_tray_fake_watcher.py');
+
+export interface TrayPanel {
+  // Clicks the item with this label in the menu of the indicator that registered last.
+  click(label: string): Promise<void>;
+  stop(): void;
+}
+
+async function gdbus(destination: string, path: string, method: string, ...args: string[]): Promise<string> {
+  const { stdout } = await run('gdbus', ['call', '--session', '--dest', destination, '--object-path', path, '--method', method, '--', ...args]);
+  return stdout;
+}
+
+export async function startTrayPanel(environment: NodeJS.ProcessEnv): Promise<TrayPanel> {
+  const watcher: ChildProcess = spawn('/usr/bin/python3', [FAKE_WATCHER], { env: environment, stdio: ['ignore', 'pipe', 'inherit'] });
+  const items: string[] = [];
+  let ready!: () => void;
+  const started = new Promise<void>((done) => (ready = done));
+  let buffer = '';
+  watcher.stdout?.on('data', (chunk: Buffer) => {
+    buffer += chunk.toString();
+    for (let end = buffer.indexOf('\n'); end >= 0; end = buffer.indexOf('\n')) {
+      const line = buffer.slice(0, end);
+      buffer = buffer.slice(end + 1);
+      if (line === 'ready') ready();
+      if (line.startsWith('item ')) items.push(line.slice(5));
+    }
+  });
+  await started;
+  return {
+    click: async (label) => {
+      const item = items.at(-1);
+      if (!item) throw new Error('no indicator registered with the panel');
+      const [bus = '', itemPath = ''] = item.split(' ');
+      const menu = /objectpath '([^']+)'/.exec(
+        await gdbus(bus, itemPath, 'org.freedesktop.DBus.Properties.Get', 'org.kde.StatusNotifierItem', 'Menu'),
+      )?.[1];
+      if (!menu) throw new Error(`the indicator ${item} names no menu`);
+      const layout = await gdbus(bus, menu, 'com.canonical.dbusmenu.GetLayout', '0', '-1', '[]');
+      const id = new RegExp(`\\((\\d+), \\{[^}]*'label': <'${label}'>`).exec(layout)?.[1];
+      if (!id) throw new Error(`no menu item "${label}" in ${layout}`);
+      await gdbus(bus, menu, 'com.canonical.dbusmenu.Event', id, 'clicked', '<"">', '0');
+    },
+    stop: () => void watcher.kill('SIGTERM'),
+  };
+}
