@@ -22,7 +22,8 @@ bash scripts/build.sh
 step native tests
 bash scripts/with-desktop-session.sh ctest --test-dir "$QIRO_BUILD_DIR" --output-on-failure -j "$(nproc)"
 
-step "test service and browser end-to-end tests"
-npm run --silent -w testing test
+step "test service, browser and desktop end-to-end tests"
+# The desktop tests drive the real client under the session's virtual display.
+bash scripts/with-desktop-session.sh npm run --silent -w testing test
 
 step "all tests passed"

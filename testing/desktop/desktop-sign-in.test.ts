@@ -1,9 +1,9 @@
 // The real desktop client, driven by WebDriver under the virtual display against the test
 // service: a newcomer signs in to the demo organisation, adds the second one, switches between
-// them, quits from the tray, starts again still signed in to both, and signs out.
+// them, quits from the tray, starts again still signed in to both, and signs out of each.
 import { execFile } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import { mkdir, writeFile } from 'node:fs/promises';
+import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import type { WebDriver } from 'selenium-webdriver';
@@ -33,6 +33,7 @@ beforeAll(async () => {
   for (const needed of [WEBKIT_WEBDRIVER, CLIENT_EXECUTABLE]) {
     if (!existsSync(needed)) throw new Error(`${needed} is missing (scripts/setup.sh, scripts/build.sh)`);
   }
+  if (shots) await mkdir(shots, { recursive: true });
   home = await makeClientHome({});
   const certificatePath = join(home.root, 'test-service-certificate.pem');
   service = await startTestService({ port: 0, httpsPort: 0, certificatePath });
@@ -74,6 +75,7 @@ async function waitForPanelOf(organization: DemoOrganization): Promise<void> {
 async function openUserMenu(organization: DemoOrganization): Promise<void> {
   await page.press(personOf(organization).fullName!, '[data-slot="app-rail"] button');
   await page.named('[role="menu"] *', 'سرورها');
+  if (shots) await page.screenshot(join(shots, `user-menu-${organization.domain}.png`));
 }
 
 async function switchTo(from: DemoOrganization, to: DemoOrganization): Promise<void> {
@@ -100,11 +102,7 @@ describe('the desktop client against the test service', () => {
     const signIns = service.requests.filter((request) => request.path === '/v1/auth/login');
     expect(signIns.length).toBeGreaterThan(0);
     expect(signIns.every((request) => request.listener === 'https')).toBe(true);
-    if (shots) {
-      await mkdir(shots, { recursive: true });
-      await new Promise((done) => setTimeout(done, 700));
-      await writeFile(join(shots, 'desktop-panel.png'), await client.takeScreenshot(), 'base64');
-    }
+    if (shots) await page.screenshot(join(shots, 'desktop-panel.png'));
   });
 
   test('a reload keeps the person signed in', async () => {
@@ -136,11 +134,15 @@ describe('the desktop client against the test service', () => {
     await switchTo(SECOND_ORGANIZATION, DEMO_ORGANIZATION);
   });
 
-  test('signing out of the active organisation leads to its sign-in page', async () => {
+  test('signing out moves to the other organisation, still signed in there; the last sign-out leads to the sign-in page', async () => {
     await openUserMenu(DEMO_ORGANIZATION);
     await page.press(`خروج از ${DEMO_ORGANIZATION.title}`, '[role="menuitem"]');
-    await page.waitForText(`از ${DEMO_ORGANIZATION.title} خارج شدید`);
-    await page.waitForText('ورود به حساب کاربری');
+    await waitForPanelOf(SECOND_ORGANIZATION);
     expect(await page.storageKeys('qiro-desk.session')).toEqual([`qiro-desk.session:${SECOND_ORGANIZATION.domain}`]);
+
+    await openUserMenu(SECOND_ORGANIZATION);
+    await page.press(`خروج از ${SECOND_ORGANIZATION.title}`, '[role="menuitem"]');
+    await page.waitForText('ورود به حساب کاربری');
+    expect(await page.storageKeys('qiro-desk.session')).toEqual([]);
   });
 });

@@ -1,8 +1,14 @@
 // What a person sees in the driven window, found the way a person finds it: fields by their
 // label, buttons and menu items by their name, text by its words.
+import { writeFile } from 'node:fs/promises';
 import { By, type WebDriver, type WebElement } from 'selenium-webdriver';
 
 const WAIT_MS = 20_000;
+
+// A condition asked while the document is being replaced may fail; that is a "not yet".
+function settled(condition: () => Promise<boolean>): () => Promise<boolean> {
+  return () => condition().catch(() => false);
+}
 
 // In the page: the visible elements of `selector` whose accessible name (aria-label, the
 // associated labels, else the text) is `name`.
@@ -15,8 +21,10 @@ const FIND_BY_NAME = `
     if (labels.length) return labels.join(' ');
     return element.textContent.trim();
   };
+  // An item whose name sits beside a picture (an avatar's initials) is found by its text part.
+  const hasNamedPart = (element) => [...element.querySelectorAll('span')].some((part) => part.textContent.trim() === name);
   return [...document.querySelectorAll(selector)].filter(
-    (element) => element.getClientRects().length > 0 && nameOf(element) === name);
+    (element) => element.getClientRects().length > 0 && (nameOf(element) === name || hasNamedPart(element)));
 `;
 
 export class DesktopPage {
@@ -28,7 +36,7 @@ export class DesktopPage {
 
   async waitForPath(path: string): Promise<void> {
     try {
-      await this.driver.wait(async () => (await this.path()) === path, WAIT_MS);
+      await this.driver.wait(settled(async () => (await this.path()) === path), WAIT_MS);
     } catch {
       throw new Error(`the page did not reach ${path}: ${await this.describe()}`);
     }
@@ -37,11 +45,14 @@ export class DesktopPage {
   async named(selector: string, name: string): Promise<WebElement> {
     let found: WebElement | undefined;
     try {
-      await this.driver.wait(async () => {
-        const elements = (await this.driver.executeScript(FIND_BY_NAME, selector, name)) as WebElement[];
-        found = elements[0];
-        return found !== undefined;
-      }, WAIT_MS);
+      await this.driver.wait(
+        settled(async () => {
+          const elements = (await this.driver.executeScript(FIND_BY_NAME, selector, name)) as WebElement[];
+          found = elements[0];
+          return found !== undefined;
+        }),
+        WAIT_MS,
+      );
     } catch {
       throw new Error(`no ${selector} named "${name}" on ${await this.describe()}`);
     }
@@ -50,8 +61,12 @@ export class DesktopPage {
 
   // Where the page is and what it says, for a failure's message.
   async describe(): Promise<string> {
-    const body = await this.driver.findElement(By.css('body')).getText();
-    return `${await this.path()}: ${body.replace(/\s+/g, ' ').slice(0, 400)}`;
+    try {
+      const body = await this.driver.findElement(By.css('body')).getText();
+      return `${await this.path()}: ${body.replace(/\s+/g, ' ').slice(0, 400)}`;
+    } catch (error) {
+      return `an unreadable page (${String(error)})`;
+    }
   }
 
   async fill(label: string, text: string): Promise<void> {
@@ -66,10 +81,18 @@ export class DesktopPage {
 
   async waitForText(text: string): Promise<void> {
     try {
-      await this.driver.wait(async () => (await this.driver.findElement(By.css('body')).getText()).includes(text), WAIT_MS);
+      await this.driver.wait(
+        settled(async () => (await this.driver.findElement(By.css('body')).getText()).includes(text)),
+        WAIT_MS,
+      );
     } catch {
       throw new Error(`the page never showed "${text}": ${await this.describe()}`);
     }
+  }
+
+  async screenshot(path: string): Promise<void> {
+    await new Promise((done) => setTimeout(done, 700));
+    await writeFile(path, await this.driver.takeScreenshot(), 'base64');
   }
 
   async storageKeys(prefix: string): Promise<string[]> {

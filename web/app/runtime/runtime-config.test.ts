@@ -52,6 +52,16 @@ describe('normalizeTenantDomain', () => {
     ['http://[::1]/', null],
     [`${'a'.repeat(64)}.example`, null],
     [42, null],
+    // As a person types them: a Persian name, a port, Persian digits.
+    ['دمو.ایران', 'xn--ugb8bj.xn--mgba3a4f16a'],
+    ['https://دمو.ایران/', 'xn--ugb8bj.xn--mgba3a4f16a'],
+    ['demo.qiro.test:443', 'demo.qiro.test'],
+    ['https://demo.qiro.test:443', 'demo.qiro.test'],
+    ['demo۲.qiro.test', 'demo2.qiro.test'],
+    ['demo٣.qiro.test', 'demo3.qiro.test'],
+    ['sara@acme.example', null],
+    [`${'a'.repeat(63)}.${'b'.repeat(63)}.${'c'.repeat(63)}.${'d'.repeat(61)}`, `${'a'.repeat(63)}.${'b'.repeat(63)}.${'c'.repeat(63)}.${'d'.repeat(61)}`],
+    [`${'a'.repeat(63)}.${'b'.repeat(63)}.${'c'.repeat(63)}.${'d'.repeat(62)}`, null],
   ])('%j → %j', (input, expected) => {
     expect(normalizeTenantDomain(input)).toBe(expected);
   });
