@@ -92,13 +92,15 @@ export async function startDesktopDriver(home: ClientHome): Promise<DesktopDrive
   }
   const executor = new Executor(new HttpClient(server));
   return {
-    startClient: () =>
-      WebDriver.createSession(
+    startClient: async () => {
+      const client = WebDriver.createSession(
         executor,
-        new Capabilities({
-          'webkitgtk:browserOptions': { binary: CLIENT_EXECUTABLE, args: ['--automation'] },
-        }),
-      ),
+        new Capabilities({ 'webkitgtk:browserOptions': { binary: CLIENT_EXECUTABLE, args: ['--automation'] } }),
+      );
+      // The session exists once the driver has started the client and it answers.
+      await client.getSession();
+      return client;
+    },
     log: () => output,
     stop: async () => {
       if (driver.exitCode !== null || driver.pid === undefined) return;

@@ -17,6 +17,7 @@ import { useAddServerRoad } from './add-server-road';
 import { AuthEntrance } from './AuthEntrance';
 import { RootError, TextFormField } from './form-parts';
 import { authMessages as text } from './messages';
+import { dismissSignInFailures, showSignInFailure } from './sign-in-toasts';
 import { OtpCodeField } from './OtpCodeField';
 import { clearOtpState, hasExpired, restoreOtpState, storeOtpState } from './otp-state';
 import { failureText, OTP_CODE_LENGTH, otpCodeSchema, otpPhoneSchema, type OtpCodeValues, type OtpPhoneValues } from './validation';
@@ -81,7 +82,7 @@ export default function OtpLoginPage() {
     } catch (error) {
       const message = failureText(error, text.sendFailed);
       phoneForm.setError('root', { message });
-      toast.error(message);
+      showSignInFailure(message);
     }
   });
 
@@ -98,12 +99,13 @@ export default function OtpLoginPage() {
     try {
       await verifyOTP(step.phone, code);
       clearOtpState();
+      dismissSignInFailures();
       toast.success(text.signedIn);
       await navigate(PANEL_PATH);
     } catch (error) {
       const message = failureText(error, text.verifyFailed);
       codeForm.setError('root', { message });
-      toast.error(message);
+      showSignInFailure(message);
     } finally {
       setVerifying(false);
     }
@@ -117,7 +119,7 @@ export default function OtpLoginPage() {
       enterCodeStep(step.phone, answer.expiresAt);
       toast.success(text.codeResent);
     } catch (error) {
-      toast.error(failureText(error, text.resendFailed));
+      showSignInFailure(failureText(error, text.resendFailed));
     } finally {
       setResending(false);
     }

@@ -21,6 +21,7 @@ import { useAddServerRoad } from './add-server-road';
 import { AuthEntrance } from './AuthEntrance';
 import { RootError, TextFormField } from './form-parts';
 import { authMessages as text } from './messages';
+import { dismissSignInFailures, showSignInFailure } from './sign-in-toasts';
 import { failureText, passwordLoginSchema, type PasswordLoginValues } from './validation';
 
 export interface PasswordLoginFormProps {
@@ -69,6 +70,7 @@ export function PasswordLoginForm({
         prepared = true;
       }
       await login(userName, password);
+      dismissSignInFailures();
       if (showSuccessToast) toast.success(text.signedIn);
       if (onSuccess) await onSuccess();
       else await navigate(PANEL_PATH);
@@ -76,7 +78,7 @@ export function PasswordLoginForm({
       if (prepared && onLoginPrepareRollback) await onLoginPrepareRollback();
       const message = failureText(error, text.signInFailed);
       form.setError('root', { message });
-      toast.error(message);
+      showSignInFailure(message);
     } finally {
       setSubmitting(false);
     }

@@ -145,6 +145,25 @@ describe('pages', () => {
     expect(login).toHaveBeenCalledTimes(1);
   });
 
+  it('takes the toasts of failed attempts away when the sign-in succeeds', async () => {
+    const error = vi.spyOn(toast, 'error');
+    const dismiss = vi.spyOn(toast, 'dismiss');
+    const login = vi
+      .fn<(userName: string, password: string) => Promise<void>>()
+      .mockRejectedValueOnce(new Error('ایمیل/شماره موبایل یا رمز عبور اشتباه است.'))
+      .mockResolvedValueOnce(undefined);
+    renderPage('/auth/login/psw', makeAuth(null, { login }), 'password');
+    await userEvent.type(screen.getByRole('textbox', { name: 'نام کاربری' }), '09123456789');
+    await userEvent.type(screen.getByLabelText('رمز عبور'), 'secret1');
+    await userEvent.click(screen.getByRole('button', { name: 'ورود' }));
+    await screen.findByRole('alert');
+    const failureToast = error.mock.results[0]?.value as string | number;
+    expect(dismiss).not.toHaveBeenCalledWith(failureToast);
+    await userEvent.click(screen.getByRole('button', { name: 'ورود' }));
+    expect(await screen.findByText('elsewhere')).toBeInTheDocument();
+    expect(dismiss).toHaveBeenCalledWith(failureToast);
+  });
+
   it('handles a provider error once, with the generic text when the provider gave none, and clears the query', async () => {
     const error = vi.spyOn(toast, 'error');
     const { router, rerender } = renderPage('/auth/login/psw?error=access_denied&keep=1', makeAuth(null), 'password');

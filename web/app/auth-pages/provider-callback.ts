@@ -9,6 +9,7 @@ import { providerSignInCallback } from '../session/auth-endpoints';
 import { PANEL_PATH } from '../session/auth-guard';
 import { takeOAuthVerifier } from '../session/pkce';
 import { authMessages as text } from './messages';
+import { dismissSignInFailures, showSignInFailure } from './sign-in-toasts';
 
 export const CALLBACK_MEMBERS = ['code', 'state', 'error', 'error_description'] as const;
 
@@ -41,12 +42,12 @@ export function useProviderCallback(): void {
     const clearQuery = () => void navigate({ pathname, search: withoutCallbackMembers(search) }, { replace: true });
 
     if (error !== null) {
-      toast.error(description || text.providerFailed);
+      showSignInFailure(description || text.providerFailed);
       clearQuery();
       return;
     }
     if (state === null) {
-      toast.error(text.providerIncomplete);
+      showSignInFailure(text.providerIncomplete);
       clearQuery();
       return;
     }
@@ -55,10 +56,11 @@ export function useProviderCallback(): void {
         const browserVerifier = takeOAuthVerifier(state);
         const answer = await providerSignInCallback.request({ code: code ?? '', state, browserVerifier });
         await setSession(answer);
+        dismissSignInFailures();
         toast.success(text.signedIn);
         await navigate(PANEL_PATH, { replace: true });
       } catch (failure) {
-        toast.error(apiErrorMessage(failure));
+        showSignInFailure(apiErrorMessage(failure));
         clearQuery();
       }
     })();

@@ -1,11 +1,11 @@
-// Texts of the interface kit. Persian texts are the interface's; the English ones are the
-// hidden labels the kit gives assistive technology.
+// Texts of the interface kit, the hidden labels it gives assistive technology among them.
 export const kitMessages = {
-  close: 'Close',
+  close: 'بستن',
   clearInput: 'Clear input',
   loading: 'Loading',
-  sidebarTitle: 'Sidebar',
-  sidebarDescription: 'Displays the mobile sidebar.',
+  sidebarTitle: 'منوی کناری',
+  sidebarDescription: 'پیوندهای این بخش',
+  toastRegion: 'اعلان\u200cها',
 
   paginationLabel: 'pagination',
   previousPage: 'صفحه قبل',

@@ -19,7 +19,7 @@ import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from './tool
 beforeEach(() => prepareBrowser());
 
 describe('Dialog', () => {
-  it('opens centred over a dimmed overlay with a hidden "Close" button that closes it', async () => {
+  it('opens centred over a dimmed overlay with a hidden close button that closes it', async () => {
     render(
       <Dialog>
         <DialogTrigger>باز</DialogTrigger>
@@ -33,7 +33,7 @@ describe('Dialog', () => {
     const dialog = screen.getByRole('dialog', { name: 'عنوان' });
     expect(dialog).toHaveAttribute('data-slot', 'dialog-content');
     expect(document.querySelector('[data-slot="dialog-overlay"]')).toHaveClass('bg-black/50');
-    await userEvent.click(screen.getByRole('button', { name: 'Close' }));
+    await userEvent.click(screen.getByRole('button', { name: 'بستن' }));
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 
@@ -47,7 +47,7 @@ describe('Dialog', () => {
       </Dialog>,
     );
     expect(screen.getByRole('dialog')).toBeInTheDocument();
-    expect(screen.queryByRole('button', { name: 'Close' })).toBeNull();
+    expect(screen.queryByRole('button', { name: 'بستن' })).toBeNull();
   });
 });
 
@@ -94,7 +94,7 @@ describe('Sheet', () => {
   it.each([
     ['right', undefined],
     ['left', 'left'],
-  ] as const)('slides in from the %s side with a hidden "Close" button', (side, prop) => {
+  ] as const)('slides in from the %s side with a hidden close button', (side, prop) => {
     const container = document.createElement('div');
     document.body.append(container);
     render(
@@ -109,7 +109,7 @@ describe('Sheet', () => {
     expect(sheet).toHaveAttribute('data-side', side);
     expect(container).toContainElement(sheet);
     expect(container.querySelector('[data-slot="sheet-overlay"]')).toHaveClass('custom-overlay');
-    expect(screen.getByRole('button', { name: 'Close' })).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'بستن' })).toBeInTheDocument();
     container.remove();
   });
 });

@@ -66,6 +66,7 @@ describe('route table redirects and guards', () => {
     const { router } = await landOn('/about', 'anonymous');
     expect(await screen.findByRole('heading', { name: 'همه\u200cچیز در یک QiroDesk' })).toBeInTheDocument();
     expect(router.state.location.pathname).toBe('/about');
+    expect(screen.getByRole('link', { name: 'بازگشت به صفحه اصلی' })).toHaveAttribute('href', '/');
   });
 
   it('shows the not-found page without any layout for paths outside the table', async () => {

@@ -55,7 +55,8 @@ export function AppRail({ density, onToggleDensity, onMeasure }: AppRailProps) {
         <TooltipTrigger asChild>
           <button
             type="button"
-            aria-label={toggleLabel}
+            // A toggle of the expanded rail: its name is that state, pressed while it holds.
+            aria-label={shellMessages.expanded}
             aria-pressed={expanded}
             onClick={onToggleDensity}
             className="absolute bottom-1 left-1 flex size-5 items-center justify-center rounded-full border bg-background text-muted-foreground shadow-sm hover:text-foreground"

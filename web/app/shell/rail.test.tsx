@@ -101,11 +101,12 @@ describe('rail density', () => {
     expect(layout.style.getPropertyValue('--app-rail-width')).toBe('4rem');
 
     rail.getBoundingClientRect = () => ({ width: 87.2 }) as DOMRect;
+    expect(screen.getByRole('button', { name: 'گسترده' })).toHaveAttribute('aria-pressed', 'false');
     fireEvent.click(screen.getByRole('button', { name: 'گسترده' }));
     await waitFor(() => expect(rail).toHaveAttribute('data-density', 'expanded'));
     expect(localStorage.getItem(RAIL_DENSITY_KEY)).toBe('expanded');
     await waitFor(() => expect(layout.style.getPropertyValue('--app-rail-width')).toBe('88px'));
-    expect(screen.getByRole('button', { name: 'فشرده' })).toHaveAttribute('aria-pressed', 'true');
+    expect(screen.getByRole('button', { name: 'گسترده' })).toHaveAttribute('aria-pressed', 'true');
   });
 });
 

@@ -110,7 +110,7 @@ export const aboutText = {
   notFound: 'جواب سوال خود را پیدا نکردید؟',
   contactSupport: 'با پشتیبانی تماس بگیرید',
 
-  goHome: 'go home',
+  goHome: 'بازگشت به صفحه اصلی',
   account: 'حساب کاربری',
   makerLogoAlt: 'تروانه',
   makerNotice: 'طراحی و توسعه\u200cیافته توسط تروانه',

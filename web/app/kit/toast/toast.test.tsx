@@ -50,6 +50,8 @@ describe('toasts', () => {
     expect(toaster).toHaveAttribute('dir', 'rtl');
     expect(toaster).toHaveAttribute('data-y-position', 'bottom');
     expect(toaster).toHaveAttribute('data-x-position', 'left');
+    // The region that holds the toasts is named in Persian.
+    expect(toaster?.closest('section')?.getAttribute('aria-label')).toMatch(/^اعلان\u200cها/);
   });
 
   it('shows a success toast', async () => {

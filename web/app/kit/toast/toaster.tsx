@@ -2,6 +2,7 @@ import { CircleCheckIcon, InfoIcon, Loader2Icon, OctagonXIcon, TriangleAlertIcon
 import { useTheme } from 'next-themes';
 import type { CSSProperties } from 'react';
 import { Toaster as Sonner, type ToasterProps } from 'sonner';
+import { kitMessages } from '../messages';
 
 export { toast } from 'sonner';
 
@@ -16,6 +17,7 @@ export function Toaster(props: ToasterProps) {
       theme={themeOf(theme)}
       position="bottom-left"
       dir="rtl"
+      containerAriaLabel={kitMessages.toastRegion}
       className="toaster group"
       icons={{
         success: <CircleCheckIcon className="size-4" />,
