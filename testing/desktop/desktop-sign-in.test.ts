@@ -46,7 +46,7 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
-  await client?.quit().catch(() => {});
+  await endSession(client);
   await driver?.stop();
   tray?.stop();
   await service?.close();
@@ -82,6 +82,11 @@ async function switchTo(from: DemoOrganization, to: DemoOrganization): Promise<v
   await openUserMenu(from);
   await page.press(to.title, '[role="menuitem"]');
   await waitForPanelOf(to);
+}
+
+// Ends a session whose client may be gone already; the driver answers that at once or never.
+async function endSession(session: WebDriver | undefined): Promise<void> {
+  await Promise.race([session?.quit().catch(() => {}), new Promise((done) => setTimeout(done, 5_000))]);
 }
 
 // The shell holds its single-instance lock until the process has ended.
@@ -127,7 +132,7 @@ describe('the desktop client against the test service', () => {
   test('quit from the tray, start again: still signed in to both', async () => {
     await tray.click('خروج از برنامه');
     await waitForClientToEnd();
-    await client.quit().catch(() => {});
+    await endSession(client);
     client = await driver.startClient();
     page = new DesktopPage(client);
     await waitForPanelOf(SECOND_ORGANIZATION);

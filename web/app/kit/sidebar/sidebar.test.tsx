@@ -92,8 +92,8 @@ describe('sidebar on a small screen', () => {
     const toggle = screen.getByRole('button', { name: /toggle/ });
     toggle.focus();
     await userEvent.click(toggle);
-    const sheet = screen.getByRole('dialog', { name: 'Sidebar' });
-    expect(sheet).toHaveAccessibleDescription('Displays the mobile sidebar.');
+    const sheet = screen.getByRole('dialog', { name: 'منوی کناری' });
+    expect(sheet).toHaveAccessibleDescription('پیوندهای این بخش');
     expect(sheet).toHaveAttribute('data-mobile', 'true');
     expect(sheet.style.getPropertyValue('--sidebar-width')).toBe('18rem');
     // The desktop state is untouched.
