@@ -48,5 +48,7 @@ export function loggableError(error: unknown): LoggableError {
       ...(typeof status === 'number' ? { status } : {}),
     };
   }
+  // The host's command errors arrive as fixed English sentences.
+  if (typeof error === 'string') return { name: 'Error', message: error };
   return { name: typeof error };
 }

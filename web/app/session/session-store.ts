@@ -2,6 +2,7 @@
 // where every window shares that storage. Every read normalises the stored value; storage that
 // cannot be used behaves as empty.
 import { readStorage, removeStorage, writeStorage } from '../runtime/safe-storage';
+import { loggableError } from '../api/loggable-error';
 
 export const SESSION_KEY = 'qiro-desk.session';
 const LEGACY_SESSION_KEYS = ['sb-kxdesk-auth-token', 'sb-kxdesk-demo-auth-token'] as const;
@@ -145,7 +146,7 @@ function notify(session: StoredSession | null): void {
     try {
       listener(session);
     } catch (error) {
-      console.error('Session listener failed:', error);
+      console.error('Session listener failed:', loggableError(error));
     }
   }
 }

@@ -44,6 +44,7 @@ import { userMenuMessages as text } from './messages';
 import { menuPerson, type MenuPerson } from './person';
 import { PersonAvatar } from './PersonAvatar';
 import { ReleaseNotesSheet } from './ReleaseNotesSheet';
+import { loggableError } from '../api/loggable-error';
 
 export interface UserMenuProps {
   variant?: 'sidebar' | 'rail';
@@ -53,7 +54,7 @@ export interface UserMenuProps {
 }
 
 function openOutside(url: string): void {
-  openExternal(url).catch((error: unknown) => console.error('Failed to open an outside address:', error));
+  openExternal(url).catch((error: unknown) => console.error('Failed to open an outside address:', loggableError(error)));
 }
 
 function UpdateDot() {
@@ -85,7 +86,7 @@ function useRecordLastUser(desktop: boolean, person: MenuPerson | null, reload: 
       lastUserEmail: person.email,
       ...(person.avatarUrl ? { lastUserAvatarUrl: person.avatarUrl } : {}),
     })
-      .catch((error: unknown) => console.error('Failed to refresh Active Organization profile', error))
+      .catch((error: unknown) => console.error('Failed to refresh Active Organization profile', loggableError(error)))
       .finally(reload);
   }, [desktop, person?.id, person?.name, person?.email, person?.avatarUrl, tenant, activeId, reload]);
 }
@@ -119,7 +120,7 @@ export function UserMenu({ variant = 'sidebar', className }: UserMenuProps) {
       reload: () => window.location.reload(),
     }).catch((error: unknown) => {
       setSwitchingTo(null);
-      console.error('Organization switch failed:', error);
+      console.error('Organization switch failed:', loggableError(error));
       toast.error(organizationMessages.switchFailed);
     });
   };
