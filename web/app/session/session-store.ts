@@ -190,6 +190,12 @@ function onStorage(event: StorageEvent): void {
   notify(readStoredSession());
 }
 
+// After the current session key changed (an organisation switch), listeners learn the session
+// that is current now.
+export function announceCurrentSession(): void {
+  notify(readStoredSession());
+}
+
 export function subscribeSession(listener: SessionListener): () => void {
   if (!listeningToStorage && typeof window !== 'undefined') {
     window.addEventListener('storage', onStorage);
