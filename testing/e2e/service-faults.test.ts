@@ -2,65 +2,51 @@
 // cut-off JSON body, a captive portal's HTML page, an answer slower than the time limit. Each
 // road ends with the session as it was and a Persian message on screen.
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, beforeEach, expect, test, vi } from 'vitest';
+import { beforeEach, expect, test, vi } from 'vitest';
 import { NETWORK_ERROR_MESSAGE, TIMEOUT_ERROR_MESSAGE } from '../../web/app/contracts/messages.ts';
 import type { StoredSession } from '../../web/app/session/session-store.ts';
 import { userMenuMessages } from '../../web/app/user-menu/messages.ts';
 import { DEMO_ORGANIZATION } from '../service/demo.ts';
 import type { FaultMatch } from '../service/faults.ts';
 import { RELEASE_NOTES } from '../service/areas/changelog.ts';
-import { startTestService, type TestService } from '../service/server.ts';
-import { launchBrowser, type TestBrowser } from './harness/browser.ts';
-import { guardLoopback, type LoopbackGuard } from './harness/loopback-guard.ts';
-import { WEB_DIST } from './harness/static-site.ts';
+import { webAppRun } from './harness/web-app-run.ts';
 
 // The slow cases wait out the pages' eight-second limits.
 vi.setConfig({ testTimeout: 120_000 });
 const PAST_THE_LIMIT_MS = 9000;
 
-let service: TestService;
-let browser: TestBrowser;
-let guard: LoopbackGuard;
-const errors: string[] = [];
+const run = webAppRun();
 
-beforeAll(async () => {
-  [service, browser] = await Promise.all([startTestService({ webRoot: WEB_DIST }), launchBrowser()]);
-  guard = await guardLoopback(browser.context);
-});
-afterAll(async () => {
-  await browser?.close();
-  await service?.close();
-});
-beforeEach(() => service.faults.clear());
+beforeEach(() => run.service.faults.clear());
 
 type BadAnswer = [name: string, arrange: (match: FaultMatch) => void, text: string];
 const BAD_ANSWERS: BadAnswer[] = [
-  ['a cut-off JSON body', (match) => service.faults.answerNext({ ...match, body: '{"accessToken":"qat_x","refreshTo' }), NETWORK_ERROR_MESSAGE],
+  ['a cut-off JSON body', (match) => run.service.faults.answerNext({ ...match, body: '{"accessToken":"qat_x","refreshTo' }), NETWORK_ERROR_MESSAGE],
   [
     "a captive portal's HTML page",
-    (match) => service.faults.answerNext({ ...match, body: '<!doctype html><title>Wi-Fi</title><p>Sign in to continue', contentType: 'text/html' }),
+    (match) => run.service.faults.answerNext({ ...match, body: '<!doctype html><title>Wi-Fi</title><p>Sign in to continue', contentType: 'text/html' }),
     NETWORK_ERROR_MESSAGE,
   ],
   [
     'an answer slower than the limit',
     (match) => {
-      service.faults.delayNext({ ...match, ms: PAST_THE_LIMIT_MS });
-      service.faults.dropNext(match);
+      run.service.faults.delayNext({ ...match, ms: PAST_THE_LIMIT_MS });
+      run.service.faults.dropNext(match);
     },
     TIMEOUT_ERROR_MESSAGE,
   ],
 ];
 
 async function freshPage(): Promise<Page> {
-  const page = await browser.context.newPage();
-  page.on('pageerror', (error) => errors.push(error.message));
+  const page = await run.browser.context.newPage();
+  page.on('pageerror', (error) => run.pageErrors.push(error.message));
   await page.setViewportSize({ width: 1280, height: 900 });
-  await page.goto(`${service.origin}/assets/fonts/OFL.txt`);
+  await page.goto(`${run.service.origin}/assets/fonts/OFL.txt`);
   await page.evaluate(() => localStorage.clear());
   return page;
 }
 
-const demo = () => service.users[0]!;
+const demo = () => run.service.users[0]!;
 const storedSession = (page: Page) =>
   page.evaluate(() => JSON.parse(localStorage.getItem('qiro-desk.session') ?? 'null')) as Promise<StoredSession | null>;
 
@@ -77,7 +63,7 @@ async function signIn(page: Page): Promise<void> {
 
 test('discovery and sign-in that answer badly show the Persian text, and the form works again', async () => {
   const page = await freshPage();
-  await page.goto(`${service.origin}/`);
+  await page.goto(`${run.service.origin}/`);
   await page.waitForURL(/\/auth\/server-setup$/);
 
   for (const [name, arrange, text] of BAD_ANSWERS) {
@@ -104,7 +90,7 @@ test('discovery and sign-in that answer badly show the Persian text, and the for
 
 test('a refresh that answers badly keeps the session, shows the Persian text, and the next one renews it', async () => {
   const page = await freshPage();
-  await page.goto(`${service.origin}/`);
+  await page.goto(`${run.service.origin}/`);
   await page.waitForURL(/\/auth\/server-setup$/);
   await findServer(page);
   await signIn(page);
@@ -119,10 +105,10 @@ test('a refresh that answers badly keeps the session, shows the Persian text, an
 
   for (const [name, arrange] of BAD_ANSWERS) {
     // A fresh page that has loaded the profile: the next request is the release notes'.
-    await page.goto(`${service.origin}/panel/chat`);
+    await page.goto(`${run.service.origin}/panel/chat`);
     await menu.waitFor();
     const before = (await storedSession(page))!;
-    service.sessions.expireAccessToken(before.access_token);
+    run.service.sessions.expireAccessToken(before.access_token);
     arrange({ path: '/v1/auth/refresh', method: 'POST' });
     await openReleaseNotes();
     await sheet.getByText(userMenuMessages.releaseNotesFailed).waitFor({ timeout: 15_000 });
@@ -130,7 +116,7 @@ test('a refresh that answers badly keeps the session, shows the Persian text, an
     expect(new URL(page.url()).pathname, name).toBe('/panel/chat');
   }
   // No bad answer spent the refresh token: the next refresh renews the session.
-  await page.goto(`${service.origin}/panel/chat`);
+  await page.goto(`${run.service.origin}/panel/chat`);
   await openReleaseNotes();
   await sheet.getByText(RELEASE_NOTES[0]!.title).waitFor();
   const renewed = await storedSession(page);
@@ -140,6 +126,6 @@ test('a refresh that answers badly keeps the session, shows the Persian text, an
 });
 
 test('nothing failed in the pages and no request left 127.0.0.1', () => {
-  expect(errors).toEqual([]);
-  expect(guard.refused).toEqual([]);
+  expect(run.pageErrors).toEqual([]);
+  expect(run.guard.refused).toEqual([]);
 });
