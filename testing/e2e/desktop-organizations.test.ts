@@ -98,6 +98,18 @@ test('adds a second organisation from the user menu, switches back to the first 
   await again;
   await railMenu(page, second.fullName!).waitFor();
   expect((await hostState(page)).active).toBe(SECOND_ORGANIZATION.domain);
+
+  // To the first once its session is gone: its sign-in page, and nothing of the second person.
+  await page.evaluate((key) => localStorage.removeItem(key), `qiro-desk.session:${DEMO_ORGANIZATION.domain}`);
+  await railMenu(page, second.fullName!).click();
+  await page.getByRole('menuitem', { name: DEMO_ORGANIZATION.title }).click();
+  await page.waitForURL(/\/auth\/login\/psw$/);
+  await page.getByRole('button', { name: 'ورود', exact: true }).waitFor();
+  await page.waitForTimeout(700);
+  expect(new URL(page.url()).pathname).toBe('/auth/login/psw');
+  expect(await page.getByText(second.fullName!).count()).toBe(0);
+  expect((await hostState(page)).active).toBe(DEMO_ORGANIZATION.domain);
+  expect(await page.evaluate((key) => localStorage.getItem(key), `qiro-desk.session:${DEMO_ORGANIZATION.domain}`)).toBeNull();
   await page.close();
 });
 

@@ -1,5 +1,7 @@
-// What a test tells the service to do to the next matching requests: answer a problem, wait
-// first, or drop the connection without an answer.
+// What a test tells the service to do to the next matching requests: answer a problem, answer
+// a body of the test's own (a cut-off JSON text, a captive portal's HTML page, nothing), wait
+// first, or drop the connection without an answer. A delay followed by a drop is an answer that
+// never comes.
 import type { ErrorCode } from '../../web/app/contracts/problem-details.ts';
 
 export interface FaultMatch {
@@ -11,6 +13,7 @@ export interface FaultMatch {
 
 export type Fault =
   | (FaultMatch & { kind: 'fail'; code: ErrorCode })
+  | (FaultMatch & { kind: 'answer'; status: number; body: string; contentType: string })
   | (FaultMatch & { kind: 'delay'; ms: number })
   | (FaultMatch & { kind: 'drop' });
 
@@ -21,6 +24,10 @@ export class FaultPlan {
 
   failNext(match: FaultMatch & { code: ErrorCode }): void {
     this.#add({ ...match, kind: 'fail' });
+  }
+
+  answerNext(match: FaultMatch & { body: string; status?: number; contentType?: string }): void {
+    this.#add({ status: 200, contentType: 'application/json', ...match, kind: 'answer' });
   }
 
   delayNext(match: FaultMatch & { ms: number }): void {

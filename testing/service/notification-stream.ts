@@ -1,12 +1,15 @@
 // The notification stream of the local test service (/v1/notifications/ws): a per-person log of
 // cursored frames, replayed after the client's resume, with acknowledgements recorded. Tests push
-// frames, drop sockets and restart the service around one instance, whose log outlives the server.
+// frames, drop sockets and restart the service around one instance, whose log outlives the server;
+// with a journal file the log also outlives the process (a service killed and started again).
+import { appendFileSync, existsSync, readFileSync } from 'node:fs';
 import type { IncomingMessage } from 'node:http';
 import type { Duplex } from 'node:stream';
 import { WebSocket, WebSocketServer } from 'ws';
 import type { NotificationDelivery } from '../../web/app/contracts/notifications/deliveries';
 import {
   notificationClientFrameSchema,
+  notificationServerFrameSchema,
   type NotificationServerFrame,
 } from '../../web/app/contracts/notifications/frames';
 import { json, ProblemReply } from './replies.ts';
@@ -40,8 +43,26 @@ export function sessionTokenCheck(sessions: SessionBook): AuthenticateToken {
 
 type LoggedFrame = Extract<NotificationServerFrame, { type: 'event' | 'alert-read' | 'notifications-removed' }>;
 
+// One place in a person's log: its text as sent, and the frame when this service can read it.
+interface LogEntry {
+  cursor: string;
+  text: string;
+  frame: LoggedFrame | null;
+}
+
+interface JournalLine {
+  personId: string;
+  cursor: string;
+  text: string;
+}
+
+export interface NotificationStreamOptions {
+  // Every logged frame is appended here before it is sent, and the log is read back at start.
+  journalPath?: string;
+}
+
 interface PersonLog {
-  frames: LoggedFrame[];
+  frames: LogEntry[];
   current: bigint;
   acks: string[];
   resumes: string[];
@@ -58,6 +79,12 @@ export class NotificationStream {
   readonly #wss = new WebSocketServer({ noServer: true, handleProtocols: (protocols) => (protocols.has(STREAM_PROTOCOL) ? STREAM_PROTOCOL : false) });
   readonly #people = new Map<string, PersonLog>();
   readonly #connections = new Set<StreamConnection>();
+  readonly #journalPath: string | undefined;
+
+  constructor(options: NotificationStreamOptions = {}) {
+    this.#journalPath = options.journalPath;
+    if (this.#journalPath && existsSync(this.#journalPath)) this.#readJournal(this.#journalPath);
+  }
 
   // --- test seam: frames and sockets ----------------------------------------------------------
 
@@ -71,6 +98,12 @@ export class NotificationStream {
 
   pushNotificationsRemoved(personId: string, eventIds: string[]): string {
     return this.#append(personId, (cursor) => ({ type: 'notifications-removed', schemaVersion: 1, cursor, eventIds }));
+  }
+
+  // Logs a frame that this service's own contracts cannot read (a newer service's kind, say):
+  // `fields` are sent with the type, schema version and cursor.
+  pushUnreadable(personId: string, type: string, fields: Record<string, unknown>): string {
+    return this.#appendText(personId, (cursor) => ({ text: JSON.stringify({ type, schemaVersion: 1, cursor, ...fields }), frame: null }));
   }
 
   // Not logged: only clients connected and resumed right now receive it.
@@ -181,7 +214,7 @@ export class NotificationStream {
         person.resumes.push(frame.cursor);
         const from = BigInt(frame.cursor);
         connection.resumedFrom = from;
-        for (const logged of person.frames) if (BigInt(logged.cursor) > from) this.#send(connection, logged);
+        for (const logged of person.frames) if (BigInt(logged.cursor) > from) this.#sendText(connection, logged.text);
         return;
       }
       case 'ack':
@@ -194,12 +227,38 @@ export class NotificationStream {
   }
 
   #append(personId: string, make: (cursor: string) => LoggedFrame): string {
+    return this.#appendText(personId, (cursor) => {
+      const frame = make(cursor);
+      return { text: JSON.stringify(frame), frame };
+    });
+  }
+
+  #appendText(personId: string, make: (cursor: string) => Omit<LogEntry, 'cursor'>): string {
     const person = this.#person(personId);
+    const cursor = String(person.current + 1n);
+    const { text, frame } = make(cursor);
+    if (this.#journalPath) appendFileSync(this.#journalPath, `${JSON.stringify({ personId, cursor, text } satisfies JournalLine)}\n`);
     person.current += 1n;
-    const frame = make(String(person.current));
-    person.frames.push(frame);
-    for (const connection of this.#of(personId)) if (connection.resumedFrom !== null) this.#send(connection, frame);
-    return frame.cursor;
+    person.frames.push({ cursor, text, frame });
+    for (const connection of this.#of(personId)) if (connection.resumedFrom !== null) this.#sendText(connection, text);
+    return cursor;
+  }
+
+  #readJournal(path: string): void {
+    for (const line of readFileSync(path, 'utf8').split('\n')) {
+      if (!line) continue;
+      const { personId, cursor, text } = JSON.parse(line) as JournalLine;
+      const person = this.#person(personId);
+      let frame: LoggedFrame | null = null;
+      try {
+        const parsed = notificationServerFrameSchema.safeParse(JSON.parse(text));
+        if (parsed.success && 'cursor' in parsed.data) frame = parsed.data as LoggedFrame;
+      } catch {
+        frame = null;
+      }
+      person.frames.push({ cursor, text, frame });
+      person.current = BigInt(cursor);
+    }
   }
 
   #broadcast(personId: string, frame: NotificationServerFrame): void {
@@ -207,7 +266,11 @@ export class NotificationStream {
   }
 
   #send(connection: StreamConnection, frame: NotificationServerFrame): void {
-    if (connection.socket.readyState === WebSocket.OPEN) connection.socket.send(JSON.stringify(frame));
+    this.#sendText(connection, JSON.stringify(frame));
+  }
+
+  #sendText(connection: StreamConnection, text: string): void {
+    if (connection.socket.readyState === WebSocket.OPEN) connection.socket.send(text);
   }
 
   #of(personId: string): StreamConnection[] {
@@ -228,12 +291,13 @@ export class NotificationStream {
     const person = this.#person(personId);
     const read = new Set<string>();
     const removed = new Set<string>();
-    for (const frame of person.frames) {
+    const frames = person.frames.flatMap((entry) => (entry.frame ? [entry.frame] : []));
+    for (const frame of frames) {
       if (frame.type === 'alert-read') frame.alertIds.forEach((id) => read.add(id));
       if (frame.type === 'notifications-removed') frame.eventIds.forEach((id) => removed.add(id));
     }
     const unread = new Set<string>();
-    for (const frame of person.frames) {
+    for (const frame of frames) {
       if (frame.type !== 'event') continue;
       const alertId = frame.event.alertId;
       if (alertId !== undefined && !read.has(alertId) && !removed.has(frame.event.eventId)) unread.add(alertId);

@@ -155,6 +155,10 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
         request.socket.destroy();
         return;
       }
+      if (fault.kind === 'answer') {
+        response.writeHead(fault.status, { 'Cache-Control': 'no-store', ...cors, 'Content-Type': fault.contentType }).end(fault.body);
+        return;
+      }
       if (fault.kind === 'fail') {
         send(response, problem(fault.code, { detail: 'Failure asked for by a test.' }), cors);
         return;

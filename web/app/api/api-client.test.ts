@@ -7,6 +7,7 @@ import { configureApiClient } from './configure';
 import { chatInstance, coreInstance, notificationInstance } from './instances';
 import { apiMutator, chatApiMutator } from './mutator';
 import { getAccessToken, recoverAuthentication, REFRESH_PATH, REFRESH_TIMEOUT_MS } from './refresh';
+import { UnreadableAnswerError } from './unreadable-answer';
 
 interface Seen {
   method: string;
@@ -17,6 +18,7 @@ interface Seen {
   contentType: string | undefined;
   timeout: number | undefined;
   body: unknown;
+  signal: AbortSignal | undefined;
 }
 type Answer = { status: number; data?: unknown } | { network: true };
 type Route = (request: Seen) => Answer | Promise<Answer>;
@@ -35,6 +37,7 @@ const adapter: AxiosAdapter = async (config: InternalAxiosRequestConfig) => {
     contentType: headers.get('Content-Type')?.toString(),
     timeout: config.timeout,
     body: typeof config.data === 'string' ? JSON.parse(config.data) : config.data,
+    signal: config.signal as AbortSignal | undefined,
   };
   seen.push(request);
   if (config.signal?.aborted) throw new axios.CanceledError(undefined, undefined, config);
@@ -226,6 +229,25 @@ describe('401 handling of the core client', () => {
     expect(store.access_token).toBe('a1');
   });
 
+  it.each([
+    ['truncated JSON', '{"accessToken":"a2","refre'],
+    ['an HTML captive page', '<html><body>Sign in to the hotel network</body></html>'],
+    ['an empty body', ''],
+    ['JSON of another shape', { token: 'a2' }],
+  ])('a refresh answered 200 with %s keeps the session and is tried again later', async (_name, data) => {
+    const { store, options } = sessionStore({ access: 'a1', refresh: 'r1', expiring: false });
+    configureApiClient(options);
+    route = (request) => (request.path === REFRESH_PATH ? { status: 200, data } : problem(401, 'TOKEN_EXPIRED'));
+    await expect(apiMutator({ url: '/v1/me', method: 'GET' })).rejects.toThrow(UnreadableAnswerError);
+    expect(store.expired).not.toHaveBeenCalled();
+    expect(store).toMatchObject({ access_token: 'a1', refresh_token: 'r1', saved: [] });
+    expect(await recoverAuthentication()).toBe('retry');
+
+    route = (request) => (request.path === REFRESH_PATH ? refreshAnswer('a2') : request.authorization === 'Bearer a2' ? { status: 200, data: 'me' } : problem(401, 'TOKEN_EXPIRED'));
+    await expect(apiMutator({ url: '/v1/me', method: 'GET' })).resolves.toBe('me');
+    expect(refreshes()).toHaveLength(3);
+  });
+
   it('a refresh without a refresh token is fatal', async () => {
     const { store, options } = sessionStore({ access: 'a1', refresh: '', expiring: false });
     configureApiClient(options);
@@ -313,17 +335,25 @@ describe('other answers and requests', () => {
     aborted.abort();
     await expect(apiMutator({ url: '/v1/a', method: 'GET', signal: aborted.signal })).rejects.toMatchObject({ code: 'ERR_CANCELED' });
 
-    route = () => new Promise(() => undefined);
+    // The service never answers: only the abort, reaching the request in flight, ends it.
+    route = (request) =>
+      new Promise((_resolve, reject) =>
+        request.signal?.addEventListener('abort', () => reject(new axios.CanceledError(undefined, undefined, undefined))),
+      );
     const caller = new AbortController();
     const pending = apiMutator({ url: '/v1/b', method: 'GET' }, { signal: caller.signal });
-    const rejected = expect(pending).rejects.toBeTruthy();
+    await vi.waitFor(() => expect(seen.map((request) => request.path)).toContain('/v1/b'));
+    const inFlight = seen.at(-1)!;
+    expect(inFlight.signal?.aborted).toBe(false);
     caller.abort();
-    await rejected;
+    await expect(pending).rejects.toMatchObject({ code: 'ERR_CANCELED' });
+    expect(inFlight.signal?.aborted).toBe(true);
 
     const cancelled = apiMutator({ url: '/v1/c', method: 'GET' });
-    const cancelledRejects = expect(cancelled).rejects.toBeTruthy();
+    await vi.waitFor(() => expect(seen.map((request) => request.path)).toContain('/v1/c'));
     cancelled.cancel();
-    await cancelledRejects;
+    await expect(cancelled).rejects.toMatchObject({ code: 'ERR_CANCELED' });
+    expect(seen.at(-1)?.signal?.aborted).toBe(true);
   });
 
   it('recoverAuthentication answers fatal without a refresh token and retry after a network failure', async () => {

@@ -2,7 +2,8 @@ import { AxiosError, AxiosHeaders, CanceledError, type InternalAxiosRequestConfi
 import { describe, expect, it } from 'vitest';
 import { ERROR_CODE_MESSAGES, NETWORK_ERROR_MESSAGE, UNEXPECTED_ERROR_MESSAGE } from '../contracts/messages';
 import { ERROR_CODES, ERROR_CODE_STATUS } from '../contracts/problem-details';
-import { apiErrorCode, apiErrorMessage, apiErrorProblem, apiErrorStatus, isRetryableApiError } from './api-errors';
+import { apiErrorCode, apiErrorMessage, apiErrorProblem, apiErrorStatus, isRetryableApiError, isTimeoutError } from './api-errors';
+import { UnreadableAnswerError } from './unreadable-answer';
 
 const request = { headers: new AxiosHeaders() } as InternalAxiosRequestConfig;
 
@@ -22,22 +23,31 @@ function problem(code: string, status = 400, extra: Record<string, unknown> = {}
 
 describe('reading a failed request', () => {
   it.each([
-    ['a validation problem', answered(400, problem('VALIDATION_FAILED')), 'VALIDATION_FAILED', ERROR_CODE_MESSAGES.VALIDATION_FAILED, false],
-    ['the same body without a title', answered(400, { type: 'x', status: 400, code: 'VALIDATION_FAILED' }), null, UNEXPECTED_ERROR_MESSAGE, false],
-    ['a code that is not one of the nineteen', answered(409, problem('WHATEVER', 409)), null, UNEXPECTED_ERROR_MESSAGE, false],
-    ['a 502 with an HTML body', answered(502, '<html>Bad gateway</html>'), null, UNEXPECTED_ERROR_MESSAGE, true],
-    ['a rate limit', answered(429, problem('RATE_LIMITED', 429)), 'RATE_LIMITED', ERROR_CODE_MESSAGES.RATE_LIMITED, false],
-    ['a 503 problem', answered(503, problem('SERVICE_UNAVAILABLE', 503)), 'SERVICE_UNAVAILABLE', ERROR_CODE_MESSAGES.SERVICE_UNAVAILABLE, true],
-    ['a network failure', new AxiosError('Network Error', 'ERR_NETWORK', request), null, NETWORK_ERROR_MESSAGE, true],
-    ['a time-out', new AxiosError('timeout', 'ECONNABORTED', request), null, NETWORK_ERROR_MESSAGE, true],
-    ['a cancelled request', new CanceledError(undefined, undefined, request), null, NETWORK_ERROR_MESSAGE, false],
-    ['an aborted fetch', new DOMException('aborted', 'AbortError'), null, NETWORK_ERROR_MESSAGE, false],
-    ['a plain error before any request', new Error('boom'), null, NETWORK_ERROR_MESSAGE, true],
-    ['a thrown text', 'oops', null, NETWORK_ERROR_MESSAGE, true],
-  ])('%s', (_name, error, code, message, retryable) => {
+    ['a validation problem', answered(400, problem('VALIDATION_FAILED')), 400, 'VALIDATION_FAILED', ERROR_CODE_MESSAGES.VALIDATION_FAILED, false],
+    ['the same body without a title', answered(400, { type: 'x', status: 400, code: 'VALIDATION_FAILED' }), 400, null, UNEXPECTED_ERROR_MESSAGE, false],
+    ['a code that is not one of the nineteen', answered(409, problem('WHATEVER', 409)), 409, null, UNEXPECTED_ERROR_MESSAGE, false],
+    ['a 502 with an HTML body', answered(502, '<html>Bad gateway</html>'), 502, null, UNEXPECTED_ERROR_MESSAGE, true],
+    ['a rate limit', answered(429, problem('RATE_LIMITED', 429)), 429, 'RATE_LIMITED', ERROR_CODE_MESSAGES.RATE_LIMITED, false],
+    ['a 503 problem', answered(503, problem('SERVICE_UNAVAILABLE', 503)), 503, 'SERVICE_UNAVAILABLE', ERROR_CODE_MESSAGES.SERVICE_UNAVAILABLE, true],
+    ['a network failure', new AxiosError('Network Error', 'ERR_NETWORK', request), 0, null, NETWORK_ERROR_MESSAGE, true],
+    ['a time-out', new AxiosError('timeout', 'ECONNABORTED', request), 0, null, NETWORK_ERROR_MESSAGE, true],
+    ['a cancelled request', new CanceledError(undefined, undefined, request), 0, null, NETWORK_ERROR_MESSAGE, false],
+    ['an aborted fetch', new DOMException('aborted', 'AbortError'), 0, null, NETWORK_ERROR_MESSAGE, false],
+    ['an answer that cannot be read', new UnreadableAnswerError('/v1/me'), 0, null, NETWORK_ERROR_MESSAGE, true],
+    ['a plain error before any request', new Error('boom'), 0, null, NETWORK_ERROR_MESSAGE, true],
+    ['a thrown text', 'oops', 0, null, NETWORK_ERROR_MESSAGE, true],
+  ])('%s', (_name, error, status, code, message, retryable) => {
+    expect(apiErrorStatus(error)).toBe(status);
     expect(apiErrorCode(error)).toBe(code);
     expect(apiErrorMessage(error)).toBe(message);
     expect(isRetryableApiError(error)).toBe(retryable);
+  });
+
+  it('tells a time-out from other failures without an answer', () => {
+    expect(isTimeoutError(new AxiosError('timeout', 'ECONNABORTED', request))).toBe(true);
+    expect(isTimeoutError(new AxiosError('timeout', 'ETIMEDOUT', request))).toBe(true);
+    expect(isTimeoutError(new AxiosError('Network Error', 'ERR_NETWORK', request))).toBe(false);
+    expect(isTimeoutError(answered(504, problem('SERVICE_UNAVAILABLE', 504)))).toBe(false);
   });
 
   it('keeps the declared members of a problem record and drops the rest', () => {
@@ -60,12 +70,17 @@ describe('reading a failed request', () => {
     expect(apiErrorStatus(new Error('x'))).toBe(0);
   });
 
-  it('has one status and one Persian text for each of the nineteen codes', () => {
+  it('reads every one of the nineteen codes back with its own status and its own Persian text', () => {
     expect(ERROR_CODES).toHaveLength(19);
     for (const code of ERROR_CODES) {
-      expect(ERROR_CODE_STATUS[code]).toBeGreaterThanOrEqual(400);
+      const status = ERROR_CODE_STATUS[code];
+      const error = answered(status, problem(code, status));
+      expect([apiErrorStatus(error), apiErrorCode(error), apiErrorMessage(error)]).toEqual([status, code, ERROR_CODE_MESSAGES[code]]);
       expect(ERROR_CODE_MESSAGES[code]).toMatch(/[\u0600-\u06ff]/);
+      expect(isRetryableApiError(error)).toBe(status >= 500);
     }
-    expect(ERROR_CODE_STATUS.QUOTA_EXCEEDED).toBe(403);
+    expect(new Set(ERROR_CODES.map((code) => ERROR_CODE_MESSAGES[code])).size).toBe(19);
+    expect(new Set([UNEXPECTED_ERROR_MESSAGE, NETWORK_ERROR_MESSAGE, ...Object.values(ERROR_CODE_MESSAGES)]).size).toBe(21);
+    expect([ERROR_CODE_STATUS.VALIDATION_FAILED, ERROR_CODE_STATUS.UNAUTHENTICATED, ERROR_CODE_STATUS.QUOTA_EXCEEDED, ERROR_CODE_STATUS.SERVICE_UNAVAILABLE]).toEqual([400, 401, 403, 503]);
   });
 });

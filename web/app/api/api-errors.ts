@@ -31,6 +31,11 @@ export function isCancelledRequest(error: unknown): boolean {
   return isCancel(error) || (error instanceof DOMException && error.name === 'AbortError');
 }
 
+// The request's own time limit ran out before an answer came.
+export function isTimeoutError(error: unknown): boolean {
+  return isAxiosError(error) && !error.response && (error.code === 'ECONNABORTED' || error.code === 'ETIMEDOUT');
+}
+
 // Every 4xx answer, 429 included, is final.
 export function isRetryableApiError(error: unknown): boolean {
   if (isCancelledRequest(error)) return false;

@@ -9,6 +9,7 @@ import { cursorQuerySchema } from '../contracts/pagination';
 import { configureApiClient } from './configure';
 import { defineEndpoint } from './endpoints';
 import { chatInstance, coreInstance, notificationInstance } from './instances';
+import { UnreadableAnswerError } from './unreadable-answer';
 
 interface Seen {
   base: string | undefined;
@@ -109,7 +110,7 @@ describe('endpoint families', () => {
 
   it('rejects an answer that does not match its schema', async () => {
     answer = { id: 'not-a-uuid', name: 'x' };
-    await expect(updateMember.request('g1', 'u1', { role: 'owner' })).rejects.toThrow('must be a UUID');
+    await expect(updateMember.request('g1', 'u1', { role: 'owner' })).rejects.toThrow(UnreadableAnswerError);
   });
 
   it('builds form bodies field by field, leaving absent fields out', async () => {

@@ -12,6 +12,7 @@ import {
 } from '@tanstack/react-query';
 import type { z } from 'zod';
 import { mutatorForPath, type CancellablePromise, type RequestOptions } from './mutator';
+import { readAnswer } from './unreadable-answer';
 
 type HttpMethod = 'GET' | 'POST' | 'PUT' | 'PATCH' | 'DELETE';
 
@@ -29,6 +30,8 @@ export interface EndpointDefinition {
   bodyEncoding?: 'json' | 'form';
   // Some lists are cached under their path alone, whatever their query.
   keyIncludesQuery?: boolean;
+  // A request that has no answer by then fails as a time-out; absent: no limit.
+  timeoutMs?: number;
 }
 
 type PathParamNames<P extends string> = P extends `${string}{${infer Name}}${infer Rest}`
@@ -146,12 +149,15 @@ export function defineEndpoint<const D extends EndpointDefinition>(definition: D
           : {}),
         ...(!sendsBody && payload !== undefined ? { params: payload } : {}),
         ...(signal ? { signal } : {}),
+        ...(definition.timeoutMs !== undefined ? { timeout: definition.timeoutMs } : {}),
       },
       options,
     );
     // Answers stay unknown until their schema has read them.
     const parsed = pending.then((body) =>
-      definition.answer ? (definition.answer.parse(body) as EndpointAnswer<D>) : (undefined as EndpointAnswer<D>),
+      definition.answer
+        ? (readAnswer(definition.answer, body, definition.path) as EndpointAnswer<D>)
+        : (undefined as EndpointAnswer<D>),
     );
     return Object.assign(parsed, { cancel: () => pending.cancel() });
   };

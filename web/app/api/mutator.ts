@@ -10,6 +10,7 @@ export interface RequestDescription {
   params?: unknown;
   data?: unknown;
   signal?: AbortSignal;
+  timeout?: number;
 }
 
 export type RequestOptions = Omit<AxiosRequestConfig, 'headers' | 'signal'> & {

@@ -5,6 +5,7 @@
 import axios, { isAxiosError } from 'axios';
 import { refreshResponseSchema } from '../contracts/auth';
 import { activeAuthConfig, type AuthConfig } from './auth-config';
+import { readAnswer, UnreadableAnswerError } from './unreadable-answer';
 
 export const REFRESH_PATH = '/v1/auth/refresh';
 export const REFRESH_TIMEOUT_MS = 8000;
@@ -42,7 +43,7 @@ async function rotate(config: AuthConfig): Promise<string> {
     headers: { 'Content-Type': 'application/json' },
   });
   const response = await client.post<unknown>(REFRESH_PATH, { refreshToken });
-  const answer = refreshResponseSchema.parse(response.data);
+  const answer = readAnswer(refreshResponseSchema, response.data, REFRESH_PATH);
   config.saveTokens({
     access_token: answer.accessToken,
     refresh_token: answer.refreshToken,
@@ -92,8 +93,10 @@ export function waitForRefresh(config: AuthConfig): Promise<string> {
 }
 
 // Refused (401/403) or impossible (no refresh token, coordinator time-out, vanished session):
-// the session is over. A network failure or another status leaves it for the next request.
+// the session is over. A network failure, another status or an answer that cannot be read (a
+// captive portal's page, a cut-off body) leaves it for the next request.
 export function isFatalRefreshError(error: unknown): boolean {
+  if (error instanceof UnreadableAnswerError) return false;
   if (!isAxiosError(error)) return true;
   const status = error.response?.status;
   return status === 401 || status === 403;

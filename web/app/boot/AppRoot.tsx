@@ -1,9 +1,8 @@
 // The application-wide providers around the router, from the outside in.
 import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
-import { ThemeProvider } from 'next-themes';
 import { RouterProvider } from 'react-router';
-import { Toaster } from 'sonner';
-import { THEME_STORAGE_KEY } from '../runtime/theme-choice';
+import { ThemeProvider } from '../kit/theme/theme-provider';
+import { Toaster } from '../kit/toast/toaster';
 import { AuthProvider } from '../session/AuthProvider';
 import { queryClient } from './query-client';
 import { appRouter } from './router';
@@ -16,15 +15,9 @@ interface AppRootProps {
 export function AppRoot({ client = queryClient, router = appRouter }: AppRootProps) {
   return (
     <AuthProvider queryClient={client}>
-      <ThemeProvider
-        attribute="class"
-        defaultTheme="system"
-        enableSystem
-        disableTransitionOnChange
-        storageKey={THEME_STORAGE_KEY}
-      >
+      <ThemeProvider>
         <QueryClientProvider client={client}>
-          <Toaster position="bottom-left" dir="rtl" />
+          <Toaster />
           <RouterProvider router={router} />
         </QueryClientProvider>
       </ThemeProvider>

@@ -1,5 +1,8 @@
 import { AxiosError, AxiosHeaders, CanceledError, type InternalAxiosRequestConfig } from 'axios';
+import { focusManager, QueryObserver } from '@tanstack/react-query';
 import { describe, expect, it, vi } from 'vitest';
+import { z } from 'zod';
+import { defineEndpoint } from '../api/endpoints';
 import { ERROR_CODE_MESSAGES, NETWORK_ERROR_MESSAGE } from '../contracts/messages';
 import { createQueryClient, QUERY_FRESH_MS, QUERY_UNOBSERVED_KEEP_MS, refetchesOnFocus, type OperationMeta } from './query-client';
 
@@ -61,6 +64,36 @@ describe('the global error toast', () => {
   });
 });
 
+describe('refetching on focus', () => {
+  const chatMessages = defineEndpoint({ operation: 'listMessages', method: 'GET', path: '/v1/chat/conversations/{conversationId}/messages', answer: z.unknown() });
+  const inbox = defineEndpoint({ operation: 'listInbox', method: 'GET', path: '/v1/mail/messages', query: z.object({ page: z.number() }), answer: z.unknown() });
+
+  it('refetches stale queries when the window regains focus, except the chat as its families write their keys', async () => {
+    const { client } = setUp();
+    client.mount();
+    const fetches: string[] = [];
+    const observe = (queryKey: readonly unknown[]) => {
+      const observer = new QueryObserver(client, {
+        queryKey,
+        queryFn: async () => void fetches.push(String(queryKey[0])),
+        staleTime: 0,
+      });
+      return observer.subscribe(() => undefined);
+    };
+    const keys = [chatMessages.queryKey('c-1'), ['chat', 'conversations'], inbox.queryKey({ page: 1 }), ['notifications', 'u1']];
+    const stops = keys.map(observe);
+    await vi.waitFor(() => expect(fetches).toHaveLength(4));
+    fetches.length = 0;
+    focusManager.setFocused(false);
+    focusManager.setFocused(true);
+    await vi.waitFor(() => expect(fetches.sort()).toEqual(['/v1/mail/messages', 'notifications']));
+    stops.forEach((stop) => stop());
+    client.unmount();
+    focusManager.setFocused(undefined);
+    expect(chatMessages.queryKey('c-1')).toEqual(['/v1/chat/conversations/c-1/messages']);
+  });
+});
+
 describe('query defaults', () => {
   it('keeps data fresh for 30 s and unobserved for 5 min, never retries, and refetches on focus except chat', () => {
     const { client } = setUp();
@@ -72,5 +105,7 @@ describe('query defaults', () => {
     expect(refetchesOnFocus(['mail', 'inbox'])).toBe(true);
     expect(refetchesOnFocus(['notifications', 'u1'])).toBe(true);
     expect(refetchesOnFocus(['/v1/me'])).toBe(true);
+    expect(refetchesOnFocus(['/v1/chat/conversations'])).toBe(false);
+    expect(refetchesOnFocus(['/v1/chatbots'])).toBe(true);
   });
 });

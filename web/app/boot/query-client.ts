@@ -20,9 +20,13 @@ declare module '@tanstack/react-query' {
 export const QUERY_FRESH_MS = 30_000;
 export const QUERY_UNOBSERVED_KEEP_MS = 300_000;
 
-// The chat keeps itself current over its socket.
+// The chat keeps itself current over its socket. Its endpoint families key their queries by the
+// filled request path, "/v1/chat/…".
+export const CHAT_QUERY_PATH_PREFIX = '/v1/chat/';
+
 export function refetchesOnFocus(queryKey: QueryKey): boolean {
-  return queryKey[0] !== 'chat';
+  const first = queryKey[0];
+  return first !== 'chat' && !(typeof first === 'string' && first.startsWith(CHAT_QUERY_PATH_PREFIX));
 }
 
 function announce(error: unknown, meta: OperationMeta | undefined, wanted: boolean, show: (text: string) => void) {

@@ -26,3 +26,5 @@ export const ERROR_CODE_MESSAGES: Readonly<Record<ErrorCode, string>> = {
 
 export const UNEXPECTED_ERROR_MESSAGE = 'خطای پیش\u200cبینی\u200cنشده\u200cای رخ داد. لطفاً دوباره تلاش کنید.';
 export const NETWORK_ERROR_MESSAGE = 'ارتباط با سرور برقرار نشد. اتصال اینترنت خود را بررسی کنید.';
+// Sign-in and discovery give up after a time limit, and say so.
+export const TIMEOUT_ERROR_MESSAGE = 'سرور در زمان مقرر پاسخ نداد. لطفاً دوباره تلاش کنید.';

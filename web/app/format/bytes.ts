@@ -19,6 +19,11 @@ export function formatBytes(bytes: number): string {
     value /= FACTOR;
     unit += 1;
   }
+  // A value that rounds up to the factor is shown in the next unit: 1023.6 KB reads "1.0 MB".
+  if (unit < UNITS.length - 1 && Math.round(value) >= FACTOR) {
+    value /= FACTOR;
+    unit += 1;
+  }
   const text = unit > 0 && value < 10 ? value.toFixed(1) : Math.round(value).toString();
   return `${text} ${UNITS[unit]}`;
 }

@@ -11,6 +11,7 @@ import { DeleteServerConfirm } from './DeleteServerConfirm';
 import { orgScreenMessages as text } from './messages';
 import { OrganizationAvatar } from './OrganizationAvatar';
 import { useServerProfiles } from './use-server-profiles';
+import { loggableError } from '../api/loggable-error';
 
 export interface OrganizationChipsProps {
   onAddServer?: () => void;
@@ -32,7 +33,7 @@ export function OrganizationChips({ onAddServer, disabled = false, className }: 
     // Its default road: the window location is assigned, which loads the page afresh.
     switchOrganization(profile).catch((error: unknown) => {
       setSwitchingTo(null);
-      console.error('Organization switch from login failed:', error);
+      console.error('Organization switch from login failed:', loggableError(error));
     });
   };
 

@@ -12,7 +12,8 @@ import { useWizard, WizardProvider } from '../kit/wizard/wizard-provider';
 import { WizardBody } from '../kit/wizard/wizard-body';
 import type { WizardStep } from '../kit/wizard/wizard-steps';
 import { serverLoginPreparedAtom } from '../organizations/state';
-import { discoverRuntimeConfig } from '../runtime/discovery';
+import { NETWORK_ERROR_MESSAGE, TIMEOUT_ERROR_MESSAGE } from '../contracts/messages';
+import { discoverRuntimeConfigResult, type DiscoveryFailure } from '../runtime/discovery';
 import { organizationLogoUrl } from '../runtime/runtime-config';
 import { normalizeTenantDomain } from '../runtime/tenant-domain';
 import { useAuth } from '../session/auth-context';
@@ -31,13 +32,19 @@ const INITIAL_DATA: ServerWizardData = { host: '', domain: null, config: null, e
 
 export type LookupResult = { domain: string; config: RuntimeConfig } | { error: string };
 
+const DISCOVERY_FAILURE_TEXT: Record<DiscoveryFailure, string> = {
+  'not-found': text.noConfiguration,
+  unreachable: NETWORK_ERROR_MESSAGE,
+  timeout: TIMEOUT_ERROR_MESSAGE,
+};
+
 // Normalise, then discover; every failure is a text for the host field.
-export async function lookUpServer(input: string, discover = discoverRuntimeConfig): Promise<LookupResult> {
+export async function lookUpServer(input: string, discover = discoverRuntimeConfigResult): Promise<LookupResult> {
   const domain = normalizeTenantDomain(input);
   if (domain === null) return { error: text.invalidHost };
   try {
-    const config = await discover(domain);
-    return config ? { domain, config } : { error: text.noConfiguration };
+    const result = await discover(domain);
+    return 'config' in result ? { domain, config: result.config } : { error: DISCOVERY_FAILURE_TEXT[result.failure] };
   } catch {
     return { error: text.lookupFailed };
   }

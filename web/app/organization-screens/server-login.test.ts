@@ -2,6 +2,8 @@ import { QueryClient } from '@tanstack/react-query';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeHostBridge, type FakeHostBridge } from '../../desktop/host-bridge-fake';
 import type { RuntimeConfig } from '../contracts/runtime-config';
+import { NETWORK_ERROR_MESSAGE, TIMEOUT_ERROR_MESSAGE } from '../contracts/messages';
+import type { DiscoveryResult } from '../runtime/discovery';
 import { activeServerId, forgetDesktopOrganizations, loadServerProfiles, setActiveServerId } from '../organizations/organization-store';
 import { readStoredRuntimeConfig } from '../runtime/runtime-config';
 import { readStoredTenantDomain } from '../runtime/tenant-domain';
@@ -112,15 +114,17 @@ describe('preparing and rolling back a sign-in to a further organisation', () =>
 
 describe('looking up a server', () => {
   it('normalises a full address in mixed case with a path before discovery', async () => {
-    const discover = vi.fn(async () => testRuntimeConfig);
+    const discover = vi.fn(async () => ({ config: testRuntimeConfig }));
     expect(await lookUpServer('  HTTPS://Acme.Example/panel/chat?x=1 ', discover)).toEqual({ domain: 'acme.example', config: testRuntimeConfig });
     expect(discover).toHaveBeenCalledWith('acme.example');
   });
 
-  it.each<[string, (domain: unknown) => Promise<RuntimeConfig | null>, string]>([
-    ['not a host', async () => testRuntimeConfig, orgScreenMessages.invalidHost],
-    ['localhost', async () => testRuntimeConfig, orgScreenMessages.invalidHost],
-    ['acme.example', async () => null, orgScreenMessages.noConfiguration],
+  it.each<[string, (domain: unknown) => Promise<DiscoveryResult>, string]>([
+    ['not a host', async () => ({ config: testRuntimeConfig }), orgScreenMessages.invalidHost],
+    ['localhost', async () => ({ config: testRuntimeConfig }), orgScreenMessages.invalidHost],
+    ['acme.example', async () => ({ failure: 'not-found' }), orgScreenMessages.noConfiguration],
+    ['acme.example', async () => ({ failure: 'unreachable' }), NETWORK_ERROR_MESSAGE],
+    ['acme.example', async () => ({ failure: 'timeout' }), TIMEOUT_ERROR_MESSAGE],
     ['acme.example', () => Promise.reject(new Error('down')), orgScreenMessages.lookupFailed],
   ])('%s gives its own message', async (input, discover, message) => {
     expect(await lookUpServer(input, discover)).toEqual({ error: message });

@@ -8,6 +8,7 @@ import { switchOrganization } from '../organizations/switch';
 import { useAuth } from '../session/auth-context';
 import { SIGN_IN_PATH } from '../session/auth-guard';
 import { orgScreenMessages as text } from './messages';
+import { loggableError } from '../api/loggable-error';
 
 export function signOutLabel(profiles: readonly ServerProfile[], active: ServerProfile | null): string {
   return profiles.length > 1 && active ? text.signOutOf(active.appEnvTitle) : text.signOut;
@@ -22,7 +23,7 @@ export function useSignOut(profiles: readonly ServerProfile[], active: ServerPro
     try {
       await logout();
     } catch (error) {
-      console.error('Logout error:', error);
+      console.error('Logout error:', loggableError(error));
       toast.error(text.signOutFailed);
       return;
     }
@@ -31,7 +32,7 @@ export function useSignOut(profiles: readonly ServerProfile[], active: ServerPro
       try {
         await switchOrganization(next);
       } catch (error) {
-        console.error('Organization switch after logout failed:', error);
+        console.error('Organization switch after logout failed:', loggableError(error));
         toast.error(organizationMessages.switchFailed);
       }
       return;

@@ -162,7 +162,7 @@ describe('in the desktop host', () => {
     const log = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     host.failNext('at most 20 Organizations may be enabled');
     await expect(upsertServerProfile(acme)).rejects.toBe('at most 20 Organizations may be enabled');
-    expect(log).toHaveBeenCalledWith('Failed to persist desktop Organization profile', 'at most 20 Organizations may be enabled');
+    expect(log).toHaveBeenCalledWith('Failed to persist desktop Organization profile', { name: 'Error', message: 'at most 20 Organizations may be enabled' });
     expect(listServerProfiles()).toEqual([acme]);
   });
 

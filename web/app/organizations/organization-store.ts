@@ -12,6 +12,7 @@ import { readStoredTenantDomain } from '../runtime/tenant-domain';
 import { normalizeSession, readStoredSession, SESSION_KEY, type StoredSession } from '../session/session-store';
 import { ActiveServerDeleteError } from './errors';
 import { parseServerProfiles, type LastUser, type ServerProfile } from './server-profile';
+import { loggableError } from '../api/loggable-error';
 
 export const SERVER_PROFILES_KEY = 'qiro-desk:server-profiles';
 export const ACTIVE_SERVER_ID_KEY = 'qiro-desk:active-server-id';
@@ -76,7 +77,7 @@ export async function upsertServerProfile(profile: ServerProfile, options: Upser
   try {
     await organizationVault().upsertProfile(toNotificationProfile(next.stored));
   } catch (error) {
-    console.error('Failed to persist desktop Organization profile', error);
+    console.error('Failed to persist desktop Organization profile', loggableError(error));
     throw error;
   }
   if (options.notifyNotificationService !== false) {
@@ -102,7 +103,7 @@ export async function deleteServerProfile(id: string): Promise<void> {
       await organizationVault().deleteProfile(id);
     } catch (error) {
       desktopProfileCache = previous;
-      console.error('Failed to delete desktop Organization profile', error);
+      console.error('Failed to delete desktop Organization profile', loggableError(error));
       throw error;
     }
     await notifyNotificationService({ version: 1, type: 'organization-logout', organizationId: id });
@@ -116,7 +117,7 @@ function writeDesktopActive(id: string | null, failureText: string): Promise<voi
     .setActiveOrganization(id)
     .then(
       () => notifyNotificationService({ version: 1, type: 'active-organization-changed', organizationId: id }),
-      (error: unknown) => console.error(failureText, error),
+      (error: unknown) => console.error(failureText, loggableError(error)),
     );
 }
 

@@ -107,14 +107,21 @@ describe('switching in a browser', () => {
     expect(navigate).not.toHaveBeenCalled();
   });
 
-  it('an invalid destination configuration fails in phase "session"', async () => {
+  it('an invalid destination configuration fails in phase "session" and leaves A active with its configuration', async () => {
     browserOnAcme();
+    localStorage.setItem('qiro-desk.session:beta.example', session('b-token'));
+    const before = snapshot();
     const broken = { ...beta, runtimeConfig: { ...beta.runtimeConfig, chatWsUrl: 'https://not-a-socket.example' } };
     await expect(switchOrganization(broken, options)).rejects.toMatchObject({
       phase: 'session',
       message: 'The destination Organization session could not be loaded.',
       cause: new Error('Invalid Organization runtime config.'),
     });
+    expect(snapshot()).toEqual(before);
+    expect(activeServerId()).toBe('acme.example');
+    expect(readStoredRuntimeConfig()).toEqual(acme.runtimeConfig);
+    expect(readStoredTenantDomain()).toBe('acme.example');
+    expect(navigate).not.toHaveBeenCalled();
   });
 
   it('runs two switches one after the other, and a failed first does not block the second', async () => {

@@ -6,12 +6,21 @@ import { queryClient as sharedQueryClient } from '../boot/query-client';
 import type { RuntimeConfig } from '../contracts/runtime-config';
 import { setDocumentTitle } from '../runtime/document-title';
 import { isDesktopHost } from '../runtime/environment';
-import { applyTenantConfiguration } from '../runtime/runtime-config';
+import { applyTenantConfiguration, currentRuntimeConfig, RUNTIME_CONFIG_KEY } from '../runtime/runtime-config';
+import { readStorage, removeStorage, writeStorage } from '../runtime/safe-storage';
+import { TENANT_DOMAIN_KEY } from '../runtime/tenant-domain';
 import { configureApiClientFor } from '../session/api-client-config';
 import { PANEL_PATH, SIGN_IN_PATH } from '../session/auth-guard';
-import { readStoredSession, type StoredSession } from '../session/session-store';
+import { announceCurrentSession, readStoredSession, sessionStorageKey, type StoredSession } from '../session/session-store';
 import { OrganizationSwitchError, type OrganizationSwitchPhase } from './errors';
-import { organizationVault, parkCurrentSession, restoreSession, setActiveServerId } from './organization-store';
+import {
+  ACTIVE_SERVER_ID_KEY,
+  activeServerId,
+  organizationVault,
+  parkCurrentSession,
+  restoreSession,
+  setActiveServerId,
+} from './organization-store';
 
 export interface SwitchTarget {
   id: string;
@@ -72,6 +81,23 @@ function applyRuntime(target: SwitchTarget): void {
 
 const SESSION_FAILURE = 'The destination Organization session could not be loaded.';
 
+// What a browser switch changes in storage, as it stood before, so that a switch failing
+// half-way leaves the page on the organisation it was on.
+function browserStateSnapshot(): () => void {
+  const active = activeServerId();
+  const keys = [ACTIVE_SERVER_ID_KEY, RUNTIME_CONFIG_KEY, TENANT_DOMAIN_KEY, sessionStorageKey(), ...(active ? [sessionStorageKey(active)] : [])];
+  const values = keys.map((key) => [key, readStorage(key)] as const);
+  return () => {
+    for (const [key, value] of values) {
+      if (value === null) removeStorage(key);
+      else writeStorage(key, value);
+    }
+    const config = currentRuntimeConfig();
+    configureApiClientFor(config);
+    setDocumentTitle(config);
+  };
+}
+
 export async function performOrganizationSwitch(target: unknown, options: SwitchOptions = {}): Promise<SwitchResult> {
   const checked = checkTarget(target);
   const client = options.queryClient ?? sharedQueryClient;
@@ -89,15 +115,24 @@ export async function performOrganizationSwitch(target: unknown, options: Switch
     await phase('runtime', 'The destination Organization runtime could not be loaded.', () => applyRuntime(checked));
     session = await phase('session', SESSION_FAILURE, () => readStoredSession(checked.id));
   } else {
+    const restore = browserStateSnapshot();
     session = await phase('session', SESSION_FAILURE, () => {
-      parkCurrentSession();
-      void setActiveServerId(checked.id);
-      // The tenant domain is stored with the configuration, so a reload does not rediscover
-      // the organisation that was left.
-      applyRuntime(checked);
-      return restoreSession(checked.id);
+      try {
+        parkCurrentSession();
+        void setActiveServerId(checked.id);
+        // The tenant domain is stored with the configuration, so a reload does not rediscover
+        // the organisation that was left.
+        applyRuntime(checked);
+        return restoreSession(checked.id);
+      } catch (error) {
+        restore();
+        throw error;
+      }
     });
   }
+  // The current session is now the destination's: whoever shows the signed-in person learns it
+  // before anything is drawn for the destination (none there means nobody is signed in).
+  announceCurrentSession();
 
   await phase('queries', 'Organization query state could not be reset.', () => client.clear());
 

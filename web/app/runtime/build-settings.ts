@@ -8,6 +8,12 @@ function setting(name: string): string {
   return typeof value === 'string' ? value.trim() : '';
 }
 
+// A development build (Vite's dev server and tests, or a build made with
+// VITE_QIRO_DEVELOPMENT_BUILD=1) may reach a service on this machine over plain http.
+export function isDevelopmentBuild(): boolean {
+  return import.meta.env.DEV === true || setting('VITE_QIRO_DEVELOPMENT_BUILD') === '1';
+}
+
 // Blank gives "0.0.0".
 export function buildVersion(): string {
   const value: unknown = import.meta.env.VITE_QIRO_APP_VERSION;

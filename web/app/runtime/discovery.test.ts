@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { discoverRuntimeConfig, rediscoverRuntimeConfig } from './discovery';
+import { DISCOVERY_TIMEOUT_MS, discoverRuntimeConfig, discoverRuntimeConfigResult, rediscoverRuntimeConfig } from './discovery';
 import { RUNTIME_CONFIG_KEY } from './runtime-config';
 import { TENANT_DOMAIN_KEY } from './tenant-domain';
 import { acmeRuntimeConfig, openPageAt, restorePage } from './test-page';
@@ -32,7 +32,7 @@ describe('discoverRuntimeConfig', () => {
     expect(await discoverRuntimeConfig('  APP.Acme.Example. ')).toEqual(acme);
     expect(fetchMock).toHaveBeenCalledExactlyOnceWith(
       'https://discovery.qiro.example/api/runtime-config?domain=app.acme.example',
-      { credentials: 'omit', headers: { Accept: 'application/json' } },
+      { credentials: 'omit', headers: { Accept: 'application/json' }, signal: expect.any(AbortSignal) },
     );
     expect(localStorage.length).toBe(0);
   });
@@ -47,6 +47,30 @@ describe('discoverRuntimeConfig', () => {
     answer(status, body);
     expect(await discoverRuntimeConfig('acme.example')).toBeNull();
     expect(localStorage.length).toBe(0);
+  });
+
+  it.each([
+    ['a 404', () => answer(404, { code: 'NOT_FOUND' }), 'not-found'],
+    ['an answer for another domain', () => answer(200, { ...acme, apiBaseUrl: 'https://api.other.example' }), 'not-found'],
+    ['an HTML page', () => answer(200, '<html>captive</html>'), 'unreachable'],
+    ['a cut-off body', () => answer(200, '{"apiBaseUrl":"https://api.acme.ex'), 'unreachable'],
+    ['a network failure', () => fetchMock.mockRejectedValue(new TypeError('Failed to fetch')), 'unreachable'],
+    ['an answer slower than the limit', () => fetchMock.mockRejectedValue(new DOMException('signal timed out', 'TimeoutError')), 'timeout'],
+  ])('names why %s found nothing', async (_name, arrange, failure) => {
+    arrange();
+    expect(await discoverRuntimeConfigResult('acme.example')).toEqual({ failure });
+  });
+
+  it('gives up after its time limit', async () => {
+    vi.useFakeTimers();
+    fetchMock.mockImplementation(
+      (_url: string, init: RequestInit) =>
+        new Promise((_resolve, reject) => init.signal?.addEventListener('abort', () => reject(init.signal?.reason))),
+    );
+    const pending = discoverRuntimeConfigResult('acme.example');
+    await vi.advanceTimersByTimeAsync(DISCOVERY_TIMEOUT_MS);
+    expect(await pending).toEqual({ failure: 'timeout' });
+    vi.useRealTimers();
   });
 
   it('gives null for a network failure', async () => {

@@ -8,21 +8,41 @@ export function discoveryUrl(domain: string): string {
   return `${discoveryOrigin()}/api/runtime-config?domain=${encodeURIComponent(domain)}`;
 }
 
+// Discovery gives up after this long, like the token refresh.
+export const DISCOVERY_TIMEOUT_MS = 8000;
+
+// Why nothing was found: the service has no usable configuration for the domain, nothing
+// readable answered (no network, a captive portal's page, a cut-off body), or the time ran out.
+export type DiscoveryFailure = 'not-found' | 'unreachable' | 'timeout';
+
+export type DiscoveryResult = { config: RuntimeConfig } | { failure: DiscoveryFailure };
+
 // Nothing is stored here.
-export async function discoverRuntimeConfig(domain: unknown): Promise<RuntimeConfig | null> {
+export async function discoverRuntimeConfigResult(domain: unknown): Promise<DiscoveryResult> {
   const tenant = normalizeTenantDomain(domain);
-  if (tenant === null) return null;
+  if (tenant === null) return { failure: 'not-found' };
+  // The limit covers reading the body too: a service may stall half-way through it.
+  const limit = new AbortController();
+  const timer = setTimeout(() => limit.abort(new DOMException('Discovery timed out', 'TimeoutError')), DISCOVERY_TIMEOUT_MS);
   try {
     const response = await fetch(discoveryUrl(tenant), {
       credentials: 'omit',
       headers: { Accept: 'application/json' },
+      signal: limit.signal,
     });
-    if (!response.ok) return null;
+    if (!response.ok) return { failure: 'not-found' };
     const answer: unknown = await response.json();
-    return isAcceptableRuntimeConfig(answer, tenant) ? answer : null;
-  } catch {
-    return null;
+    return isAcceptableRuntimeConfig(answer, tenant) ? { config: answer } : { failure: 'not-found' };
+  } catch (error) {
+    return { failure: limit.signal.aborted || (error instanceof DOMException && error.name === 'TimeoutError') ? 'timeout' : 'unreachable' };
+  } finally {
+    clearTimeout(timer);
   }
+}
+
+export async function discoverRuntimeConfig(domain: unknown): Promise<RuntimeConfig | null> {
+  const result = await discoverRuntimeConfigResult(domain);
+  return 'config' in result ? result.config : null;
 }
 
 // Asks again for the stored tenant, else for the organisation whose host serves the page.

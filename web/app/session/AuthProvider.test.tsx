@@ -1,12 +1,13 @@
 import { QueryClient } from '@tanstack/react-query';
 import { act, cleanup, render, renderHook } from '@testing-library/react';
-import { AxiosError, AxiosHeaders, type AxiosAdapter, type InternalAxiosRequestConfig } from 'axios';
+import axios, { AxiosError, AxiosHeaders, type AxiosAdapter, type InternalAxiosRequestConfig } from 'axios';
 import { createStore } from 'jotai';
 import { createHash } from 'node:crypto';
+import { inspect } from 'node:util';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { coreInstance } from '../api/instances';
 import type { Profile, SignInResponse } from '../contracts/auth';
-import { ERROR_CODE_MESSAGES, NETWORK_ERROR_MESSAGE } from '../contracts/messages';
+import { ERROR_CODE_MESSAGES, NETWORK_ERROR_MESSAGE, TIMEOUT_ERROR_MESSAGE } from '../contracts/messages';
 import { activeServerId, forgetDesktopOrganizations, listServerProfiles, loadServerProfiles } from '../organizations/organization-store';
 import { addServerDialogOpenAtom } from '../organizations/state';
 import { desktopHost, sampleProfile, sampleServer } from '../organizations/test-organizations';
@@ -27,7 +28,7 @@ interface Seen {
   body: unknown;
   params: unknown;
 }
-type Answer = { status: number; data?: unknown } | { network: true };
+type Answer = { status: number; data?: unknown } | { network: true } | { timedOut: true };
 
 let seen: Seen[];
 let events: string[];
@@ -45,6 +46,7 @@ const adapter: AxiosAdapter = async (config: InternalAxiosRequestConfig) => {
   const route = routes[request.key];
   const answer: Answer = route ? await route(request) : { network: true };
   if ('network' in answer) throw new AxiosError('Network Error', 'ERR_NETWORK', config);
+  if ('timedOut' in answer) throw new AxiosError(`timeout of ${config.timeout}ms exceeded`, 'ECONNABORTED', config);
   const response = { status: answer.status, statusText: '', headers: {}, config, data: answer.data };
   if (answer.status < 300) return response;
   throw new AxiosError(`status ${answer.status}`, 'ERR_BAD_RESPONSE', config, {}, response);
@@ -156,7 +158,7 @@ describe('following the stored session', () => {
     const log = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const auth = mount();
     await act(() => vi.advanceTimersByTimeAsync(PROFILE_LOAD_DELAY_MS));
-    expect(log).toHaveBeenCalledWith('Failed to load profile:', expect.any(AxiosError));
+    expect(log).toHaveBeenCalledWith('Failed to load profile:', expect.objectContaining({ name: 'HttpRequestError', status: 500 }));
     expect(auth()).toMatchObject({ user: { id: ALICE }, profile: null });
   });
 
@@ -203,7 +205,11 @@ describe('signing in', () => {
     ['a refused password', problem(401, 'UNAUTHENTICATED'), sessionMessages.wrongCredentials],
     ['another service error', problem(429, 'RATE_LIMITED'), ERROR_CODE_MESSAGES.RATE_LIMITED],
     ['no answer at all', { network: true } as const, NETWORK_ERROR_MESSAGE],
-  ])('shows %s with its own text and stores nothing', async (_name, answer, text) => {
+    ['no answer within the time limit', { timedOut: true } as const, TIMEOUT_ERROR_MESSAGE],
+    ['a cut-off answer', { status: 200, data: '{"accessToken":"a1","refreshTo' }, NETWORK_ERROR_MESSAGE],
+    ['an HTML page', { status: 200, data: '<!doctype html><title>Wi-Fi sign-in</title>' }, NETWORK_ERROR_MESSAGE],
+    ['an empty answer', { status: 200, data: '' }, NETWORK_ERROR_MESSAGE],
+  ])('shows %s with its own text and stores nothing', async (_name, answer: Answer, text) => {
     routes['POST /v1/auth/login'] = () => answer;
     const auth = mount();
     await act(() => expect(auth().login('alice@acme.example', 'wrong')).rejects.toThrow(text));
@@ -310,6 +316,39 @@ describe('signing in through the provider', () => {
   });
 });
 
+describe('the console', () => {
+  it('never shows a token or a password through sign-in, failed refreshes and sign-out', async () => {
+    const calls: unknown[][] = [];
+    for (const level of ['error', 'warn', 'log', 'info', 'debug'] as const) {
+      vi.spyOn(console, level).mockImplementation((...args: unknown[]) => void calls.push(args));
+    }
+    axios.defaults.adapter = adapter;
+    routes['POST /v1/auth/login'] = () => ({ status: 200, data: signIn(profile(ALICE), 'access-secret') });
+    const auth = mount();
+    await act(() => auth().login('alice@acme.example', 'password-secret'));
+
+    routes['GET /v1/me'] = () => problem(401, 'TOKEN_EXPIRED');
+    routes['POST /v1/auth/refresh'] = () => problem(500, 'INTERNAL_ERROR');
+    await act(() => auth().refreshProfile().catch(() => undefined));
+    routes['POST /v1/auth/refresh'] = () => ({ status: 200, data: '<html>captive portal</html>' });
+    routes['PATCH /v1/me'] = () => problem(401, 'TOKEN_EXPIRED');
+    await act(() => auth().updateProfile({ fullName: 'A' }).catch(() => undefined));
+    routes['POST /v1/auth/logout'] = () => problem(503, 'SERVICE_UNAVAILABLE');
+    await act(() => auth().logout());
+
+    expect(seen.filter((request) => request.key === 'POST /v1/auth/refresh').map((request) => request.body)).toEqual([
+      { refreshToken: 'refresh-of-access-secret' },
+      { refreshToken: 'refresh-of-access-secret' },
+    ]);
+    const printed = calls.map((args) => inspect(args, { depth: 12 })).join('\n');
+    expect(printed).toContain('Failed to refresh profile:');
+    expect(printed).toContain('Logout API error:');
+    expect(printed).toContain('/v1/auth/logout');
+    for (const secret of ['access-secret', 'refresh-of-access-secret', 'password-secret']) expect(printed).not.toContain(secret);
+    delete axios.defaults.adapter;
+  });
+});
+
 describe('signing out', () => {
   it('delivers queued writes before the sign-out request and removes the saved cache after it', async () => {
     storeSession(ALICE);
@@ -334,8 +373,8 @@ describe('signing out', () => {
     vi.mocked(outbox.clearPersistedQueries).mockRejectedValue(new Error('database closed'));
     const auth = mount(outbox);
     await act(() => auth().logout());
-    expect(log).toHaveBeenCalledWith('Logout API error:', expect.any(AxiosError));
-    expect(log).toHaveBeenCalledWith('Offline cache cleanup on logout failed:', new Error('database closed'));
+    expect(log).toHaveBeenCalledWith('Logout API error:', expect.objectContaining({ name: 'HttpRequestError' }));
+    expect(log).toHaveBeenCalledWith('Offline cache cleanup on logout failed:', { name: 'Error', message: 'database closed' });
     expect(readStoredSession()).toBeNull();
     expect(auth().user).toBeNull();
   });
@@ -403,6 +442,6 @@ describe('the profile', () => {
     routes['GET /v1/me'] = () => problem(404, 'NOT_FOUND');
     const log = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     await act(() => expect(auth().refreshProfile()).rejects.toBeInstanceOf(AxiosError));
-    expect(log).toHaveBeenCalledWith('Failed to refresh profile:', expect.any(AxiosError));
+    expect(log).toHaveBeenCalledWith('Failed to refresh profile:', expect.objectContaining({ name: 'HttpRequestError' }));
   });
 });

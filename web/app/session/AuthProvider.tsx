@@ -5,7 +5,8 @@ import type { QueryClient } from '@tanstack/react-query';
 import { getDefaultStore } from 'jotai';
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { announceOrganizationProfilesChanged } from '../../notifications/organizations/service-messages';
-import { apiErrorMessage } from '../api/api-errors';
+import { loggableError } from '../api/loggable-error';
+import { readAnswer } from '../api/unreadable-answer';
 import { queryClient as sharedQueryClient } from '../boot/query-client';
 import { signInResponseSchema, type Profile, type ProfileChanges, type SignInResponse } from '../contracts/auth';
 import { activeServerId, organizationVault, saveActiveServerProfile } from '../organizations/organization-store';
@@ -29,7 +30,7 @@ import { sessionMessages } from './messages';
 import { dropPersonQueries } from './person-queries';
 import { createPkcePair, storeOAuthVerifier } from './pkce';
 import { clearStoredSession, readStoredSession, saveSessionTokens, subscribeSession, type SessionUser, type StoredSession } from './session-store';
-import { mapSignInError } from './sign-in-errors';
+import { mapSignInError, signInFailureText } from './sign-in-errors';
 import { isAuthenticatedAtom } from './state';
 
 export const PROFILE_LOAD_DELAY_MS = 500;
@@ -154,7 +155,7 @@ export function AuthProvider({
             if (profileLoad.current.generation === generation) publish((previous) => ({ ...previous, profile }));
           },
           (error: unknown) => {
-            console.error('Failed to load profile:', error);
+            console.error('Failed to load profile:', loggableError(error));
             if (profileLoad.current.generation === generation) publish((previous) => ({ ...previous, profile: null }));
           },
         );
@@ -214,7 +215,7 @@ export function AuthProvider({
       const active = activeServerId();
       if (desktop && active !== null) {
         announceOrganizationProfilesChanged(active).catch((error: unknown) =>
-          console.error('Failed to reconcile the Desktop notification Session', error),
+          console.error('Failed to reconcile the Desktop notification Session', loggableError(error)),
         );
       }
       cancelProfileLoad();
@@ -256,7 +257,7 @@ export function AuthProvider({
     try {
       return await sendOneTimeCode.request({ phone });
     } catch (error) {
-      throw new Error(apiErrorMessage(error), { cause: error });
+      throw new Error(signInFailureText(error), { cause: error });
     }
   }, []);
 
@@ -264,9 +265,9 @@ export function AuthProvider({
     async (answer: SignInResponse) => {
       setLoadingLogin(true);
       try {
-        await applySignIn(signInResponseSchema.parse(answer));
+        await applySignIn(readAnswer(signInResponseSchema, answer, 'setSession'));
       } catch (error) {
-        throw asError(error, 'Failed to set session');
+        throw asError(mapSignInError(error, sessionMessages.wrongCredentials), 'Failed to set session');
       } finally {
         setLoadingLogin(false);
       }
@@ -286,7 +287,7 @@ export function AuthProvider({
       pageLocation.assign(address);
     } catch (error) {
       setLoadingLogin(false);
-      throw new Error(apiErrorMessage(error), { cause: error });
+      throw new Error(signInFailureText(error), { cause: error });
     }
   }, [pageLocation]);
 
@@ -299,13 +300,13 @@ export function AuthProvider({
         try {
           if ((await outbox.countUserOps(user.id)) > 0) await outbox.runReplayAsLeader(user.id).catch(() => undefined);
         } catch (error) {
-          console.error('Offline cache cleanup on logout failed:', error);
+          console.error('Offline cache cleanup on logout failed:', loggableError(error));
         }
       }
-      await signOut.request().catch((error: unknown) => console.error('Logout API error:', error));
+      await signOut.request().catch((error: unknown) => console.error('Logout API error:', loggableError(error)));
       if (user) {
         await outbox.clearPersistedQueries(user.id).catch((error: unknown) =>
-          console.error('Offline cache cleanup on logout failed:', error),
+          console.error('Offline cache cleanup on logout failed:', loggableError(error)),
         );
       }
       cancelProfileLoad();
@@ -313,7 +314,7 @@ export function AuthProvider({
       publish(SIGNED_OUT);
       clearStoredSession();
     } catch (error) {
-      console.error('Logout error:', error);
+      console.error('Logout error:', loggableError(error));
       throw error;
     } finally {
       setLoadingLogin(false);
@@ -327,7 +328,7 @@ export function AuthProvider({
       publish((previous) => ({ ...previous, profile }));
       return profile;
     } catch (error) {
-      console.error('Failed to refresh profile:', error);
+      console.error('Failed to refresh profile:', loggableError(error));
       throw error;
     }
   }, [publish]);
@@ -340,7 +341,7 @@ export function AuthProvider({
         publish((previous) => ({ ...previous, profile }));
         return profile;
       } catch (error) {
-        console.error('Failed to update profile:', error);
+        console.error('Failed to update profile:', loggableError(error));
         throw error;
       }
     },
@@ -358,7 +359,7 @@ export function AuthProvider({
       clearStoredSession();
       clearAuthState();
       const cleanup = expired
-        ? outbox.clearPersistedQueries(expired.id).catch((error: unknown) => console.error('Expired Session cache cleanup failed:', error))
+        ? outbox.clearPersistedQueries(expired.id).catch((error: unknown) => console.error('Expired Session cache cleanup failed:', loggableError(error)))
         : Promise.resolve();
       void cleanup.then(() => pageLocation.replace(SIGN_IN_PATH));
     };

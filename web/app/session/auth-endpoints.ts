@@ -14,11 +14,15 @@ import {
   signInResponseSchema,
 } from '../contracts/auth';
 
+// The sign-in road gives up like the token refresh does, so a form never waits without end.
+export const SIGN_IN_TIMEOUT_MS = 8000;
+
 export const signInWithPassword = defineEndpoint({
   operation: 'login',
   method: 'POST',
   path: '/v1/auth/login',
   body: loginRequestSchema,
+  timeoutMs: SIGN_IN_TIMEOUT_MS,
   answer: signInResponseSchema,
 });
 
@@ -37,6 +41,7 @@ export const sendOneTimeCode = defineEndpoint({
   method: 'POST',
   path: '/v1/auth/otp/send',
   body: otpSendRequestSchema,
+  timeoutMs: SIGN_IN_TIMEOUT_MS,
   answer: otpSendResponseSchema,
 });
 
@@ -45,6 +50,7 @@ export const verifyOneTimeCode = defineEndpoint({
   method: 'POST',
   path: '/v1/auth/otp/verify',
   body: otpVerifyRequestSchema,
+  timeoutMs: SIGN_IN_TIMEOUT_MS,
   answer: signInResponseSchema,
 });
 
@@ -53,6 +59,7 @@ export const providerSignInUrl = defineEndpoint({
   method: 'GET',
   path: '/v1/auth/google/url',
   query: providerUrlQuerySchema,
+  timeoutMs: SIGN_IN_TIMEOUT_MS,
   answer: providerUrlResponseSchema,
 });
 
@@ -61,6 +68,7 @@ export const providerSignInCallback = defineEndpoint({
   method: 'POST',
   path: '/v1/auth/google/callback',
   body: providerCallbackRequestSchema,
+  timeoutMs: SIGN_IN_TIMEOUT_MS,
   answer: signInResponseSchema,
 });
 

@@ -102,7 +102,7 @@ describe('sharing between windows', () => {
     window.dispatchEvent(new StorageEvent('storage', { key: null }));
     for (const stop of stops) stop();
     expect(heard).toEqual([null]);
-    expect(log).toHaveBeenCalledWith('Session listener failed:', new Error('broken listener'));
+    expect(log).toHaveBeenCalledWith('Session listener failed:', { name: 'Error', message: 'broken listener' });
     log.mockRestore();
   });
 

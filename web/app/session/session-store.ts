@@ -2,6 +2,7 @@
 // where every window shares that storage. Every read normalises the stored value; storage that
 // cannot be used behaves as empty.
 import { readStorage, removeStorage, writeStorage } from '../runtime/safe-storage';
+import { loggableError } from '../api/loggable-error';
 
 export const SESSION_KEY = 'qiro-desk.session';
 const LEGACY_SESSION_KEYS = ['sb-kxdesk-auth-token', 'sb-kxdesk-demo-auth-token'] as const;
@@ -145,7 +146,7 @@ function notify(session: StoredSession | null): void {
     try {
       listener(session);
     } catch (error) {
-      console.error('Session listener failed:', error);
+      console.error('Session listener failed:', loggableError(error));
     }
   }
 }
@@ -186,6 +187,12 @@ export function isSessionExpiring(
 // from the event. A window is never told of its own writes, so those notify directly.
 function onStorage(event: StorageEvent): void {
   if (event.key !== null && event.key !== sessionStorageKey()) return;
+  notify(readStoredSession());
+}
+
+// After the current session key changed (an organisation switch), listeners learn the session
+// that is current now.
+export function announceCurrentSession(): void {
   notify(readStoredSession());
 }
 

@@ -15,6 +15,7 @@ import {
   IconUsers,
   IconUsersGroup,
 } from '@tabler/icons-react';
+import { AREA_NAMES } from '../areas/area-catalogue';
 
 const ZWNJ = '\u200c';
 
@@ -27,41 +28,41 @@ export interface AccountNavItem {
 }
 
 export const accountNavItems: readonly AccountNavItem[] = [
-  { title: 'پروفایل', url: '/account/profile', description: 'اطلاعات پروفایل و تنظیمات امنیتی خود را مدیریت کنید', icon: IconUser, adminOnly: false },
+  { title: AREA_NAMES['account-profile'], url: '/account/profile', description: 'اطلاعات پروفایل و تنظیمات امنیتی خود را مدیریت کنید', icon: IconUser, adminOnly: false },
   {
-    title: 'مدیریت اعلان ها',
+    title: AREA_NAMES['account-notifications'],
     url: '/account/notifications',
     description: `کانال${ZWNJ}های دریافت اعلان${ZWNJ}ها را برای هر نوع رویداد انتخاب کنید`,
     icon: IconBell,
     adminOnly: false,
   },
-  { title: 'کاربران', url: '/account/users', description: 'مدیریت کاربران', icon: IconUsers, adminOnly: true },
-  { title: 'گروه ها', url: '/account/groups', description: `مدیریت گروه${ZWNJ}ها و اعضای آنها`, icon: IconUsersGroup, adminOnly: true },
+  { title: AREA_NAMES['account-users'], url: '/account/users', description: 'مدیریت کاربران', icon: IconUsers, adminOnly: true },
+  { title: AREA_NAMES['account-groups'], url: '/account/groups', description: `مدیریت گروه${ZWNJ}ها و اعضای آنها`, icon: IconUsersGroup, adminOnly: true },
   {
-    title: 'قالب ها',
+    title: AREA_NAMES['account-templates'],
     url: '/account/templates',
     description: `مدیریت و ایجاد قالب${ZWNJ}های آماده برای استفاده در ویرایشگر متنی`,
     icon: IconTemplate,
     adminOnly: true,
   },
   {
-    title: 'هایلایت',
+    title: AREA_NAMES['account-highlights'],
     url: '/account/highlights',
     description: `ایجاد و مدیریت هایلایت${ZWNJ}ها برای دسته${ZWNJ}بندی پیام${ZWNJ}ها`,
     icon: IconStar,
     adminOnly: true,
   },
   {
-    title: `نشست${ZWNJ}های فعال`,
+    title: AREA_NAMES['account-sessions'],
     url: '/account/sessions',
     description: `مدیریت دستگاه${ZWNJ}هایی که وارد حساب شما شده${ZWNJ}اند`,
     icon: IconDevices,
     adminOnly: false,
   },
-  { title: 'کلید API', url: '/account/api-keys', description: `مدیریت کلیدهای API برای دسترسی به سرویس${ZWNJ}ها`, icon: IconApi, adminOnly: false },
-  { title: 'مدیریت امضاء', url: '/account/signatures', description: 'ایجاد و مدیریت امضاهای متنی', icon: IconSignature, adminOnly: false },
+  { title: AREA_NAMES['account-api-keys'], url: '/account/api-keys', description: `مدیریت کلیدهای API برای دسترسی به سرویس${ZWNJ}ها`, icon: IconApi, adminOnly: false },
+  { title: AREA_NAMES['account-signatures'], url: '/account/signatures', description: 'ایجاد و مدیریت امضاهای متنی', icon: IconSignature, adminOnly: false },
   {
-    title: 'رمزنگاری',
+    title: AREA_NAMES['account-encryption-keys'],
     url: '/account/encryption-keys',
     description: `مدیریت کلیدهای رمزنگاری برای ارسال پیام${ZWNJ}های محرمانه`,
     icon: IconKey,
@@ -77,7 +78,7 @@ export interface PageInfo {
 
 const pageTable: Record<string, PageInfo> = {
   '/panel': { title: 'پنل', description: `مدیریت پیام${ZWNJ}ها و ارتباطات`, icon: IconLayoutDashboard },
-  '/panel/messages': { title: `پیام${ZWNJ}ها`, description: `مشاهده و مدیریت پیام${ZWNJ}های خود`, icon: IconMail },
+  '/panel/messages': { title: AREA_NAMES.messages, description: `مشاهده و مدیریت پیام${ZWNJ}های خود`, icon: IconMail },
   '/account': { title: 'حساب کاربری', description: 'تنظیمات حساب کاربری', icon: IconUserCircle },
 };
 

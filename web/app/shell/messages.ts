@@ -1,5 +1,7 @@
 // Texts of the application shell: the rail, the side panel frame, the account navigation and
 // the not-found page.
+import { AREA_NAMES } from '../areas/area-catalogue';
+
 const ZWNJ = '\u200c';
 
 export const shellMessages = {
@@ -9,7 +11,7 @@ export const shellMessages = {
   expanded: 'گسترده',
   openMenu: 'باز کردن منو',
   backToPanel: 'بازگشت به پنل',
-  adminAccess: 'دسترسی های ادمین',
+  adminAccess: `دسترسی${ZWNJ}های ادمین`,
   accountNavigation: 'حساب کاربری',
   sidePanelLoading: 'در حال بارگذاری',
 
@@ -19,13 +21,14 @@ export const shellMessages = {
   notFoundHome: 'بازگشت به صفحه اصلی',
 } as const;
 
+// The rail names each area as its pages do.
 export const railLabels = {
-  chat: 'گفتگو',
-  messages: `پیام${ZWNJ}ها`,
-  highlights: `هایلایت${ZWNJ}ها`,
-  calendar: 'تقویم',
-  stickyNote: 'استیکی',
-  whiteboard: 'وایت بورد',
-  files: 'فضای من',
-  assistant: 'دستیار',
+  chat: AREA_NAMES.chat,
+  messages: AREA_NAMES.messages,
+  highlights: AREA_NAMES.highlights,
+  calendar: AREA_NAMES.calendar,
+  stickyNote: AREA_NAMES['sticky-note'],
+  whiteboard: AREA_NAMES.whiteboard,
+  files: AREA_NAMES.files,
+  assistant: AREA_NAMES.assistant,
 } as const;

@@ -40,10 +40,13 @@ import { isDesktopHost } from '../runtime/environment';
 import { desktopDownloadUrl, discoveryOrigin } from '../runtime/runtime-config';
 import { readStoredTenantDomain } from '../runtime/tenant-domain';
 import { useAuth } from '../session/auth-context';
+import { readStoredSession, type SessionUser } from '../session/session-store';
+import type { Profile } from '../contracts/auth';
 import { userMenuMessages as text } from './messages';
-import { menuPerson, type MenuPerson } from './person';
+import { menuPerson } from './person';
 import { PersonAvatar } from './PersonAvatar';
 import { ReleaseNotesSheet } from './ReleaseNotesSheet';
+import { loggableError } from '../api/loggable-error';
 
 export interface UserMenuProps {
   variant?: 'sidebar' | 'rail';
@@ -53,7 +56,7 @@ export interface UserMenuProps {
 }
 
 function openOutside(url: string): void {
-  openExternal(url).catch((error: unknown) => console.error('Failed to open an outside address:', error));
+  openExternal(url).catch((error: unknown) => console.error('Failed to open an outside address:', loggableError(error)));
 }
 
 function UpdateDot() {
@@ -74,20 +77,24 @@ function MenuSkeleton({ variant }: { variant: 'sidebar' | 'rail' }) {
   );
 }
 
-// Desktop: the organisation remembers who signed in to it last.
-function useRecordLastUser(desktop: boolean, person: MenuPerson | null, reload: () => void, activeId: string | null) {
+// Desktop: the organisation remembers who signed in to it last, with the profile's own name.
+// Only the person whose session the active organisation holds is recorded: right after a switch
+// the page may still show the person of the organisation it left.
+function useRecordLastUser(desktop: boolean, user: SessionUser | null, profile: Profile | null, reload: () => void, activeId: string | null) {
   const tenant = readStoredTenantDomain();
+  const fullName = profile?.fullName?.trim() || null;
+  const avatarUrl = profile?.avatarUrl?.trim() || null;
   useEffect(() => {
-    if (!desktop || !person) return;
+    if (!desktop || !user || !profile || readStoredSession()?.user?.id !== user.id) return;
     saveActiveServerProfile({
-      lastUserId: person.id,
-      lastUserName: person.name,
-      lastUserEmail: person.email,
-      ...(person.avatarUrl ? { lastUserAvatarUrl: person.avatarUrl } : {}),
+      lastUserId: user.id,
+      ...(fullName ? { lastUserName: fullName } : {}),
+      ...(user.email ? { lastUserEmail: user.email } : {}),
+      ...(avatarUrl ? { lastUserAvatarUrl: avatarUrl } : {}),
     })
-      .catch((error: unknown) => console.error('Failed to refresh Active Organization profile', error))
+      .catch((error: unknown) => console.error('Failed to refresh Active Organization profile', loggableError(error)))
       .finally(reload);
-  }, [desktop, person?.id, person?.name, person?.email, person?.avatarUrl, tenant, activeId, reload]);
+  }, [desktop, user?.id, user?.email, profile !== null, fullName, avatarUrl, tenant, activeId, reload]);
 }
 
 export function UserMenu({ variant = 'sidebar', className }: UserMenuProps) {
@@ -103,7 +110,7 @@ export function UserMenu({ variant = 'sidebar', className }: UserMenuProps) {
   const [deleting, setDeleting] = useState<ServerProfile | null>(null);
   const person = user && profile ? menuPerson(user, profile) : null;
   const signOut = useSignOut(servers.profiles, servers.active);
-  useRecordLastUser(desktop, person, servers.reload, servers.activeId);
+  useRecordLastUser(desktop, user, profile, servers.reload, servers.activeId);
 
   if (loading || !person) return <div className={className}><MenuSkeleton variant={variant} /></div>;
 
@@ -119,7 +126,7 @@ export function UserMenu({ variant = 'sidebar', className }: UserMenuProps) {
       reload: () => window.location.reload(),
     }).catch((error: unknown) => {
       setSwitchingTo(null);
-      console.error('Organization switch failed:', error);
+      console.error('Organization switch failed:', loggableError(error));
       toast.error(organizationMessages.switchFailed);
     });
   };

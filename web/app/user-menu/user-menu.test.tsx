@@ -7,8 +7,11 @@ import { createFakeHostBridge } from '../../desktop/host-bridge-fake';
 import { coreInstance } from '../api/instances';
 import type { ReleaseNote } from '../contracts/changelog';
 import { prepareBrowser } from '../kit/test-environment';
-import { configureTestOrganization, makeAuth, makeProfile, renderRoutes, resetShellFlags } from '../routes/test-support';
+import { configureTestOrganization, makeAuth, makeProfile, renderRoutes, resetShellFlags, TEST_TENANT } from '../routes/test-support';
+import { activeServerId, forgetDesktopOrganizations, listServerProfiles, loadServerProfiles } from '../organizations/organization-store';
+import { desktopHost, sampleProfile } from '../organizations/test-organizations';
 import { configureApiClientFor } from '../session/api-client-config';
+import { setSessionOrganizationResolver } from '../session/session-store';
 import { releaseNoteDate } from './changelog';
 import { displayName } from './person';
 import { ReleaseNotesSheet } from './ReleaseNotesSheet';
@@ -150,6 +153,28 @@ describe('user menu', () => {
       'plugin:autostart|enable',
       'plugin:autostart|disable',
     ]);
+  });
+
+  it.each([
+    ['the signed-in person with their full name', 'own', makeProfile(), [makeProfile().id, 'سارا احمدی', 'sara@acme.example']],
+    ['no name for a profile without one', 'own', makeProfile({ fullName: null }), [makeProfile().id, undefined, 'sara@acme.example']],
+    ['nobody while the organisation holds no session', 'none', makeProfile(), [undefined, undefined, undefined]],
+    ["nobody while the organisation's session is another person's", 'other', makeProfile(), [undefined, undefined, undefined]],
+  ])('records as the last user %s', async (_name, stored, profile, expected) => {
+    window.__QIRO_HOST__ = desktopHost([sampleProfile('acme')], TEST_TENANT);
+    await loadServerProfiles();
+    setSessionOrganizationResolver(activeServerId);
+    if (stored !== 'none') {
+      const user = { id: stored === 'own' ? profile.id : '0190a4f2-0000-7000-8000-00000000000f' };
+      localStorage.setItem(`qiro-desk.session:${TEST_TENANT}`, JSON.stringify({ access_token: 't', refresh_token: 'r', expires_at: 0, user }));
+    }
+    renderMenu(profile);
+    await screen.findByRole('button', { name: displayName(profile, profile) });
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    const recorded = listServerProfiles()[0];
+    expect([recorded?.lastUserId, recorded?.lastUserName, recorded?.lastUserEmail]).toEqual(expected);
+    setSessionOrganizationResolver(null);
+    forgetDesktopOrganizations();
   });
 
   it('names the person by the e-mail address when the profile has no name, and shows the build version', async () => {

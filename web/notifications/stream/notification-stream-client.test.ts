@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { testDelivery, testUuid } from '../../app/contracts/notifications/notification-fixtures';
 import type { AcceptResult, IncomingDelivery } from './incoming-delivery';
+import { STABLE_CONNECTION_MS } from './notification-stream-client';
 import { settle, streamHarness, type FakeSocket } from './stream-test-harness';
 
 beforeEach(() => {
@@ -75,7 +76,88 @@ describe('hello and resume', () => {
   });
 });
 
+describe('positions across connections', () => {
+  async function reconnect(harness: ReturnType<typeof streamHarness>, current: string, oldest = '0'): Promise<FakeSocket> {
+    harness.socket().serverClose(1006);
+    await vi.advanceTimersByTimeAsync(harness.delays.at(-1)!);
+    const socket = harness.socket();
+    socket.open();
+    socket.receive({ type: 'hello', schemaVersion: 1, currentCursor: current, oldestRetainedCursor: oldest });
+    await settle();
+    return socket;
+  }
+
+  it('jumps once: a client still at cursor 0 resumes from 0 on every later connection', async () => {
+    const reconcile = vi.fn();
+    const harness = streamHarness({ reconcile });
+    expect((await connect(harness, '0')).resumes).toEqual(['0']);
+    const second = await reconnect(harness, '10');
+    expect(second.resumes).toEqual(['0']);
+    for (let cursor = 1; cursor <= 10; cursor += 1) second.receive(event(String(cursor)));
+    await settle();
+    expect(harness.accepted.map((d) => d.cursor)).toEqual(['1', '2', '3', '4', '5', '6', '7', '8', '9', '10']);
+    expect(second.acks).toHaveLength(10);
+    expect(reconcile).not.toHaveBeenCalled();
+
+    const jumped = streamHarness({ reconcile });
+    expect((await connect(jumped, '5')).resumes).toEqual(['5']);
+    expect((await reconnect(jumped, '15')).resumes).toEqual(['5']);
+    expect(reconcile).toHaveBeenCalledTimes(1);
+  });
+
+  it('takes a service cursor below its own for a reset log: resumes before its oldest frame and reconciles', async () => {
+    const reconcile = vi.fn();
+    const harness = streamHarness({ initialCursor: '50', reconcile });
+    await harness.client.start();
+    const socket = harness.socket();
+    socket.open();
+    socket.receive({ type: 'hello', schemaVersion: 1, currentCursor: '3', oldestRetainedCursor: '1' });
+    await settle();
+    expect(socket.resumes).toEqual(['0']);
+    expect(reconcile).toHaveBeenCalledTimes(1);
+    for (const cursor of ['1', '2', '3', '4']) socket.receive(event(cursor));
+    await settle();
+    expect(harness.accepted.map((d) => [d.cursor, d.presentation])).toEqual([
+      ['1', 'silent'],
+      ['2', 'silent'],
+      ['3', 'silent'],
+      ['4', 'live'],
+    ]);
+    expect((await reconnect(harness, '4', '1')).resumes).toEqual(['4']);
+  });
+
+  it('reconciles when the service no longer holds the frames after its cursor', async () => {
+    const reconcile = vi.fn();
+    const harness = streamHarness({ initialCursor: '10', reconcile });
+    await harness.client.start();
+    const socket = harness.socket();
+    socket.open();
+    socket.receive({ type: 'hello', schemaVersion: 1, currentCursor: '40', oldestRetainedCursor: '30' });
+    await settle();
+    expect(socket.resumes).toEqual(['10']);
+    expect(reconcile).toHaveBeenCalledTimes(1);
+  });
+});
+
 describe('frames', () => {
+  it('steps past a logged frame it cannot read with one log line, and goes on', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const harness = streamHarness();
+    const socket = await connect(harness, '0');
+    const newer = { ...testDelivery(2), kind: 'poll.vote.cast' };
+    socket.receive(event('1'));
+    socket.receive({ type: 'event', schemaVersion: 1, cursor: '2', event: newer });
+    socket.receive({ type: 'poll-closed', schemaVersion: 1, cursor: '3', pollId: testUuid(9) });
+    socket.receive(event('4'));
+    await settle();
+    expect(socket.closedWith).toBeNull();
+    expect(harness.accepted.map((d) => d.cursor)).toEqual(['1', '4']);
+    expect(socket.acks).toEqual(['1', '2', '3', '4']);
+    expect(warn).toHaveBeenCalledTimes(2);
+    expect(JSON.stringify(warn.mock.calls)).not.toContain('poll.vote.cast');
+    warn.mockRestore();
+  });
+
   it('closes with 4002 on an event before hello, and ignores a pong before hello', async () => {
     const harness = streamHarness();
     await harness.client.start();
@@ -354,10 +436,41 @@ describe('reconnect backoff', () => {
       await vi.advanceTimersByTimeAsync(1);
       expect(harness.sockets).toHaveLength(before + 1);
     }
+    // A hello alone is no progress: a service that fails every connection right after its hello
+    // keeps the client at the longest delay.
     harness.socket().open();
     harness.socket().hello('0');
     await settle();
     harness.socket().serverClose(1006);
+    expect(harness.delays.at(-1)).toBe(29970);
+  });
+
+  it('starts the backoff again after an acknowledged frame or a connection that stayed up', async () => {
+    const harness = streamHarness({ random: () => 0.999 });
+    await harness.client.start();
+    for (const delay of [999, 1998, 3996]) {
+      harness.socket().serverClose(1006);
+      expect(harness.delays.at(-1)).toBe(delay);
+      await vi.advanceTimersByTimeAsync(delay);
+    }
+    const acked = harness.socket();
+    acked.open();
+    acked.hello('0');
+    acked.receive(event('1'));
+    await settle();
+    acked.serverClose(1006);
+    expect(harness.delays.at(-1)).toBe(999);
+    await vi.advanceTimersByTimeAsync(999);
+    harness.socket().serverClose(1006);
+    expect(harness.delays.at(-1)).toBe(1998);
+    await vi.advanceTimersByTimeAsync(1998);
+
+    const idle = harness.socket();
+    idle.open();
+    idle.hello('1');
+    await settle();
+    await vi.advanceTimersByTimeAsync(STABLE_CONNECTION_MS);
+    idle.serverClose(1006);
     expect(harness.delays.at(-1)).toBe(999);
   });
 

@@ -10,11 +10,13 @@ import {
   maxCursor,
   type NotificationCursor,
 } from '../../app/contracts/notifications/cursors';
+import { loggableError } from '../../app/api/loggable-error';
 import type { NotificationClientFrame, NotificationServerFrame } from '../../app/contracts/notifications/frames';
 import type { ConnectionValue } from '../../app/contracts/notifications/window-messages';
-import { parseNotificationFrame } from './frame-intake';
+import { readNotificationFrame } from './frame-intake';
 import type { AcceptResult, IncomingDelivery } from './incoming-delivery';
 import { reconnectDelayMs } from './reconnect-backoff';
+import { resumePosition } from './resume-position';
 import { notificationStreamSubprotocols, notificationStreamUrl } from './stream-address';
 import {
   SOCKET_OPEN,
@@ -61,9 +63,13 @@ const DEFAULT_HEARTBEAT_MS = 30000;
 const PING_NONCE_PREFIX = 'browser-';
 // The service answers these when it refuses or no longer accepts the token.
 const REAUTHENTICATE_CODES = new Set([4001, 4003]);
+// A connection that stayed up this long after its hello was healthy, even if it carried nothing.
+export const STABLE_CONNECTION_MS = 10000;
 
 type CloseReason = { readonly code: number; readonly reason: string };
-type QueuedFrame = Exclude<NotificationServerFrame, { type: 'hello' | 'pong' }>;
+type QueuedFrame =
+  | Exclude<NotificationServerFrame, { type: 'hello' | 'pong' }>
+  | { type: 'unreadable-logged'; frameType: string; cursor: NotificationCursor };
 
 interface Connection {
   socket: StreamSocket;
@@ -71,6 +77,8 @@ interface Connection {
   helloCursor: NotificationCursor | null;
   // Frames other than hello and pong are handled strictly one after another.
   queue: Promise<void>;
+  // When its hello arrived (page clock), for telling a healthy connection from a failing one.
+  connectedAt: number | null;
 }
 
 export class NotificationStreamClient {
@@ -87,8 +95,11 @@ export class NotificationStreamClient {
   #reconnectTimer: unknown = undefined;
   #heartbeatTimer: unknown = undefined;
   #handshakeTimer: unknown = undefined;
+  // Delays drawn since the last connection that made progress.
   #backoffCount = 0;
   #cursor: NotificationCursor;
+  // Until the first hello the client knows no position in the service's log.
+  #helloSeen = false;
   #loginRequired = false;
   #pingCounter = 0;
 
@@ -164,7 +175,7 @@ export class NotificationStreamClient {
       }
       const url = notificationStreamUrl(this.#options.apiOrigin, this.#options.channel ?? DEFAULT_CHANNEL);
       const socket = this.#createWebSocket(url, notificationStreamSubprotocols(token));
-      const connection: Connection = { socket, helloCursor: null, queue: Promise.resolve() };
+      const connection: Connection = { socket, helloCursor: null, queue: Promise.resolve(), connectedAt: null };
       this.#connection = connection;
       socket.onmessage = (event) => this.#onMessage(connection, event.data);
       socket.onclose = (event) => this.#onClosed(connection, event.code);
@@ -198,7 +209,7 @@ export class NotificationStreamClient {
     try {
       this.#options.onAuthenticationFailure();
     } catch (error) {
-      console.error('Notification stream authentication-failure handler failed', error);
+      console.error('Notification stream authentication-failure handler failed', loggableError(error));
     }
   }
 
@@ -220,11 +231,13 @@ export class NotificationStreamClient {
 
   #onMessage(connection: Connection, data: unknown): void {
     if (this.#connection !== connection) return;
-    const frame = parseNotificationFrame(data);
-    if (!frame) {
+    const intake = readNotificationFrame(data);
+    if (intake.kind === 'malformed') {
       this.#closeCurrent(connection, CLOSE_MALFORMED);
       return;
     }
+    const frame: NotificationServerFrame | QueuedFrame =
+      intake.kind === 'frame' ? intake.frame : { type: 'unreadable-logged', frameType: intake.type, cursor: intake.cursor };
     if (frame.type === 'hello') {
       void this.#handleHello(connection, frame);
       return;
@@ -240,7 +253,7 @@ export class NotificationStreamClient {
       try {
         await this.#handleFrame(connection, frame);
       } catch (error) {
-        console.error('Notification stream frame handling failed', error);
+        console.error('Notification stream frame handling failed', loggableError(error));
       }
     });
   }
@@ -248,13 +261,12 @@ export class NotificationStreamClient {
   async #handleHello(connection: Connection, frame: Extract<NotificationServerFrame, { type: 'hello' }>): Promise<void> {
     this.#handshakeTimer = this.#cancel(this.#handshakeTimer);
     connection.helloCursor = frame.currentCursor;
-    this.#backoffCount = 0;
+    connection.connectedAt = Date.now();
     this.#loginRequired = false;
     this.#report('connected');
-    // A fresh client does not replay history: it starts at the service's position and
-    // reconciles the unread counts instead.
-    const jump = this.#cursor === '0' && compareCursors(frame.currentCursor, '0') > 0;
-    if (jump) this.#cursor = frame.currentCursor;
+    const position = resumePosition(this.#cursor, !this.#helloSeen, frame);
+    this.#helloSeen = true;
+    this.#cursor = position.cursor;
     this.#send(connection, { type: 'resume', schemaVersion: 1, cursor: this.#cursor });
     this.#startHeartbeat(connection);
     try {
@@ -263,7 +275,7 @@ export class NotificationStreamClient {
       this.#closeCurrent(connection, CLOSE_RECONCILIATION_FAILED);
       return;
     }
-    if (!jump || this.#connection !== connection) return;
+    if (!position.reconcile || this.#connection !== connection) return;
     try {
       await this.#options.reconcile();
     } catch {
@@ -319,6 +331,11 @@ export class NotificationStreamClient {
           this.#options.onNotificationsRemoved?.(frame.eventIds),
         );
         return;
+      case 'unreadable-logged':
+        // Failing on it would stop the stream at this frame for good: step past it.
+        console.warn('Notification stream skipped a frame it cannot read', { type: frame.frameType, cursor: frame.cursor });
+        this.#acknowledge(connection, frame.cursor);
+        return;
       case 'resync-required':
         try {
           await this.#options.reconcile();
@@ -349,8 +366,10 @@ export class NotificationStreamClient {
   }
 
   // Cursor order is not checked: an older cursor is acknowledged and the client keeps the larger.
+  // An acknowledged frame is progress: the backoff starts again.
   #acknowledge(connection: Connection, cursor: NotificationCursor): void {
     this.#cursor = maxCursor(this.#cursor, cursor);
+    this.#backoffCount = 0;
     this.#send(connection, { type: 'ack', schemaVersion: 1, cursor });
   }
 
@@ -392,7 +411,7 @@ export class NotificationStreamClient {
       if (close) connection.socket.close(close.code, close.reason);
       else connection.socket.close();
     } catch (error) {
-      console.error('Notification stream socket close failed', error);
+      console.error('Notification stream socket close failed', loggableError(error));
     }
     this.#onClosed(connection, close?.code);
   }
@@ -403,6 +422,7 @@ export class NotificationStreamClient {
     this.#handshakeTimer = this.#cancel(this.#handshakeTimer);
     this.#heartbeatTimer = this.#cancel(this.#heartbeatTimer);
     this.#connection = null;
+    if (connection.connectedAt !== null && Date.now() - connection.connectedAt >= STABLE_CONNECTION_MS) this.#backoffCount = 0;
     if (code !== undefined && REAUTHENTICATE_CODES.has(code)) {
       void this.#reauthenticate();
       return;
@@ -427,7 +447,7 @@ export class NotificationStreamClient {
     try {
       this.#options.onConnectionChange?.(connection);
     } catch (error) {
-      console.error('Notification stream connection listener failed', error);
+      console.error('Notification stream connection listener failed', loggableError(error));
     }
   }
 

@@ -19,6 +19,18 @@ describe('stream address', () => {
     },
   );
 
+  it('allows plain http only towards this machine, and only in a development build', () => {
+    expect(notificationStreamUrl('http://localhost:8080', 'browser-stream', true)).toBe('ws://localhost:8080/v1/notifications/ws?channel=browser-stream');
+    for (const [origin, development] of [
+      ['http://127.0.0.1:5180', false],
+      ['http://api.acme.example', true],
+      ['http://10.0.0.1', true],
+    ] as const) {
+      expect(() => notificationStreamUrl(origin, 'browser-stream', development)).toThrow('Notification Service requires a trusted HTTP API origin');
+    }
+    expect(notificationStreamUrl('https://api.acme.example', 'browser-stream', false)).toBe('wss://api.acme.example/v1/notifications/ws?channel=browser-stream');
+  });
+
   it('carries the token unchanged in the second subprotocol', () => {
     expect(notificationStreamSubprotocols('abc.DEF-123')).toEqual(['qiro.notifications.v1', 'qiro.token.abc.DEF-123']);
   });
