@@ -131,11 +131,25 @@ TEST_F(HostTest, ShellEventsReachTheListeningWindowOnTheMainThreadWithoutSource)
   EXPECT_NE(fakes_.windows.window("notification-service").scripts[0].find(
                 R"({"event":"qiro:desktop-state","payload":{"type":"x","version":1},"source":null})"),
             std::string::npos);
+  // On the main thread itself, at once: an exit asked for next cannot drop it, and the event a
+  // command causes goes out before the command's reply.
+  std::vector<std::size_t> scripts_at_reply;
+  host_.set_command_handler([this, &scripts_at_reply](CommandCall call) {
+    host_.emit_to("notification-service", "qiro:desktop-state", nlohmann::json{{"type", "lock-state"}});
+    host_.exit(0);
+    scripts_at_reply.push_back(fakes_.windows.window("notification-service").scripts.size());
+    call.reply(CommandOutcome(Json(nullptr)));
+    return true;
+  });
+  EXPECT_EQ(send("notification-service", call("notification-service", "read_desktop_state")), R"({"ok":null})");
+  EXPECT_EQ(scripts_at_reply, (std::vector<std::size_t>{2}));
+  EXPECT_NE(fakes_.windows.window("notification-service").scripts[1].find(R"("payload":{"type":"lock-state"})"),
+            std::string::npos);
   // A new document drops the listeners of the old one.
   host_.on_document_committed("notification-service", "qiro://localhost/notification-service.html");
   host_.emit_to("notification-service", "qiro:desktop-state", nullptr);
   fakes_.windows.run_posted();
-  EXPECT_EQ(fakes_.windows.window("notification-service").scripts.size(), 1u);
+  EXPECT_EQ(fakes_.windows.window("notification-service").scripts.size(), 2u);
 }
 
 TEST_F(HostTest, NavigationAwayIsRefusedAndScopedLinksOpenOutside) {
