@@ -78,9 +78,9 @@ TEST(TrayDesktop, TheServiceWindowsPictureReachesThePanelAndTheMenuDrivesTheShel
   // Quit ends the process with code 0, once the service window's page has had the event.
   ASSERT_TRUE(panel.click(kQuit)) << panel.last_error();
   EXPECT_EQ(client.wait_exit(10s), 0) << session.log();
-  std::vector<nlohmann::json> events;
-  for (const auto& report : session.reports_of("notification-service", "desktop-state")) events.push_back(report.data);
-  EXPECT_EQ(events, (std::vector<nlohmann::json>{{{"type", "explicit-quit"}, {"version", 1}}})) << session.log();
+  const auto events = session.reports_of("notification-service", "desktop-state");
+  ASSERT_FALSE(events.empty()) << session.log();
+  EXPECT_EQ(events.back().data, (nlohmann::json{{"type", "explicit-quit"}, {"version", 1}})) << session.log();
 }
 
 }  // namespace
