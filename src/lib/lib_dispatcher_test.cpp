@@ -331,6 +331,7 @@ TEST_F(DispatcherTest, UpdateCommandsReachTheUpdateServiceFromAnyWindow) {
     // command's own work fails: neither decoding nor a gate stopped it.
     ASSERT_FALSE(answer.reply->ok()) << command;
     EXPECT_EQ(answer.reply->error().kind, CommandError::Failed) << command << ": " << text_of(answer);
+    EXPECT_EQ(text_of(answer), "QIRO_UPDATE_PUBKEY is not configured for this desktop build") << command;
   }
 }
 
@@ -391,6 +392,7 @@ TEST_F(DispatcherTest, ActiveOrganizationMayBeNullOrAbsent) {
   Answer unknown = call("set_active_notification_organization", json{{"organizationId", "a.b"}}, "main");
   ASSERT_TRUE(unknown.reply && !unknown.reply->ok());
   EXPECT_EQ(unknown.reply->error().kind, CommandError::Failed) << text_of(unknown);
+  EXPECT_EQ(text_of(unknown), "Organization profile not found");
 }
 
 TEST_F(DispatcherTest, CommandsWithoutAGateAnswerEveryCaller) {

@@ -5,7 +5,13 @@
 #include <regex>
 #include <thread>
 
+#include "desktop_state_authority.h"
+#include "desktop_state_notifier.h"
 #include "lib_bridge_script.h"
+#include "lib_dispatcher.h"
+#include "lib_managed_state.h"
+#include "lib_task_runtime.h"
+#include "platform_lock_probe_fake.h"
 #include "lib_test_support.h"
 
 namespace qiro::lib {
@@ -150,6 +156,36 @@ TEST_F(HostTest, ShellEventsReachTheListeningWindowOnTheMainThreadWithoutSource)
   host_.emit_to("notification-service", "qiro:desktop-state", nullptr);
   fakes_.windows.run_posted();
   EXPECT_EQ(fakes_.windows.window("notification-service").scripts.size(), 2u);
+}
+
+// The whole road of read_desktop_state: dispatcher, authority, notifier, host and the page's
+// delivery script, read where the page reads it.
+TEST_F(HostTest, TheLockEventThatReadDesktopStateCausesReachesThePageBeforeItsReply) {
+  ManagedState state;
+  TaskRuntime runtime;
+  auto probe = std::make_shared<platform::FakeLockStateProbe>(platform::LockState::Locked);
+  state.manage(std::make_shared<desktop_state::DesktopStateAuthority>(
+      probe, std::make_shared<desktop_state::HostDesktopStateNotifier>(host_)));
+  CommandDispatcher dispatcher(host_, state, runtime);
+  host_.set_command_handler(dispatcher.handler());
+  ASSERT_EQ(send("notification-service", call("notification-service", "plugin:event|listen", Json{{"event", "qiro:desktop-state"}})),
+            R"({"ok":1})");
+
+  const auto& scripts = fakes_.windows.window("notification-service").scripts;
+  std::vector<std::string> seen_at_reply;
+  std::string reply;
+  host_.on_page_message("notification-service",
+                        {call("notification-service", "read_desktop_state").dump(), "qiro://localhost/notification-service.html"},
+                        [&](std::string json) {
+                          seen_at_reply = scripts;
+                          reply = std::move(json);
+                        });
+  ASSERT_EQ(seen_at_reply.size(), 1u);
+  EXPECT_NE(seen_at_reply[0].find(R"({"event":"qiro:desktop-state","payload":{"state":"locked","type":"lock-state","version":1},"source":null})"),
+            std::string::npos)
+      << seen_at_reply[0];
+  EXPECT_EQ(reply, R"({"ok":{"lockState":"locked","mainWindow":{"visible":false,"minimized":false,"focused":false},)"
+                   R"("powerState":"active","explicitQuit":false}})");
 }
 
 TEST_F(HostTest, NavigationAwayIsRefusedAndScopedLinksOpenOutside) {
