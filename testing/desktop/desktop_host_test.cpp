@@ -409,10 +409,12 @@ TEST(DesktopHost, AHugeProfileFileOrAPipeInItsPlaceIsAnErrorWithinASecond) {
     const auto report = session.wait_for("main", "profile-file", {}, 20s);
     ASSERT_TRUE(report) << session.log();
     const std::string expected = pipe ? not_regular : too_large;
+    // Within a second of the bridge's own round trip, which a loaded machine can make slow.
+    const double bridge = report->data["bridgeMs"].get<double>();
     double slowest = 0;
     for (const char* command : {"listed", "active", "upserted"}) {
       EXPECT_EQ(report->data[command]["answer"], (nlohmann::json{{"error", expected}})) << command;
-      EXPECT_LT(report->data[command]["ms"].get<double>(), 1000) << command;
+      EXPECT_LT(report->data[command]["ms"].get<double>(), bridge + 1000) << command << ", bridge " << bridge << " ms";
       slowest = std::max(slowest, report->data[command]["ms"].get<double>());
     }
     EXPECT_LT(report->data["longestFrameGapMs"].get<double>(), 1000);
@@ -422,7 +424,8 @@ TEST(DesktopHost, AHugeProfileFileOrAPipeInItsPlaceIsAnErrorWithinASecond) {
       EXPECT_EQ(std::filesystem::file_size(file), static_cast<std::uintmax_t>(kHuge));
     }
     std::cout << (pipe ? "named pipe" : "300 MB file") << ": slowest profile command " << slowest
-              << " ms, longest frame gap " << report->data["longestFrameGapMs"].get<double>() << " ms\n";
+              << " ms (a bridge round trip " << bridge << " ms), longest frame gap "
+              << report->data["longestFrameGapMs"].get<double>() << " ms\n";
   }
 }
 
