@@ -180,12 +180,16 @@ std::vector<Capability> build_capabilities() {
        {"qiro-toast"},
        {"core:event:default", window("show"), window("hide"), window("set_always_on_top"),
         window("set_position"), window("set_size"), window("current_monitor"), window("scale_factor")}},
-      // close and destroy: the toast presenter closes and re-creates the toast window.
       {"notification-service",
        {"notification-service"},
        {"core:event:default", window("show"), window("get_all_windows"), window("set_focus"),
-        window("unminimize"), window("close"), window("destroy"), "core:webview:allow-create-webview-window",
-        "notification:default"}},
+        window("unminimize"), "core:webview:allow-create-webview-window", "notification:default"}},
+      // The toast presenter closes and re-creates the toast window, and no other: destroying
+      // main would skip its hide-on-close rule.
+      {"notification-service-toast",
+       {"notification-service"},
+       {window("close"), window("destroy")},
+       {"qiro-toast"}},
   };
 }
 
@@ -199,10 +203,13 @@ std::optional<ResolvedPermissions> resolve_permissions(const std::map<std::strin
       if (!expand(manifests, manifest, identifier, expansion)) return std::nullopt;
     }
     Grant grant;
-    for (const auto& label : capability.windows) {
-      auto pattern = base::GlobPattern::compile(label);
-      if (!pattern) return std::nullopt;
-      grant.windows.push_back(std::move(*pattern));
+    for (const auto& [labels, patterns] : {std::pair{&capability.windows, &grant.windows},
+                                           std::pair{&capability.targets, &grant.targets}}) {
+      for (const auto& label : *labels) {
+        auto pattern = base::GlobPattern::compile(label);
+        if (!pattern) return std::nullopt;
+        patterns->push_back(std::move(*pattern));
+      }
     }
     for (const auto& command : expansion.allowed)
       if (!expansion.denied.contains(command)) resolved.commands[command].push_back(grant);
@@ -233,12 +240,16 @@ bool scope_allows(const UrlScope& scope, std::string_view link) {
 }
 
 CommandDecision decide_framework_command(const ResolvedPermissions& resolved, std::string_view wire,
-                                         std::string_view window_label, std::optional<std::string_view> link) {
+                                         std::string_view window_label, std::optional<std::string_view> link,
+                                         std::optional<std::string_view> target) {
   auto entry = resolved.commands.find(std::string(wire));
   if (entry == resolved.commands.end()) return CommandDecision::NotGranted;
+  auto any_matches = [](const std::vector<base::GlobPattern>& patterns, std::string_view label) {
+    return std::any_of(patterns.begin(), patterns.end(), [&](const base::GlobPattern& p) { return p.matches(label); });
+  };
   bool granted = std::any_of(entry->second.begin(), entry->second.end(), [&](const Grant& grant) {
-    return std::any_of(grant.windows.begin(), grant.windows.end(),
-                       [&](const base::GlobPattern& p) { return p.matches(window_label); });
+    if (!any_matches(grant.windows, window_label)) return false;
+    return grant.targets.empty() || any_matches(grant.targets, target.value_or(window_label));
   });
   if (!granted) return CommandDecision::NotGranted;
   constexpr std::string_view prefix = "plugin:";

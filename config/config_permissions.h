@@ -40,6 +40,8 @@ enum class ExecutionContext { Local, Remote };
 
 struct Grant {
   std::vector<base::GlobPattern> windows;
+  // The windows a window command of this grant may act on; empty: any window.
+  std::vector<base::GlobPattern> targets;
   std::vector<base::GlobPattern> webviews;
   ExecutionContext context = ExecutionContext::Local;
   std::optional<UrlScope> scope;  // command-specific; none in this build
@@ -50,6 +52,7 @@ struct Capability {
   std::string identifier;
   std::vector<std::string> windows;
   std::vector<std::string> permissions;  // qualified: "core:window:allow-show", "notification:default"
+  std::vector<std::string> targets;      // labels its window commands may act on; empty: any
 };
 
 struct ResolvedPermissions {
@@ -68,10 +71,12 @@ struct ResolvedPermissions {
 
 enum class CommandDecision { Allowed, NotGranted, OutsideScope };
 
-// The link is checked against the module's global scope for commands of modules that have one.
+// The link is checked against the module's global scope for commands of modules that have one;
+// the target (the window a window command acts on) against the grant's targets.
 [[nodiscard]] CommandDecision decide_framework_command(const ResolvedPermissions& resolved,
                                                        std::string_view wire_name, std::string_view window_label,
-                                                       std::optional<std::string_view> link = std::nullopt);
+                                                       std::optional<std::string_view> link = std::nullopt,
+                                                       std::optional<std::string_view> target = std::nullopt);
 
 [[nodiscard]] bool scope_allows(const UrlScope& scope, std::string_view link);
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <string_view>
 
 namespace qiro::config {
 namespace {
@@ -34,8 +36,6 @@ TEST(GrantDecisionTest, DecidesByWindowLabel) {
       {"plugin:window|destroy", "main", D::NotGranted},
       {"plugin:window|destroy", "qiro-toast", D::NotGranted},
       {"plugin:window|destroy", "qiro-call-pip", D::NotGranted},
-      {"plugin:window|close", "notification-service", D::Allowed},
-      {"plugin:window|destroy", "notification-service", D::Allowed},
       {"plugin:window|set_size", "notification-service", D::NotGranted},
       {"plugin:window|set_size", "qiro-toast", D::Allowed},
       {"plugin:window|set_size", "main", D::Allowed},
@@ -66,6 +66,34 @@ TEST(GrantDecisionTest, DecidesByWindowLabel) {
   for (const auto& c : cases)
     EXPECT_STREQ(to_string(decide_framework_command(resolved(), c.command, c.label)), to_string(c.expected))
         << c.command << " from " << c.label;
+}
+
+// The service window may close and destroy the toast window, and no other window.
+TEST(GrantDecisionTest, TheServiceWindowClosesOnlyTheToastWindow) {
+  using D = CommandDecision;
+  struct Case {
+    const char* command;
+    const char* caller;
+    std::optional<std::string_view> target;
+    D expected;
+  } cases[] = {
+      {"plugin:window|close", "notification-service", "qiro-toast", D::Allowed},
+      {"plugin:window|destroy", "notification-service", "qiro-toast", D::Allowed},
+      {"plugin:window|close", "notification-service", "main", D::NotGranted},
+      {"plugin:window|destroy", "notification-service", "main", D::NotGranted},
+      {"plugin:window|destroy", "notification-service", "qiro-call-pip", D::NotGranted},
+      {"plugin:window|destroy", "notification-service", std::nullopt, D::NotGranted},  // itself
+      {"plugin:window|destroy", "notification-service", "qiro-toast*", D::NotGranted},
+      {"plugin:window|destroy", "main", "qiro-toast", D::NotGranted},
+      {"plugin:window|destroy", "qiro-toast", "qiro-toast", D::NotGranted},
+      // Grants without targets act on any window.
+      {"plugin:window|show", "notification-service", "main", D::Allowed},
+      {"plugin:window|set_size", "main", "qiro-call-pip", D::Allowed},
+  };
+  for (const auto& c : cases)
+    EXPECT_STREQ(to_string(decide_framework_command(resolved(), c.command, c.caller, std::nullopt, c.target)),
+                 to_string(c.expected))
+        << c.command << " from " << c.caller << " on " << c.target.value_or("<caller>");
 }
 
 TEST(GrantDecisionTest, OpenerLinksStayInsideTheGlobalScope) {
@@ -104,6 +132,12 @@ TEST(ResolvedPermissionsTest, GrantsEveryWindowItsCommandCount) {
   EXPECT_EQ(per_label["qiro-call-pip"], 128);
   EXPECT_EQ(per_label["qiro-toast"], 11);
   EXPECT_EQ(per_label["notification-service"], 27);  // 25 and the toast window's close and destroy
+  for (const char* toast_only : {"plugin:window|close", "plugin:window|destroy"}) {
+    const auto& grants = resolved().commands.at(toast_only);
+    ASSERT_EQ(grants.size(), 1u) << toast_only;
+    ASSERT_EQ(grants[0].targets.size(), 1u) << toast_only;
+    EXPECT_EQ(grants[0].targets[0].text(), "qiro-toast");
+  }
   EXPECT_EQ(resolved().commands.size(), 130u);
 }
 

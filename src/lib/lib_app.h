@@ -2,7 +2,9 @@
 // What the program's callbacks (setup hook, window events, run events, second launch) are
 // given: the configuration, the managed services, the windows and the application.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "config_context.h"
 #include "lib_host_app.h"
@@ -17,6 +19,9 @@ struct App {
   platform::WindowSystem& windows;
   HostApp& host;
 };
+
+// This process's command line as the kernel holds it, the program first.
+[[nodiscard]] std::vector<std::string> process_command_line();
 
 // A service the program cannot run without is not managed: one line on standard error, exit
 // code 101.

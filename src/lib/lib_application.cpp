@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "lib_app_identity.h"
@@ -35,20 +33,6 @@ namespace fs = std::filesystem;
 [[noreturn]] void end_process(int code) {
   std::fflush(nullptr);
   std::_Exit(code);
-}
-
-std::vector<std::string> command_line() {
-  std::ifstream file("/proc/self/cmdline", std::ios::binary);
-  const std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::vector<std::string> arguments;
-  std::size_t start = 0;
-  while (start < raw.size()) {
-    const std::size_t end = raw.find('\0', start);
-    arguments.push_back(raw.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return arguments;
 }
 
 std::optional<std::string> working_directory() {
@@ -193,7 +177,7 @@ Plugin single_instance_plugin(
     if (!folder) fail_build("cannot determine the runtime folder");
     const SingleInstancePaths paths = single_instance_paths(*folder, identifier);
     auto guard = std::make_shared<platform::LinuxSingleInstanceGuard>(paths.lock_file, paths.socket);
-    const std::string payload = platform::encode_hand_over(working_directory(), command_line());
+    const std::string payload = platform::encode_hand_over(working_directory(), process_command_line());
     App& app = application.app();
     auto role = guard->claim(payload, [&app, on_second_instance](platform::HandOver hand_over) {
       on_second_instance(app, hand_over.arguments, hand_over.working_directory);

@@ -16,6 +16,7 @@ enum class CommandError {
   InvalidArgument,  // an argument is missing or has the wrong type or range
   Denied,           // the calling window may not use this command
   Failed,           // the command's own checks or work failed
+  Unanswered,       // the process is ending: the call is never answered, its promise stays pending
 };
 
 using CommandOutcome = base::Result<nlohmann::ordered_json, CommandError>;

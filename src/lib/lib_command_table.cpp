@@ -101,7 +101,7 @@ CommandOutcome check_update(const CommandContext&, HostApp*,
 
 CommandOutcome install_update(const CommandContext& context, HostApp*,
                               const std::shared_ptr<self_update::UpdateService>& updates) {
-  return updates->install([&app = context.app](int code) { app.exit(code); });
+  return updates->install(exit_from_main_thread(context.app));
 }
 
 // The tray is looked up only once the picture has passed its checks; none is "unavailable".
@@ -170,6 +170,10 @@ std::vector<CommandEntry> build_command_table() {
 }
 
 }  // namespace
+
+std::function<void(int)> exit_from_main_thread(HostApp& app) {
+  return [&app](int code) { app.run_on_main_thread([&app, code] { app.exit(code); }); };
+}
 
 CommandOutcome CommandContext::run_blocking(std::function<CommandOutcome()> job) const {
   std::optional<CommandOutcome> outcome = runtime.run_blocking(std::move(job));

@@ -123,6 +123,9 @@ template <typename Handler, typename... Decoders>
 // The 18 commands of the shell.
 [[nodiscard]] std::span<const CommandEntry> command_table();
 
+// For a task on the pool: asks the application's exit from the event loop's own thread.
+[[nodiscard]] std::function<void(int)> exit_from_main_thread(HostApp& app);
+
 // nullptr when no entry has exactly this name (no case folding, trimming or prefix match).
 [[nodiscard]] const CommandEntry* find_command(std::span<const CommandEntry> table, std::string_view name);
 

@@ -35,7 +35,7 @@ bool CommandDispatcher::dispatch(CommandCall call) {
   const CommandContext context{app_, state_, runtime_, entry->name};
   if (entry->mode == CommandMode::Synchronous) {
     CommandOutcome outcome = run_guarded(*entry, context, call);
-    call.reply(std::move(outcome));
+    answer(std::move(call.reply), std::move(outcome));
     return true;
   }
 
@@ -43,15 +43,21 @@ bool CommandDispatcher::dispatch(CommandCall call) {
   // refuses the task can still answer.
   auto reply = call.reply;
   auto owned = std::make_shared<CommandCall>(std::move(call));
-  const bool started = runtime_.spawn([entry, context, owned] {
+  const bool started = runtime_.spawn([this, entry, context, owned] {
     CommandOutcome outcome = run_guarded(*entry, context, *owned);
-    owned->reply(std::move(outcome));
+    answer(std::move(owned->reply), std::move(outcome));
   });
   if (!started) {
     reply(command_failure(CommandError::Failed, "command `" + std::string(entry->name) +
                                                     "` cannot start: the shell is shutting down"));
   }
   return true;
+}
+
+void CommandDispatcher::answer(std::function<void(CommandOutcome)> reply, CommandOutcome outcome) {
+  if (outcome.ok() || outcome.error().kind != CommandError::Unanswered) return reply(std::move(outcome));
+  std::lock_guard lock(unanswered_mutex_);
+  unanswered_.push_back(std::move(reply));
 }
 
 CommandHandler CommandDispatcher::handler() {

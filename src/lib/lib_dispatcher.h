@@ -2,7 +2,10 @@
 // The one entry of the pages into the shell's own commands. The host hands it every call that
 // is not a framework command.
 
+#include <functional>
+#include <mutex>
 #include <span>
+#include <vector>
 
 #include "lib_command_call.h"
 #include "lib_command_table.h"
@@ -29,10 +32,17 @@ class CommandDispatcher {
   [[nodiscard]] CommandHandler handler();
 
  private:
+  // Sends the outcome, unless it is Unanswered.
+  void answer(std::function<void(CommandOutcome)> reply, CommandOutcome outcome);
+
   HostApp& app_;
   ManagedState& state_;
   TaskRuntime& runtime_;
   std::span<const CommandEntry> table_;
+  // The replies of calls left unanswered because the process is ending: kept, so that no
+  // dropped handle answers for them.
+  std::mutex unanswered_mutex_;
+  std::vector<std::function<void(CommandOutcome)>> unanswered_;
 };
 
 }  // namespace qiro::lib

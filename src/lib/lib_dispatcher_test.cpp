@@ -331,26 +331,29 @@ TEST_F(DispatcherTest, UpdateCommandsReachTheUpdateServiceFromAnyWindow) {
     // command's own work fails: neither decoding nor a gate stopped it.
     ASSERT_FALSE(answer.reply->ok()) << command;
     EXPECT_EQ(answer.reply->error().kind, CommandError::Failed) << command << ": " << text_of(answer);
+    EXPECT_EQ(text_of(answer), "QIRO_UPDATE_PUBKEY is not configured for this desktop build") << command;
   }
 }
 
 TEST_F(DispatcherTest, LeaseMsMustBeANonNegativeIntegerOf64Bits) {
   manage_storage();
-  const std::vector<std::string> refused = {"1500.5", "-1", R"("10")", "1e3", "1500.0", "null", "true", "[]",
-                                            "18446744073709551616"};
-  for (const std::string& lease : refused) {
-    json arguments = json::parse(R"({"organizationId":"a","ownerId":"o","leaseMs":)" + lease + "}");
+  const std::string refusal =
+      "invalid argument `leaseMs` of command `try_acquire_refresh_lease`: expected a non-negative integer that fits in 64 bits";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"1500.5", refusal}, {"-1", refusal}, {R"("10")", refusal}, {"1e3", refusal}, {"1500.0", refusal},
+      {"true", refusal}, {"[]", refusal}, {"18446744073709551616", refusal}, {"null", refusal},
+      // Decoded: the registry judges the range itself.
+      {"0", "invalid refresh lease duration"},
+      {"18446744073709551615", "invalid refresh lease duration"},
+      {"1500", "true"},
+  };
+  for (const auto& [lease, reply] : cases) {
+    json arguments = json::parse(R"({"organizationId":"acme.example","ownerId":"o","leaseMs":)" + lease + "}");
     Answer answer = call("try_acquire_refresh_lease", arguments, "main");
-    ASSERT_TRUE(answer.reply && !answer.reply->ok()) << lease;
-    EXPECT_EQ(answer.reply->error().kind, CommandError::InvalidArgument) << lease << ": " << text_of(answer);
-  }
-  for (const char* lease : {"0", "1500", "18446744073709551615"}) {
-    json arguments = json::parse(std::string(R"({"organizationId":"a","ownerId":"o","leaseMs":)") + lease + "}");
-    Answer answer = call("try_acquire_refresh_lease", arguments, "main");
-    ASSERT_TRUE(answer.reply) << lease;
-    // Decoded: the registry judges the range itself.
-    EXPECT_TRUE(answer.reply->ok() || answer.reply->error().kind == CommandError::Failed)
-        << lease << ": " << text_of(answer);
+    EXPECT_EQ(text_of(answer), reply) << lease;
+    if (answer.reply && !answer.reply->ok() && reply == refusal) {
+      EXPECT_EQ(answer.reply->error().kind, CommandError::InvalidArgument) << lease;
+    }
   }
 }
 
@@ -389,6 +392,7 @@ TEST_F(DispatcherTest, ActiveOrganizationMayBeNullOrAbsent) {
   Answer unknown = call("set_active_notification_organization", json{{"organizationId", "a.b"}}, "main");
   ASSERT_TRUE(unknown.reply && !unknown.reply->ok());
   EXPECT_EQ(unknown.reply->error().kind, CommandError::Failed) << text_of(unknown);
+  EXPECT_EQ(text_of(unknown), "Organization profile not found");
 }
 
 TEST_F(DispatcherTest, CommandsWithoutAGateAnswerEveryCaller) {
@@ -520,6 +524,26 @@ TEST_F(DispatcherOwnTableTest, DecodingStopsAtTheFirstFailure) {
   EXPECT_EQ(decoded_after, 0);
   EXPECT_EQ(text_of(call_with(own, "ordered", json{{"first", "x"}}, "main")), "null");
   EXPECT_EQ(decoded_after, 1);
+}
+
+// The update's install road: once the exit is asked (from the loop's own thread), the page
+// is answered nothing more.
+TEST_F(DispatcherOwnTableTest, AnUnansweredCallGetsNoReplyAndTheExitIsAskedOnTheMainThread) {
+  table.push_back(open_command(
+      "ending", CommandMode::Asynchronous,
+      [](const CommandContext& context, HostApp*) -> CommandOutcome {
+        exit_from_main_thread(context.app)(0);
+        return command_failure(CommandError::Unanswered, "the process is ending");
+      },
+      args::App{}));
+  CommandDispatcher own(app, state, runtime, table);
+  app.hold_main_thread_work();
+  Answer answer = call_with(own, "ending", json::object(), "main");
+  EXPECT_TRUE(answer.handled);
+  EXPECT_EQ(answer.replies, 0) << text_of(answer);
+  EXPECT_TRUE(app.exit_codes().empty()) << "the exit was asked off the main thread";
+  app.run_held();
+  EXPECT_EQ(app.exit_codes(), std::vector<int>{0});
 }
 
 TEST_F(DispatcherTest, HandlerForwardsToTheDispatcher) {

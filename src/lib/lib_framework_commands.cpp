@@ -405,13 +405,26 @@ const std::map<std::string_view, Handler>& implemented() {
   return table;
 }
 
+// The window a window command would act on, for grants limited to some windows: "label",
+// absent or null for the caller; a label of another type targets no window.
+std::optional<std::string_view> window_command_target(std::string_view command, const Json* arguments) {
+  constexpr std::string_view kWindowCommand = "plugin:window|";
+  if (command.substr(0, kWindowCommand.size()) != kWindowCommand || arguments == nullptr) return std::nullopt;
+  const auto label = arguments->find("label");
+  if (label == arguments->end() || label->is_null()) return std::nullopt;
+  if (!label->is_string()) return std::string_view();
+  return std::string_view(label->get_ref<const std::string&>());
+}
+
 }  // namespace
 
 bool is_framework_command(std::string_view name) { return name.substr(0, kFrameworkPrefix.size()) == kFrameworkPrefix; }
 
 CommandOutcome run_framework_command(FrameworkContext& context, std::string_view command, std::string_view caller,
                                      const nlohmann::ordered_json* arguments) {
-  if (config::decide_framework_command(context.permissions, command, caller) != config::CommandDecision::Allowed) {
+  const Json* object = arguments != nullptr && arguments->is_object() ? arguments : nullptr;
+  if (config::decide_framework_command(context.permissions, command, caller, std::nullopt,
+                                       window_command_target(command, object)) != config::CommandDecision::Allowed) {
     return command_failure(CommandError::Denied,
                            "command " + std::string(command) + " is not allowed for the window " + std::string(caller));
   }
@@ -420,7 +433,6 @@ CommandOutcome run_framework_command(FrameworkContext& context, std::string_view
   if (handler == table.end()) {
     return command_failure(CommandError::Failed, "command " + std::string(command) + " is not available in this host");
   }
-  const Json* object = arguments != nullptr && arguments->is_object() ? arguments : nullptr;
   const Arguments decoded(command, object);
   return handler->second(Call{context, decoded, caller});
 }

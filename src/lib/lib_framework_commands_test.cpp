@@ -74,6 +74,20 @@ TEST_F(FrameworkCommandsTest, TheGrantTableDecidesBeforeAnythingRuns) {
   EXPECT_TRUE(fakes_.windows.has_window("main"));
 }
 
+TEST_F(FrameworkCommandsTest, TheServiceWindowMayCloseAndDestroyTheToastWindowOnly) {
+  for (const char* command : {"plugin:window|close", "plugin:window|destroy"}) {
+    for (const Json& arguments : {Json{{"label", "main"}}, Json::object(), Json{{"label", 7}}}) {
+      EXPECT_EQ(error_of(call(command, "notification-service", arguments)),
+                std::string("command ") + command + " is not allowed for the window notification-service")
+          << arguments.dump();
+    }
+  }
+  EXPECT_TRUE(fakes_.windows.has_window("main"));
+  EXPECT_TRUE(fakes_.windows.has_window("notification-service"));
+  ASSERT_TRUE(call("plugin:window|destroy", "notification-service", Json{{"label", "qiro-toast"}}).ok());
+  EXPECT_FALSE(fakes_.windows.has_window("qiro-toast"));
+}
+
 TEST_F(FrameworkCommandsTest, AGrantedCommandWithoutImplementationAnswersAnError) {
   EXPECT_EQ(error_of(call("plugin:app|version", "main")), "command plugin:app|version is not available in this host");
   EXPECT_EQ(error_of(call("plugin:notification|notify", "notification-service")),

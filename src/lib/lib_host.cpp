@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <thread>
 
 #include "lib_bridge_script.h"
 #include "lib_navigation.h"
@@ -66,6 +67,7 @@ void Host::attach(platform::WindowSystem& windows) {
   assert(windows_ == nullptr && "the host is attached once");
   windows_ = &windows;
   events_ = std::make_unique<EventBus>(windows);
+  loop_thread_ = std::this_thread::get_id();
 }
 
 platform::PlatformResult<platform::Done> Host::create_configured_windows() {
@@ -98,11 +100,16 @@ platform::PlatformResult<platform::Done> Host::create_page_window(platform::Wind
 
 void Host::emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload) {
   // The shell's own events keep the byte order of their keys, which the sorted JSON gives.
-  auto delivery = [this, label = std::string(label), event = std::string(event),
-                   text = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)] {
+  std::string text = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  // On the loop's own thread the event goes out at once, so that it reaches the page before
+  // the reply of the command that caused it and before an exit asked for next.
+  if (std::this_thread::get_id() == loop_thread_) {
     if (events_) events_->emit_to(label, event, Json::parse(text), std::nullopt);
-  };
-  run_on_main_thread(std::move(delivery));
+    return;
+  }
+  run_on_main_thread([this, label = std::string(label), event = std::string(event), text = std::move(text)] {
+    if (events_) events_->emit_to(label, event, Json::parse(text), std::nullopt);
+  });
 }
 
 void Host::run_on_main_thread(std::function<void()> work) {

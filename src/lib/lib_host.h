@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "config_context.h"
@@ -90,6 +91,7 @@ class Host final : public HostApp, public platform::WindowSystemDelegate {
   CommandHandler command_handler_;
   WindowEventHandler window_event_handler_;
   std::vector<std::string> page_scripts_;
+  std::thread::id loop_thread_;
 };
 
 // The page's reply for an outcome: {"ok": value} or {"error": text}.

@@ -1,7 +1,8 @@
 #pragma once
 // A HostApp for unit tests: records every event and exit request; main-thread work runs at once
-// on the calling thread.
+// on the calling thread, or waits until the test runs it.
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,7 +25,27 @@ class RecordingHostApp final : public HostApp {
     std::lock_guard lock(mutex_);
     events_.push_back({std::string(label), std::string(event), payload});
   }
-  void run_on_main_thread(std::function<void()> work) override { work(); }
+  void run_on_main_thread(std::function<void()> work) override {
+    {
+      std::lock_guard lock(mutex_);
+      if (hold_main_thread_work_) return held_.push_back(std::move(work));
+    }
+    work();
+  }
+  // From now on, main-thread work waits for run_held() instead of running at once.
+  void hold_main_thread_work() {
+    std::lock_guard lock(mutex_);
+    hold_main_thread_work_ = true;
+  }
+  // Runs the held work on the calling thread, in order.
+  void run_held() {
+    std::vector<std::function<void()>> work;
+    {
+      std::lock_guard lock(mutex_);
+      work.swap(held_);
+    }
+    for (auto& w : work) w();
+  }
   void exit(int code) override {
     std::lock_guard lock(mutex_);
     exit_codes_.push_back(code);
@@ -43,6 +64,8 @@ class RecordingHostApp final : public HostApp {
   mutable std::mutex mutex_;
   std::vector<Event> events_;
   std::vector<int> exit_codes_;
+  bool hold_main_thread_work_ = false;
+  std::vector<std::function<void()>> held_;
 };
 
 }  // namespace qiro::lib

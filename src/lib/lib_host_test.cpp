@@ -5,7 +5,13 @@
 #include <regex>
 #include <thread>
 
+#include "desktop_state_authority.h"
+#include "desktop_state_notifier.h"
 #include "lib_bridge_script.h"
+#include "lib_dispatcher.h"
+#include "lib_managed_state.h"
+#include "lib_task_runtime.h"
+#include "platform_lock_probe_fake.h"
 #include "lib_test_support.h"
 
 namespace qiro::lib {
@@ -131,11 +137,55 @@ TEST_F(HostTest, ShellEventsReachTheListeningWindowOnTheMainThreadWithoutSource)
   EXPECT_NE(fakes_.windows.window("notification-service").scripts[0].find(
                 R"({"event":"qiro:desktop-state","payload":{"type":"x","version":1},"source":null})"),
             std::string::npos);
+  // On the main thread itself, at once: an exit asked for next cannot drop it, and the event a
+  // command causes goes out before the command's reply.
+  std::vector<std::size_t> scripts_at_reply;
+  host_.set_command_handler([this, &scripts_at_reply](CommandCall call) {
+    host_.emit_to("notification-service", "qiro:desktop-state", nlohmann::json{{"type", "lock-state"}});
+    host_.exit(0);
+    scripts_at_reply.push_back(fakes_.windows.window("notification-service").scripts.size());
+    call.reply(CommandOutcome(Json(nullptr)));
+    return true;
+  });
+  EXPECT_EQ(send("notification-service", call("notification-service", "read_desktop_state")), R"({"ok":null})");
+  EXPECT_EQ(scripts_at_reply, (std::vector<std::size_t>{2}));
+  EXPECT_NE(fakes_.windows.window("notification-service").scripts[1].find(R"("payload":{"type":"lock-state"})"),
+            std::string::npos);
   // A new document drops the listeners of the old one.
   host_.on_document_committed("notification-service", "qiro://localhost/notification-service.html");
   host_.emit_to("notification-service", "qiro:desktop-state", nullptr);
   fakes_.windows.run_posted();
-  EXPECT_EQ(fakes_.windows.window("notification-service").scripts.size(), 1u);
+  EXPECT_EQ(fakes_.windows.window("notification-service").scripts.size(), 2u);
+}
+
+// The whole road of read_desktop_state: dispatcher, authority, notifier, host and the page's
+// delivery script, read where the page reads it.
+TEST_F(HostTest, TheLockEventThatReadDesktopStateCausesReachesThePageBeforeItsReply) {
+  ManagedState state;
+  TaskRuntime runtime;
+  auto probe = std::make_shared<platform::FakeLockStateProbe>(platform::LockState::Locked);
+  state.manage(std::make_shared<desktop_state::DesktopStateAuthority>(
+      probe, std::make_shared<desktop_state::HostDesktopStateNotifier>(host_)));
+  CommandDispatcher dispatcher(host_, state, runtime);
+  host_.set_command_handler(dispatcher.handler());
+  ASSERT_EQ(send("notification-service", call("notification-service", "plugin:event|listen", Json{{"event", "qiro:desktop-state"}})),
+            R"({"ok":1})");
+
+  const auto& scripts = fakes_.windows.window("notification-service").scripts;
+  std::vector<std::string> seen_at_reply;
+  std::string reply;
+  host_.on_page_message("notification-service",
+                        {call("notification-service", "read_desktop_state").dump(), "qiro://localhost/notification-service.html"},
+                        [&](std::string json) {
+                          seen_at_reply = scripts;
+                          reply = std::move(json);
+                        });
+  ASSERT_EQ(seen_at_reply.size(), 1u);
+  EXPECT_NE(seen_at_reply[0].find(R"({"event":"qiro:desktop-state","payload":{"state":"locked","type":"lock-state","version":1},"source":null})"),
+            std::string::npos)
+      << seen_at_reply[0];
+  EXPECT_EQ(reply, R"({"ok":{"lockState":"locked","mainWindow":{"visible":false,"minimized":false,"focused":false},)"
+                   R"("powerState":"active","explicitQuit":false}})");
 }
 
 TEST_F(HostTest, NavigationAwayIsRefusedAndScopedLinksOpenOutside) {

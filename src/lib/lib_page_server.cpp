@@ -24,6 +24,10 @@ struct Directive {
   std::string value;  // the source list, as written
 };
 
+bool is_script_type(std::string_view mime) {
+  return mime == "text/javascript" || mime == "application/javascript";
+}
+
 std::vector<Directive> parse_policy(std::string_view policy) {
   std::vector<Directive> directives;
   while (!policy.empty()) {
@@ -192,7 +196,10 @@ std::optional<std::string> fresh_nonce() {
 }
 
 PageServer::PageServer(const config::EmbeddedAssets& assets, std::string policy, NonceSource nonces)
-    : assets_(assets), policy_(std::move(policy)), nonces_(std::move(nonces)) {}
+    : assets_(assets),
+      policy_(std::move(policy)),
+      script_policy_(extend_content_security_policy(policy_, {assets_.script_hashes, std::nullopt, std::nullopt})),
+      nonces_(std::move(nonces)) {}
 
 platform::PageResponse PageServer::serve(std::string_view uri) const {
   auto path = host_asset_path(uri);
@@ -203,6 +210,8 @@ platform::PageResponse PageServer::serve(std::string_view uri) const {
   if (!body) return plain(500, "the embedded file is damaged");
 
   platform::PageResponse response{200, std::string(entry->mime_type), {}, std::move(*body)};
+  // A worker runs under the policy of its own script's response, not its page's.
+  if (is_script_type(entry->mime_type)) response.headers.emplace_back(kPolicyHeader, script_policy_);
   if (entry->mime_type != "text/html") return response;
 
   std::vector<std::string> sources = assets_.script_hashes;

@@ -6,7 +6,8 @@
 //               + 'nonce-<n>' when the page carries __QIRO_SCRIPT_NONCE__
 //   style-src   + 'nonce-<n>' when the page carries __QIRO_STYLE_NONCE__
 //
-// <n> is fresh for every response and replaces every placeholder in the page. A directive
+// Scripts get the policy with every script hash, so that a worker started from a page runs
+// under it too. <n> is fresh for every response and replaces every placeholder in the page. A directive
 // that already allows 'unsafe-inline' does not get the nonce: a nonce there would switch
 // 'unsafe-inline' off and block the page's other inline styles, while the placeholder's
 // element runs either way. A directive missing from the policy starts from default-src.
@@ -62,6 +63,7 @@ class PageServer {
  private:
   const config::EmbeddedAssets& assets_;
   std::string policy_;
+  std::string script_policy_;  // scripts' own: the policy with every script hash
   NonceSource nonces_;
 };
 

@@ -138,9 +138,15 @@ TEST(PageServer, ServesPagesWithTheirPolicyAndAFreshNonce) {
             "'unsafe-inline'; object-src 'none'");
   EXPECT_NE(server.serve("qiro://localhost/").body, page.body);  // a new nonce each time
 
+  // Scripts carry the policy too, for the workers they may start: every script hash, no nonce.
   auto script = server.serve("qiro://localhost/app.js");
   EXPECT_EQ(script.body, "go()");
-  EXPECT_TRUE(script.headers.empty());
+  EXPECT_EQ(header(script, "Content-Security-Policy"),
+            "default-src 'self'; script-src 'self' 'sha256-APP='; style-src 'self' 'unsafe-inline'; object-src 'none'");
+  FixtureTable data_table;
+  data_table.add("/data.json", "application/json", "{}");
+  const auto data = data_table.assets({"'sha256-APP='"}, {});
+  EXPECT_TRUE(PageServer(data, kPolicy).serve("qiro://localhost/data.json").headers.empty());
 
   for (const char* missing : {"qiro://localhost/nope.html", "qiro://other/index.html", "qiro://localhost/APP.JS"}) {
     auto answer = server.serve(missing);

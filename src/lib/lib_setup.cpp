@@ -67,7 +67,10 @@ SetupResult setup_app(App& app, const SetupEnvironment& environment) {
   app.state.manage(refresh_leases::make_refresh_lease_registry());
 
   // The update commands' settings, HTTP client and installer.
-  app.state.manage(self_update::make_update_service(app.context, {}));
+  // The installer hands this process's own arguments on to the updated one.
+  std::vector<std::string> arguments = process_command_line();
+  if (!arguments.empty()) arguments.erase(arguments.begin());
+  app.state.manage(self_update::make_update_service(app.context, std::move(arguments)));
 
   // 6. The desktop state authority: lock Unknown, power Active, main window all false.
   auto notifier = std::make_shared<desktop_state::HostDesktopStateNotifier>(app.host);

@@ -75,7 +75,12 @@ TEST_F(SetupTest, ManagesTheAuthorityProbesOnceStartsTheWatcherAndFitsTheMainWin
   ASSERT_TRUE(authority);
   EXPECT_TRUE(state_.find<notification_storage::NotificationServices>());
   EXPECT_TRUE(state_.find<refresh_leases::RefreshLeaseRegistry>());
-  EXPECT_TRUE(state_.find<self_update::UpdateService>());
+  auto updates = state_.find<self_update::UpdateService>();
+  ASSERT_TRUE(updates);
+  // This process's own arguments, without the program, reach the installer's command line.
+  const auto command_line = process_command_line();
+  ASSERT_FALSE(command_line.empty());
+  EXPECT_EQ(updates->process_arguments(), std::vector<std::string>(command_line.begin() + 1, command_line.end()));
   EXPECT_EQ(probe_->calls(), 1u);
   EXPECT_EQ(watchers_, 1);
   // 1920 × 1040 at 1.5 is 1280 × 693.33… logical pixels, not rounded.

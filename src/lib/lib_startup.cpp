@@ -18,14 +18,14 @@ namespace qiro::lib {
 namespace {
 
 struct ContextJob {
-  const config::EmbeddedAssets* assets = nullptr;
+  const std::function<config::GeneratedContext()>* build = nullptr;
   std::optional<config::GeneratedContext> context;
 };
 
 void* context_thread_body(void* data) {
   auto* job = static_cast<ContextJob*>(data);
   try {
-    job->context.emplace(build_context_on_large_stack(*job->assets));
+    job->context.emplace((*job->build)());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "generated context: %s\n", error.what());
   } catch (...) {
@@ -49,7 +49,11 @@ config::GeneratedContext build_context_on_large_stack(const config::EmbeddedAsse
 }
 
 config::GeneratedContext build_context_on_thread(const config::EmbeddedAssets& assets) {
-  ContextJob job{&assets, std::nullopt};
+  return run_on_context_thread([&assets] { return build_context_on_large_stack(assets); });
+}
+
+config::GeneratedContext run_on_context_thread(const std::function<config::GeneratedContext()>& build) {
+  ContextJob job{&build, std::nullopt};
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   int error = pthread_attr_setstacksize(&attributes, kContextThreadStack);

@@ -10,6 +10,7 @@
 // Every failure on this road writes one line to standard error and ends the process with
 // code 101.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ struct StartOptions {
 // Spawns the context thread with an 8 MiB stack and joins it; a thread that cannot start or a
 // build that fails ends the process with code 101.
 [[nodiscard]] config::GeneratedContext build_context_on_thread(const config::EmbeddedAssets& assets);
+// The same for any build of the context.
+[[nodiscard]] config::GeneratedContext run_on_context_thread(const std::function<config::GeneratedContext()>& build);
 
 enum class RunEvent {
   Ready,          // the loop's first turn

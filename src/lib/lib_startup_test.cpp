@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <thread>
+
 #include "desktop_state_authority.h"
 #include "desktop_state_notifier.h"
 #include "lib_host_app_fake.h"
@@ -56,11 +60,28 @@ TEST_F(RunEventTest, ASecondLaunchShowsTheMainWindowWhateverItCarries) {
             R"({"focused":true,"minimized":false,"type":"main-window","version":1,"visible":true})");
 }
 
-TEST(ContextThread, BuildsTheConfigurationOffTheMainThread) {
+TEST(ContextThread, BuildsTheConfigurationOnAThreadOfItsOwnWithAnEightMiBStack) {
   const auto context = build_context_on_thread(config::embedded_assets());
   EXPECT_EQ(context.identity.identifier, "com.qiro.desk");
   EXPECT_EQ(context.windows.size(), 2u);
   EXPECT_EQ(context.assets, &config::embedded_assets());
+
+  std::thread::id builder;
+  std::size_t stack = 0;
+  const auto built = run_on_context_thread([&] {
+    builder = std::this_thread::get_id();
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+      (void)pthread_attr_getstacksize(&attributes, &stack);
+      pthread_attr_destroy(&attributes);
+    }
+    return config::build_generated_context(config::embedded_assets());
+  });
+  EXPECT_NE(builder, std::thread::id());
+  EXPECT_NE(builder, std::this_thread::get_id());
+  EXPECT_GE(stack, kContextThreadStack);
+  EXPECT_EQ(kContextThreadStack, 8u * 1024 * 1024);
+  EXPECT_EQ(built.identity.identifier, "com.qiro.desk");
 }
 
 }  // namespace

@@ -61,17 +61,16 @@ void CachingVault::end_write(const std::string& key, bool succeeded, std::option
   if (guard.broken()) return;
   Entry& entry = entries_[key];
   --entry.writes_in_flight;
-  if (succeeded) {
-    ++entry.changes;
-    if (entry.writes_overlapped) {
-      entry.known = false;
-      entry.value.reset();
-    } else {
-      entry.known = true;
-      entry.value = std::move(value);
-    }
+  // A failed write may still have reached the store (it can apply a change and answer an
+  // error), so the key is forgotten then too, and the next read asks the store.
+  ++entry.changes;
+  if (succeeded && !entry.writes_overlapped) {
+    entry.known = true;
+    entry.value = std::move(value);
+  } else {
+    entry.known = false;
+    entry.value.reset();
   }
-  // A failed write leaves what was known: the store did not take it.
   if (entry.writes_in_flight == 0) entry.writes_overlapped = false;
 }
 

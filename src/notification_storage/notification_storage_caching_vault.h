@@ -9,7 +9,8 @@
 // - a read that missed the cache fills it only if no write or delete of the key finished
 //   meanwhile (its result may predate that write);
 // - when writes or deletes of one key overlap, the order in which they reached the store is
-//   unknown, so the key is forgotten and the next read asks the store.
+//   unknown, so the key is forgotten and the next read asks the store;
+// - a write or delete that failed may have been applied all the same, so the key is forgotten.
 
 #include <cstdint>
 #include <memory>
@@ -34,7 +35,7 @@ class CachingVault final : public CredentialVault {
   struct Entry {
     bool known = false;
     std::optional<std::string> value;  // when known: the text, or nullopt for known absence
-    std::uint64_t changes = 0;         // writes and deletes of the key that finished
+    std::uint64_t changes = 0;         // writes and deletes of the key that finished, failed ones too
     int writes_in_flight = 0;
     bool writes_overlapped = false;  // since writes_in_flight last was 0
   };

@@ -1,10 +1,14 @@
 #include "notification_storage_file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <string>
 #include <system_error>
 
 namespace qiro::notification_storage {
@@ -16,29 +20,74 @@ IoError os_error(int error_number) { return {IoErrorKind::Os, std::system_catego
 
 IoStatus done() { return std::monostate{}; }
 
+IoResult<std::optional<std::string>> read_regular_file(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return os_error(errno);
+  if (S_ISDIR(info.st_mode)) return os_error(EISDIR);
+  if (!S_ISREG(info.st_mode)) return IoError{IoErrorKind::Other, "the profile file is not a regular file"};
+  const IoError too_large{IoErrorKind::Other, "the profile file is larger than " +
+                                                  std::to_string(kMaxProfileFileBytes / (1024 * 1024)) + " MiB"};
+  if (static_cast<std::uintmax_t>(info.st_size) > kMaxProfileFileBytes) return too_large;
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(info.st_size));
+  char chunk[65536];
+  while (true) {
+    ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return os_error(errno);
+    if (got == 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(got));
+    // It may grow while it is read.
+    if (bytes.size() > kMaxProfileFileBytes) return too_large;
+  }
+  return std::optional<std::string>(std::move(bytes));
+}
+
 class PosixProfileFileSystem final : public ProfileFileSystem {
  public:
   IoResult<std::optional<std::string>> read_file(const std::filesystem::path& path) override {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a pipe or a device put in the file's place cannot hold the caller.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
       if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>();
       return os_error(errno);
     }
-    std::string bytes;
-    char chunk[65536];
-    while (true) {
-      ssize_t got = ::read(fd, chunk, sizeof chunk);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        int error_number = errno;
-        ::close(fd);
-        return os_error(error_number);
-      }
-      if (got == 0) break;
-      bytes.append(chunk, static_cast<std::size_t>(got));
-    }
+    auto answer = read_regular_file(fd);
     ::close(fd);
-    return std::optional<std::string>(std::move(bytes));
+    return answer;
+  }
+
+  IoResult<std::optional<FileHandle>> lock_folder(const std::filesystem::path& folder) override {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT) return std::optional<FileHandle>();
+      return os_error(errno);
+    }
+    while (::flock(fd, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      const int error_number = errno;
+      ::close(fd);
+      return os_error(error_number);
+    }
+    return std::optional<FileHandle>(fd);
+  }
+
+  IoResult<std::vector<std::string>> list_folder(const std::filesystem::path& folder) override {
+    std::vector<std::string> names;
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) {
+      if (errno == ENOENT) return names;
+      return os_error(errno);
+    }
+    errno = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    const int error_number = errno;
+    ::closedir(listing);
+    if (error_number != 0) return os_error(error_number);
+    return names;
   }
 
   IoStatus create_directories(const std::filesystem::path& path) override {

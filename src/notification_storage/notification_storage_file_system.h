@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "base_result.h"
 
@@ -27,12 +28,21 @@ using IoStatus = IoResult<std::monostate>;
 // An open file, as the file system hands it out.
 using FileHandle = int;
 
+// Far above any real organisation list; a larger file is refused rather than read.
+inline constexpr std::size_t kMaxProfileFileBytes = 4 * 1024 * 1024;
+
 class ProfileFileSystem {
  public:
   virtual ~ProfileFileSystem() = default;
 
-  // The whole file; nullopt when it, or a folder on its path, does not exist.
+  // The whole file; nullopt when it, or a folder on its path, does not exist. Only a regular
+  // file of at most kMaxProfileFileBytes is read; opening never waits (a pipe, a device).
   [[nodiscard]] virtual IoResult<std::optional<std::string>> read_file(const std::filesystem::path& path) = 0;
+  // Waits for the folder's advisory lock, shared with every process that writes in it, and
+  // holds it until the handle is closed; nullopt when the folder does not exist.
+  [[nodiscard]] virtual IoResult<std::optional<FileHandle>> lock_folder(const std::filesystem::path& folder) = 0;
+  // The names in the folder; empty when it does not exist.
+  [[nodiscard]] virtual IoResult<std::vector<std::string>> list_folder(const std::filesystem::path& folder) = 0;
   // Creates the folder and every missing folder above it (mode 0700); existing ones are fine.
   [[nodiscard]] virtual IoStatus create_directories(const std::filesystem::path& path) = 0;
   // Creates a new file for writing (mode 0600); fails when the name exists already.

@@ -14,7 +14,7 @@ namespace qiro::notification_storage {
 
 class FaultyFileSystem final : public ProfileFileSystem {
  public:
-  enum class Operation { ReadFile, CreateDirectories, CreateNew, WriteAll, Sync, Close, Rename, Remove, SyncDirectory };
+  enum class Operation { ReadFile, LockFolder, ListFolder, CreateDirectories, CreateNew, WriteAll, Sync, Close, Rename, Remove, SyncDirectory };
 
   struct Call {
     Operation operation;
@@ -37,6 +37,14 @@ class FaultyFileSystem final : public ProfileFileSystem {
   IoResult<std::optional<std::string>> read_file(const std::filesystem::path& path) override {
     if (auto failure = enter(Operation::ReadFile, path)) return *failure;
     return real_->read_file(path);
+  }
+  IoResult<std::optional<FileHandle>> lock_folder(const std::filesystem::path& folder) override {
+    if (auto failure = enter(Operation::LockFolder, folder)) return *failure;
+    return real_->lock_folder(folder);
+  }
+  IoResult<std::vector<std::string>> list_folder(const std::filesystem::path& folder) override {
+    if (auto failure = enter(Operation::ListFolder, folder)) return *failure;
+    return real_->list_folder(folder);
   }
   IoStatus create_directories(const std::filesystem::path& path) override {
     if (auto failure = enter(Operation::CreateDirectories, path)) return *failure;

@@ -1,9 +1,11 @@
 #include "notification_storage_profile_store.h"
 
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 #include <utility>
 
 #include "notification_storage_fault_lock.h"
@@ -41,16 +43,81 @@ bool is_valid_utf8_name(const std::string& name) {
   return true;
 }
 
-// Loads, changes and saves under the store lock. A holder that left by a fault may have left
+bool has_parent(const std::filesystem::path& path) { return !path.empty() && path.parent_path() != path; }
+
+std::filesystem::path folder_of(const std::filesystem::path& path) {
+  return path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+}
+
+// Holds the folder's lock, shared with other processes, for as long as it lives.
+class FolderLock {
+ public:
+  FolderLock(ProfileFileSystem& files, std::optional<FileHandle> handle) : files_(files), handle_(handle) {}
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock() {
+    if (handle_) (void)files_.close(*handle_);
+  }
+
+ private:
+  ProfileFileSystem& files_;
+  std::optional<FileHandle> handle_;
+};
+
+// Takes the folder's lock; creates the folder first only when `create` says so.
+ProfileResult<std::optional<FileHandle>> lock_profiles_folder(ProfileFileSystem& files,
+                                                              const std::filesystem::path& path, bool create) {
+  if (!has_parent(path)) return std::optional<FileHandle>();  // the save reports it
+  if (create) {
+    if (auto created = files.create_directories(folder_of(path)); !created) return storage_error(created.error());
+  }
+  auto held = files.lock_folder(folder_of(path));
+  if (!held) return storage_error(held.error());
+  return held.value();
+}
+
+// Loads, changes and saves under the store lock, which orders this process's threads, and the
+// folder's lock, which orders processes: without it two processes' read-modify-write cycles
+// would each save over the other's change. A holder that left by a fault may have left
 // anything behind, so a broken lock refuses every later write.
 template <typename Change>
 ProfileStatus locked_write(ProfileFileSystem& files, const std::filesystem::path& path, Change change) {
   auto guard = store_lock().lock();
   if (guard.broken()) return profile_error(Kind::CorruptStorage);
+  auto held = lock_profiles_folder(files, path, /*create=*/false);
+  if (!held) return held.error();
+  if (!held.value() && has_parent(path)) {
+    // No folder yet, so no file: a change that fails on the empty list creates nothing.
+    NotificationProfilesEnvelope empty;
+    if (auto changed = change(empty); !changed) return changed;
+    held = lock_profiles_folder(files, path, /*create=*/true);
+    if (!held) return held.error();
+  }
+  const FolderLock folder_lock(files, held.value());
   auto envelope = load_profiles_envelope(files, path);
   if (!envelope) return envelope.error();
   if (auto changed = change(envelope.value()); !changed) return changed;
   return save_profiles_envelope(files, path, envelope.value());
+}
+
+// A random part in every temporary name: a process identifier can come again (another
+// sandbox, a restart after a crash), and its leftover must not stand in the way.
+std::optional<std::string> random_name_part() {
+  std::uint64_t value = 0;
+  if (::getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value)) return std::nullopt;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text(16, '0');
+  for (auto& digit : text) {
+    digit = kDigits[value & 0xF];
+    value >>= 4;
+  }
+  return text;
+}
+
+std::string temporary_name_prefix(const std::filesystem::path& target) {
+  std::string name = target.filename().string();
+  if (name.empty() || !is_valid_utf8_name(name)) name = kProfilesFileName;
+  return "." + name + ".";
 }
 
 ProfileStatus ok() { return std::monostate{}; }
@@ -58,11 +125,28 @@ ProfileStatus ok() { return std::monostate{}; }
 }  // namespace
 
 std::filesystem::path profiles_temporary_path(const std::filesystem::path& target, long process_id,
-                                              std::uint64_t save_number) {
-  std::string name = target.filename().string();
-  if (name.empty() || !is_valid_utf8_name(name)) name = kProfilesFileName;
-  return target.parent_path() /
-         ("." + name + "." + std::to_string(process_id) + "." + std::to_string(save_number) + ".tmp");
+                                              std::uint64_t save_number, std::string_view unique) {
+  return target.parent_path() / (temporary_name_prefix(target) + std::to_string(process_id) + "." +
+                                 std::to_string(save_number) + "." + std::string(unique) + ".tmp");
+}
+
+ProfileResult<std::size_t> remove_stale_profile_temporaries(ProfileFileSystem& files, const std::filesystem::path& path) {
+  auto guard = store_lock().lock();
+  if (guard.broken()) return profile_error(Kind::CorruptStorage);
+  auto held = lock_profiles_folder(files, path, /*create=*/false);
+  if (!held) return held.error();
+  if (!held.value()) return std::size_t{0};
+  const FolderLock folder_lock(files, held.value());
+  // Under both locks no save is under way anywhere, so every temporary file is a leftover.
+  auto names = files.list_folder(folder_of(path));
+  if (!names) return storage_error(names.error());
+  const std::string prefix = temporary_name_prefix(path);
+  std::size_t removed = 0;
+  for (const auto& name : names.value()) {
+    if (!name.starts_with(prefix) || !name.ends_with(".tmp")) continue;
+    if (files.remove(folder_of(path) / name)) ++removed;
+  }
+  return removed;
 }
 
 ProfileResult<NotificationProfilesEnvelope> load_profiles_envelope(ProfileFileSystem& files,
@@ -88,14 +172,19 @@ ProfileStatus save_profiles_envelope(ProfileFileSystem& files, const std::filesy
     if (auto created = files.create_directories(parent); !created) return storage_error(created.error());
   }
 
-  const std::filesystem::path temporary = profiles_temporary_path(path, static_cast<long>(::getpid()), save_counter++);
-  // Until the rename has happened, leaving this function by any road (an error or a fault)
-  // closes and removes the temporary file.
+  const std::uint64_t save_number = save_counter++;
+  const auto unique = random_name_part();
+  if (!unique) return storage_error({IoErrorKind::Other, "the system's random source failed"});
+  const std::filesystem::path temporary =
+      profiles_temporary_path(path, static_cast<long>(::getpid()), save_number, *unique);
+  // Once created, and until the rename has happened, leaving this function by any road (an
+  // error or a fault) closes and removes the temporary file. A name that exists already
+  // belongs to someone else and is left alone.
   struct Cleanup {
     ProfileFileSystem& files;
     const std::filesystem::path& temporary;
     std::optional<FileHandle> open_file;
-    bool armed = true;
+    bool armed = false;
     ~Cleanup() {
       if (open_file) (void)files.close(*open_file);
       if (armed) (void)files.remove(temporary);
@@ -105,6 +194,7 @@ ProfileStatus save_profiles_envelope(ProfileFileSystem& files, const std::filesy
   auto created = files.create_new(temporary);
   if (!created) return storage_error(created.error());
   cleanup.open_file = created.value();
+  cleanup.armed = true;
 
   auto bytes = write_profiles_file(envelope);
   if (!bytes) return storage_error({IoErrorKind::Other, bytes.error().text});

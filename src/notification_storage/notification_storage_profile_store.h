@@ -62,14 +62,19 @@ class FileNotificationProfileStore final : public NotificationProfileStore, publ
 [[nodiscard]] ProfileResult<NotificationProfilesEnvelope> load_profiles_envelope(ProfileFileSystem& files,
                                                                                  const std::filesystem::path& path);
 
-// Checks the envelope, then writes it to ".<name>.<pid>.<n>.tmp" beside the target (created
-// exclusively), flushes it, renames it over the target and syncs the folder. On any failure
-// the temporary file is removed and the target is left as it was.
+// Checks the envelope, then writes it to ".<name>.<pid>.<n>.<random>.tmp" beside the target
+// (created exclusively), flushes it, renames it over the target and syncs the folder. On any
+// failure the temporary file it created is removed and the target is left as it was.
 [[nodiscard]] ProfileStatus save_profiles_envelope(ProfileFileSystem& files, const std::filesystem::path& path,
                                                    const NotificationProfilesEnvelope& envelope);
 
 // The temporary file's name for one save.
 [[nodiscard]] std::filesystem::path profiles_temporary_path(const std::filesystem::path& target, long process_id,
-                                                            std::uint64_t save_number);
+                                                            std::uint64_t save_number, std::string_view unique);
+
+// Removes the temporary files that saves of processes which ended mid-save left beside the
+// target; at start. Answers how many went.
+[[nodiscard]] ProfileResult<std::size_t> remove_stale_profile_temporaries(ProfileFileSystem& files,
+                                                                          const std::filesystem::path& path);
 
 }  // namespace qiro::notification_storage

@@ -197,16 +197,20 @@ TEST_F(ProfileStoreTest, NamesEachTemporaryFileBesideTheTargetWithPidAndCounter)
     ASSERT_TRUE(name.starts_with(prefix)) << name;
     EXPECT_TRUE(name.ends_with(".tmp")) << name;
   }
-  auto number = [&](const std::filesystem::path& p) {
-    std::string name = p.filename();
-    return std::stoull(name.substr(prefix.size(), name.size() - prefix.size() - 4));
+  // ".<pid>.<counter>.<16 random hex digits>.tmp"
+  auto parts = [&](const std::filesystem::path& p) {
+    std::string rest = p.filename().string().substr(prefix.size());
+    const auto dot = rest.find('.');
+    return std::pair{std::stoull(rest.substr(0, dot)), rest.substr(dot + 1, rest.size() - dot - 5)};
   };
-  EXPECT_EQ(number(created[1]), number(created[0]) + 1);
+  EXPECT_EQ(parts(created[1]).first, parts(created[0]).first + 1);
+  for (const auto& temporary : created) EXPECT_EQ(parts(temporary).second.size(), 16u) << temporary;
+  EXPECT_NE(parts(created[0]).second, parts(created[1]).second);
   EXPECT_EQ(temp.entries(folder), std::vector<std::string>{"notification-profiles.json"});
 
-  EXPECT_EQ(profiles_temporary_path("/d/notification-profiles.json", 77, 0),
-            std::filesystem::path("/d/.notification-profiles.json.77.0.tmp"));
-  EXPECT_EQ(profiles_temporary_path("/d/\xff", 77, 3), std::filesystem::path("/d/.notification-profiles.json.77.3.tmp"));
+  EXPECT_EQ(profiles_temporary_path("/d/notification-profiles.json", 77, 0, "00ff"),
+            std::filesystem::path("/d/.notification-profiles.json.77.0.00ff.tmp"));
+  EXPECT_EQ(profiles_temporary_path("/d/\xff", 77, 3, "ab"), std::filesystem::path("/d/.notification-profiles.json.77.3.ab.tmp"));
 }
 
 TEST_F(ProfileStoreTest, AFailedStepLeavesTheOldFileAndNoTemporaryFile) {
@@ -243,17 +247,65 @@ TEST_F(ProfileStoreTest, AFailedFolderSyncIsReportedAfterTheMove) {
   EXPECT_EQ(temp.entries(folder), std::vector<std::string>{"notification-profiles.json"});
 }
 
-TEST_F(ProfileStoreTest, AStaleTemporaryFileOfTheSameNameFailsTheSaveAndIsRemoved) {
+TEST_F(ProfileStoreTest, LeftoversOfKilledSavesAreRemovedAtStartAndNothingElse) {
   upsert_all({"a.example"});
   const std::string before = bytes();
-  const std::string last = temporary_paths().back().filename();
-  const std::string prefix = ".notification-profiles.json." + std::to_string(::getpid()) + ".";
-  const std::uint64_t next = std::stoull(last.substr(prefix.size())) + 1;
-  put_file(profiles_temporary_path(path, ::getpid(), next), "left by a crash");
+  // What saves of killed processes leave, this process's identifier among them.
+  const std::vector<std::string> leftovers = {
+      ".notification-profiles.json." + std::to_string(::getpid()) + ".0.tmp",
+      ".notification-profiles.json." + std::to_string(::getpid()) + ".1.0123456789abcdef.tmp",
+      ".notification-profiles.json.1.7.tmp"};
+  for (const auto& name : leftovers) put_file(folder / name, "left by a crash");
+  put_file(folder / "other.tmp", "someone else's");
+  put_file(folder / ".notification-profiles.json.keep", "not a temporary file");
 
+  auto removed = remove_stale_profile_temporaries(*files, path);
+  ASSERT_OK(removed);
+  EXPECT_EQ(removed.value(), leftovers.size());
+  EXPECT_EQ(temp.entries(folder), (std::vector<std::string>{".notification-profiles.json.keep",
+                                                           "notification-profiles.json", "other.tmp"}));
+  EXPECT_EQ(bytes(), before);
+  ASSERT_OK(store.upsert_profile(sample_profile("b.example")));
+
+  // No folder yet: nothing to do, nothing created.
+  auto none = remove_stale_profile_temporaries(*files, temp.path() / "absent" / "notification-profiles.json");
+  ASSERT_OK(none);
+  EXPECT_EQ(none.value(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(temp.path() / "absent"));
+}
+
+// A file of the temporary's name that exists already is someone else's: the save fails and
+// leaves it as it is.
+TEST_F(ProfileStoreTest, ATemporaryNameTakenAlreadyFailsTheSaveAndIsLeftAlone) {
+  upsert_all({"a.example"});
+  const std::string before = bytes();
+  files->fail_next(Operation::CreateNew, "File exists");
   EXPECT_ERROR_TEXT(store.upsert_profile(sample_profile("b.example")), "notification profile storage failed: File exists");
   EXPECT_EQ(bytes(), before);
-  EXPECT_EQ(temp.entries(folder), std::vector<std::string>{"notification-profiles.json"});
+  for (const auto& call : files->calls()) EXPECT_NE(call.operation, Operation::Remove);
+}
+
+// Other profile files in the folder's place: refused at once with a clear error, left as they are.
+TEST_F(ProfileStoreTest, OnlyARegularFileOfASaneSizeIsRead) {
+  std::filesystem::create_directories(folder);
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  EXPECT_ERROR_TEXT(store.list_profiles(), "notification profile storage failed: the profile file is not a regular file");
+  EXPECT_ERROR_TEXT(store.upsert_profile(sample_profile("a.example")),
+                    "notification profile storage failed: the profile file is not a regular file");
+  EXPECT_TRUE(std::filesystem::is_fifo(path));
+  std::filesystem::remove(path);
+
+  put_file(path, std::string(kMaxProfileFileBytes + 1, ' '));
+  EXPECT_ERROR_TEXT(store.read_active_organization(), "notification profile storage failed: the profile file is larger than 4 MiB");
+  EXPECT_EQ(std::filesystem::file_size(path), kMaxProfileFileBytes + 1);
+
+  // The limit itself still reads (white space around the value is allowed).
+  std::string padded(kEmptyFile);
+  padded.append(kMaxProfileFileBytes - padded.size(), ' ');
+  put_file(path, padded);
+  auto listed = store.list_profiles();
+  ASSERT_OK(listed);
+  EXPECT_TRUE(listed.value().empty());
 }
 
 TEST(ProfileSaveTest, APathWithoutParentIsAStorageError) {

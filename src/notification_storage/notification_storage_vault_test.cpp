@@ -140,6 +140,7 @@ class ScriptedVault final : public CredentialVault {
       ++writes_;
       if (std::exchange(fail_next_, false)) return backend_unavailable();
       values_[std::string(key)] = std::string(value);
+      if (std::exchange(apply_then_fail_next_, false)) return backend_unavailable();
     }
     hold_if_asked("set");
     return std::monostate{};
@@ -150,6 +151,7 @@ class ScriptedVault final : public CredentialVault {
       ++writes_;
       if (std::exchange(fail_next_, false)) return backend_unavailable();
       values_.erase(std::string(key));
+      if (std::exchange(apply_then_fail_next_, false)) return backend_unavailable();
     }
     hold_if_asked("remove");
     return std::monostate{};
@@ -158,6 +160,11 @@ class ScriptedVault final : public CredentialVault {
   void fail_next() {
     std::lock_guard lock(mutex_);
     fail_next_ = true;
+  }
+  // The next write or delete changes the store and answers a failure all the same.
+  void apply_then_fail_next() {
+    std::lock_guard lock(mutex_);
+    apply_then_fail_next_ = true;
   }
   // The next call of this operation does its work, then waits inside the vault until release().
   void hold_next(std::string operation) {
@@ -200,7 +207,7 @@ class ScriptedVault final : public CredentialVault {
   std::condition_variable changed_;
   std::map<std::string, std::string> values_;
   int gets_ = 0, writes_ = 0;
-  bool fail_next_ = false, held_ = false, released_ = false;
+  bool fail_next_ = false, apply_then_fail_next_ = false, held_ = false, released_ = false;
   std::optional<std::string> hold_;
 };
 
@@ -241,15 +248,24 @@ TEST_F(CachingVaultTest, SetAndDeleteReachTheStoreThenTheCache) {
   EXPECT_EQ(inner->writes(), 3);
 }
 
-TEST_F(CachingVaultTest, AFailedWriteLeavesWhatWasCached) {
+// A store may apply a change and still answer a failure; whatever it did, the next read asks it.
+TEST_F(CachingVaultTest, AFailedWriteOrDeleteForgetsTheKey) {
   ASSERT_OK(vault.set("k", "old"));
-  inner->fail_next();
+  inner->apply_then_fail_next();
   EXPECT_FALSE(vault.set("k", "new").ok());
-  EXPECT_EQ(get("k"), "old");
-  inner->fail_next();
+  EXPECT_EQ(get("k"), "new");
+  EXPECT_EQ(inner->gets(), 1);
+
+  inner->apply_then_fail_next();
   EXPECT_FALSE(vault.remove("k").ok());
-  EXPECT_EQ(get("k"), "old");
-  EXPECT_EQ(inner->gets(), 0);
+  EXPECT_EQ(get("k"), std::nullopt);
+  EXPECT_EQ(inner->gets(), 2);
+
+  ASSERT_OK(vault.set("k", "kept"));
+  inner->fail_next();  // refused outright: the store still holds the old text
+  EXPECT_FALSE(vault.set("k", "lost").ok());
+  EXPECT_EQ(get("k"), "kept");
+  EXPECT_EQ(inner->gets(), 3);
 }
 
 TEST_F(CachingVaultTest, AFailedReadCachesNothing) {

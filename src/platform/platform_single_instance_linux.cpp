@@ -24,9 +24,12 @@ namespace {
 namespace fs = std::filesystem;
 
 // How long a launch waits for the first process to take its payload, and how long the first
-// process waits for a connection to deliver one.
+// process waits for a connection to deliver one (a launch writes it at once).
 constexpr int kSendTimeoutMs = 1500;
-constexpr guint kReceiveTimeoutMs = 5000;
+constexpr guint kReceiveTimeoutMs = 1000;
+// Connections waiting for their payload at once; a new one pushes out the oldest, so idle
+// connections can neither use up the process's descriptors nor keep a real launch out.
+constexpr std::size_t kMostPendingConnections = 16;
 
 std::string errno_text(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
 
@@ -201,7 +204,12 @@ class LinuxSingleInstanceGuard::Private {
           g_unix_fd_add(connection->fd.get(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
                         &Private::on_readable, connection.get());
       connection->timeout = g_timeout_add(kReceiveTimeoutMs, &Private::on_timeout, connection.get());
+      if (self->connections_.size() >= kMostPendingConnections) self->drop(self->connections_.front().get());
+      Connection* accepted = connection.get();
       self->connections_.push_back(std::move(connection));
+      // A launch has written its payload before it is accepted: take it now, before a flood
+      // behind it can push the connection out.
+      (void)on_readable(accepted->fd.get(), G_IO_IN, accepted);
     }
     return G_SOURCE_CONTINUE;
   }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <system_error>
@@ -88,6 +89,54 @@ void post_to_main_loop(std::function<void()> work) {
       },
       new std::function<void()>(std::move(work)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
+
+// Ends the event loop once the events already handed to pages have run there: a page's reply
+// to its event (a report, a last write) comes back over the same channel before the
+// evaluation's own answer. A page that never answers holds the exit no longer than the limit.
+class LoopEnd {
+ public:
+  static constexpr guint kDrainLimitMs = 2000;
+
+  void script_started() { ++scripts_in_flight_; }
+  void script_finished() {
+    --scripts_in_flight_;
+    if (quitting_ && scripts_in_flight_ == 0) end();
+  }
+  // Work posted before the request (default priority) runs first; so do its scripts.
+  void request(const std::shared_ptr<LoopEnd>& self) {
+    if (quitting_) return;
+    quitting_ = true;
+    add_source(self, G_PRIORITY_LOW, 0, [](LoopEnd& end) {
+      if (end.scripts_in_flight_ == 0) end.end();
+    });
+    add_source(self, G_PRIORITY_DEFAULT, kDrainLimitMs, [](LoopEnd& end) { end.end(); });
+  }
+
+ private:
+  template <typename Step>
+  static void add_source(const std::shared_ptr<LoopEnd>& self, int priority, guint delay_ms, Step) {
+    auto callback = [](gpointer data) {
+      Step{}(**static_cast<std::shared_ptr<LoopEnd>*>(data));
+      return G_SOURCE_REMOVE;
+    };
+    auto release = [](gpointer data) { delete static_cast<std::shared_ptr<LoopEnd>*>(data); };
+    auto* held = new std::shared_ptr<LoopEnd>(self);
+    if (delay_ms == 0) {
+      g_idle_add_full(priority, callback, held, release);
+    } else {
+      g_timeout_add_full(priority, delay_ms, callback, held, release);
+    }
+  }
+  void end() {
+    if (ended_) return;
+    ended_ = true;
+    if (gtk_main_level() > 0) gtk_main_quit();
+  }
+
+  int scripts_in_flight_ = 0;
+  bool quitting_ = false;
+  bool ended_ = false;
+};
 
 Monitor monitor_record(GdkMonitor* monitor) {
   GdkRectangle geometry{};
@@ -296,6 +345,7 @@ class GtkWindowSystem::Private {
 #if QIRO_DEVELOPMENT_BUILD
   std::optional<std::string> development_script_;
 #endif
+  std::shared_ptr<LoopEnd> loop_end_ = std::make_shared<LoopEnd>();
 
  private:
   static void apply_size_limits(GtkWindow* window, const WindowSpec& spec) {
@@ -472,7 +522,7 @@ void GtkWindowSystem::run_on_main_thread(std::function<void()> work) { post_to_m
 
 void GtkWindowSystem::quit(int code) {
   private_->exit_code_ = code;
-  if (gtk_main_level() > 0) gtk_main_quit();
+  private_->loop_end_->request(private_->loop_end_);
 }
 
 namespace {
@@ -643,8 +693,19 @@ PlatformResult<double> GtkWindowSystem::scale_factor_impl(const std::string& lab
 
 PlatformResult<Done> GtkWindowSystem::evaluate_script_impl(const std::string& label, std::string_view script) {
   return with_native(private_->find(label), [&](auto& n) -> PlatformResult<Done> {
-    webkit_web_view_evaluate_javascript(n.view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    auto& loop_end = private_->loop_end_;
+    loop_end->script_started();
+    webkit_web_view_evaluate_javascript(
+        n.view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<std::shared_ptr<LoopEnd>> held(static_cast<std::shared_ptr<LoopEnd>*>(data));
+          GError* error = nullptr;
+          JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+          if (value != nullptr) g_object_unref(value);
+          g_clear_error(&error);
+          (*held)->script_finished();
+        },
+        new std::shared_ptr<LoopEnd>(loop_end));
     return Done{};
   });
 }

@@ -15,6 +15,7 @@
 
 #include "platform_file_opener_linux.h"
 #include "platform_http_linux.h"
+#include "save_download_claim.h"
 #include "save_download_file_name.h"
 
 namespace qiro::save_download {
@@ -27,9 +28,6 @@ using lib::CommandOutcome;
 constexpr std::string_view kUnsupportedSchemeText = "unsupported url scheme: ";
 constexpr std::string_view kDownloadFailedText = "download failed: ";
 constexpr std::string_view kUnknownStatusText = "<unknown status code>";
-// Hidden from the user's listing while the body arrives.
-constexpr std::string_view kTemporaryPrefix = ".qiro-download-";
-constexpr std::string_view kTemporarySuffix = ".part";
 
 CommandOutcome fail(std::string text) { return lib::command_failure(CommandError::Failed, std::move(text)); }
 
@@ -98,8 +96,8 @@ class TemporaryFileSink final : public platform::HttpBodySink {
   [[nodiscard]] int error() const { return error_; }
 
   // Closes the complete file and gives it the first free name in the folder's candidate
-  // order. A name is taken with link(), which neither replaces nor follows anything already
-  // there, a dangling link included; a name taken meanwhile moves on to the next candidate.
+  // order. A name is claimed without replacing or following anything already there, a
+  // dangling link included; a name taken meanwhile moves on to the next candidate.
   [[nodiscard]] base::Result<std::filesystem::path, CommandError> finish(std::string_view name) {
     if (fd_ < 0 && !create()) return base::Error<CommandError>{CommandError::Failed, os_error_text(error_)};
     const int fd = std::exchange(fd_, -1);
@@ -109,11 +107,12 @@ class TemporaryFileSink final : public platform::HttpBodySink {
       std::filesystem::path candidate = folder_ / (n == 0 ? std::string(name) : download_name_candidate(parts, n));
       const bool last_resort = n > kLastNumberedCandidate;
       if (!last_resort && download_path_exists(candidate)) continue;
-      if (::link(temporary_.c_str(), candidate.c_str()) == 0) {
-        discard();
+      const int claimed = claim_download_name(temporary_, candidate);
+      if (claimed == 0) {
+        temporary_.clear();
         return candidate;
       }
-      if (errno != EEXIST || last_resort) return base::Error<CommandError>{CommandError::Failed, os_error_text(errno)};
+      if (claimed != EEXIST || last_resort) return base::Error<CommandError>{CommandError::Failed, os_error_text(claimed)};
     }
     return base::Error<CommandError>{CommandError::Failed, os_error_text(EEXIST)};
   }
@@ -156,6 +155,10 @@ class TemporaryFileSink final : public platform::HttpBodySink {
 }  // namespace
 
 std::shared_ptr<DownloadServices> system_download_services() {
+  // No download runs yet: every temporary file in the folder is a killed client's.
+  if (auto downloads = user_downloads_folder(); downloads.ok()) {
+    (void)remove_stale_download_parts(download_folder_in(downloads.value()));
+  }
   return std::make_shared<DownloadServices>(DownloadServices{user_downloads_folder,
                                                              std::make_shared<platform::CurlHttpClient>(),
                                                              std::make_shared<platform::LinuxFileOpener>()});

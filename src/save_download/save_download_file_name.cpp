@@ -80,6 +80,17 @@ std::string replace_forbidden_file_name_chars(std::string_view name) {
         continue;
       }
     }
+    // The bidirectional embeddings, overrides and isolates, U+202A to U+202E (E2 80 AA to AE)
+    // and U+2066 to U+2069 (E2 81 A6 to A9), go: "invoice\u202Etxt.exe" must not read as a
+    // text file.
+    if (byte == 0xE2 && i + 2 < name.size()) {
+      const auto second = static_cast<unsigned char>(name[i + 1]);
+      const auto third = static_cast<unsigned char>(name[i + 2]);
+      if ((second == 0x80 && third >= 0xAA && third <= 0xAE) || (second == 0x81 && third >= 0xA6 && third <= 0xA9)) {
+        i += 2;
+        continue;
+      }
+    }
     const bool forbidden = byte < 0x20 || byte == 0x7F || byte == '"' || byte == '*' || byte == '/' || byte == ':' ||
                            byte == '<' || byte == '>' || byte == '?' || byte == '\\' || byte == '|';
     result += forbidden ? '_' : static_cast<char>(byte);
@@ -120,17 +131,6 @@ std::string download_name_candidate(const NameParts& parts, std::uint64_t index)
 bool download_path_exists(const std::filesystem::path& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
-}
-
-std::filesystem::path unique_download_path(const std::filesystem::path& folder, std::string_view name) {
-  const std::filesystem::path plain = folder / std::string(name);
-  if (!download_path_exists(plain)) return plain;
-  const NameParts parts = split_download_name(name);
-  for (std::uint64_t n = 1; n <= kLastNumberedCandidate; ++n) {
-    std::filesystem::path candidate = folder / download_name_candidate(parts, n);
-    if (!download_path_exists(candidate)) return candidate;
-  }
-  return folder / download_name_candidate(parts, std::uint64_t{kLastNumberedCandidate} + 1);
 }
 
 }  // namespace qiro::save_download

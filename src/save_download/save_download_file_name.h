@@ -17,7 +17,8 @@ inline constexpr std::string_view kFallbackStem = "download";
 inline constexpr std::uint32_t kLastNumberedCandidate = 4294967294u;
 
 // Control characters (below U+0020 and U+007F to U+009F) and " * / : < > ? \ | become "_",
-// one per character; everything else stays.
+// one per character; the bidirectional controls U+202A to U+202E and U+2066 to U+2069 are
+// removed; everything else stays.
 [[nodiscard]] std::string replace_forbidden_file_name_chars(std::string_view name);
 
 // A safe, non-empty file name: trimmed, the final component of the name read as a Windows
@@ -39,9 +40,5 @@ struct NameParts {
 
 // True when the path names something, following links: a broken link counts as free.
 [[nodiscard]] bool download_path_exists(const std::filesystem::path& path);
-
-// The first candidate whose path in the folder does not exist, in candidate order; the last
-// resort is taken without checking.
-[[nodiscard]] std::filesystem::path unique_download_path(const std::filesystem::path& folder, std::string_view name);
 
 }  // namespace qiro::save_download

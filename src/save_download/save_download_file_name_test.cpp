@@ -49,6 +49,8 @@ TEST(SanitizeDownloadFileNameTest, KeepsOnlyACleanFinalComponent) {
       {"bell\x07.txt", "bell_.txt"},
       {"del\x7f.txt", "del_.txt"},
       {"c1\u0085\u009f.txt", "c1__.txt"},
+      {"invoice\u202etxt.exe", "invoicetxt.exe"},
+      {"\u2067 \u202enotes.pdf\u2069", "notes.pdf"},
       {"notes...", "notes"},
       {" notes. ", "notes"},
       {"notes. . .", "notes. ."},
@@ -69,6 +71,11 @@ TEST(ReplaceForbiddenFileNameCharsTest, ReplacesEachForbiddenCharacterOnce) {
   EXPECT_EQ(replace_forbidden_file_name_chars("\x01\x1f\x20\x7e\x7f"), "__ ~_");
   // U+00A0 follows the replaced range and stays.
   EXPECT_EQ(replace_forbidden_file_name_chars("\u0080\u009f\u00a0"), "__\u00a0");
+  // The bidirectional controls go, their neighbours in the same block stay.
+  EXPECT_EQ(replace_forbidden_file_name_chars("invoice\u202etxt.exe"), "invoicetxt.exe");
+  EXPECT_EQ(replace_forbidden_file_name_chars("\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069x"), "x");
+  EXPECT_EQ(replace_forbidden_file_name_chars("\u2029\u202f\u2065\u206a"), "\u2029\u202f\u2065\u206a");
+  EXPECT_EQ(replace_forbidden_file_name_chars("a\xe2\x80"), "a\xe2\x80");  // cut short: left as it is
 }
 
 TEST(SplitDownloadNameTest, SplitsAtTheLastDot) {
@@ -96,34 +103,16 @@ TEST(DownloadNameCandidateTest, NumbersBetweenStemAndExtension) {
   EXPECT_EQ(download_name_candidate(split_download_name(".env"), 1), ".env (1)");
 }
 
-class UniqueDownloadPathTest : public ::testing::Test {
- protected:
-  void touch(const std::string& name) { std::ofstream(folder_ / name) << "x"; }
-
-  platform::testing::TemporaryDirectory temporary_;
-  const std::filesystem::path folder_ = temporary_.path();
-};
-
-TEST_F(UniqueDownloadPathTest, CountsUpPastTakenNames) {
-  EXPECT_EQ(unique_download_path(folder_, "report.pdf"), folder_ / "report.pdf");
-  touch("report.pdf");
-  EXPECT_EQ(unique_download_path(folder_, "report.pdf"), folder_ / "report (1).pdf");
-  touch("report (1).pdf");
-  EXPECT_EQ(unique_download_path(folder_, "report.pdf"), folder_ / "report (2).pdf");
-}
-
-TEST_F(UniqueDownloadPathTest, NumbersTheLastExtensionOnlyAndNamesWithoutOne) {
-  touch("archive.tar.gz");
-  EXPECT_EQ(unique_download_path(folder_, "archive.tar.gz"), folder_ / "archive.tar (1).gz");
-  touch(".env");
-  EXPECT_EQ(unique_download_path(folder_, ".env"), folder_ / ".env (1)");
-}
-
-TEST_F(UniqueDownloadPathTest, ABrokenLinkCountsAsFreeAndAFolderAsTaken) {
-  std::filesystem::create_symlink(folder_ / "nowhere", folder_ / "link.txt");
-  EXPECT_EQ(unique_download_path(folder_, "link.txt"), folder_ / "link.txt");
-  std::filesystem::create_directory(folder_ / "dir");
-  EXPECT_EQ(unique_download_path(folder_, "dir"), folder_ / "dir (1)");
+TEST(DownloadPathExistsTest, ABrokenLinkCountsAsFreeAndAFolderAsTaken) {
+  platform::testing::TemporaryDirectory temporary;
+  const std::filesystem::path folder = temporary.path();
+  std::ofstream(folder / "report.pdf") << "x";
+  EXPECT_TRUE(download_path_exists(folder / "report.pdf"));
+  EXPECT_FALSE(download_path_exists(folder / "report (1).pdf"));
+  std::filesystem::create_symlink(folder / "nowhere", folder / "link.txt");
+  EXPECT_FALSE(download_path_exists(folder / "link.txt"));
+  std::filesystem::create_directory(folder / "dir");
+  EXPECT_TRUE(download_path_exists(folder / "dir"));
 }
 
 }  // namespace

@@ -85,9 +85,10 @@ lib::CommandOutcome install_desktop_update(const UpdateDeps& deps) {
     deps.installer.discard_payload(path);
     return failure(started.error());
   }
-  // The installer replaces this executable: end the process now that it runs.
+  // The installer replaces this executable: end the process now that it runs. The page hears
+  // nothing more; its window goes with the process.
   deps.exit(0);
-  return nlohmann::ordered_json(true);
+  return lib::command_failure(lib::CommandError::Unanswered, "the process is ending for the installer");
 }
 
 }  // namespace qiro::self_update

@@ -43,9 +43,9 @@ struct UpdateDeps {
 [[nodiscard]] lib::CommandOutcome check_desktop_update(const UpdateDeps& deps);
 
 // false when no newer release exists. Otherwise downloads, verifies and starts the installer,
-// then ends the process through deps.exit(0); the `true` that follows is never delivered when
-// the process ends first. Every failure before the installer runs is the error's text, and the
-// caller keeps running.
+// then asks deps.exit(0) to end the process and answers Unanswered: the page is not answered
+// after that. Every failure before the installer runs is the error's text, and the caller keeps
+// running.
 [[nodiscard]] lib::CommandOutcome install_desktop_update(const UpdateDeps& deps);
 
 }  // namespace qiro::self_update

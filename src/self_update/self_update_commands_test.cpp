@@ -162,7 +162,8 @@ TEST_F(UpdateCommandsTest, InstallsAVerifiedMsiThenEndsTheProcess) {
   const std::string payload = msi_content();
   publish("0.2.45", payload, *key_);
   auto installed = install_desktop_update(deps());
-  ASSERT_TRUE(installed.ok()) << installed.error().text;
+  ASSERT_FALSE(installed.ok());
+  EXPECT_EQ(installed.error().kind, lib::CommandError::Unanswered) << installed.error().text;
 
   std::string command_line = std::string(R"("C:\Windows\System32\msiexec.exe" /i ")") + kPackagePath +
                              R"(" /quiet /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS="""--minimized""")";
@@ -193,7 +194,8 @@ TEST_F(UpdateCommandsTest, InstallsAnExecutableFromAnArchive) {
   const std::string zip = testing::make_zip({{"README.txt", "read me"}, {"QiroDesk-setup.exe", exe}});
   publish("0.2.45", zip, *key_);
   auto installed = install_desktop_update(deps());
-  ASSERT_TRUE(installed.ok()) << installed.error().text;
+  ASSERT_FALSE(installed.ok());
+  EXPECT_EQ(installed.error().kind, lib::CommandError::Unanswered) << installed.error().text;
   std::string path = R"(C:\Users\user\AppData\Local\Temp\qiro-update-1\qiro-desk-update-0.2.45.exe)";
   EXPECT_EQ(installer_.calls(),
             (std::vector<std::string>{"write_payload qiro-desk-update-0.2.45.exe",

@@ -21,6 +21,8 @@ class UpdateService {
   [[nodiscard]] lib::CommandOutcome check() const;
   // `exit` ends the process once the installer has started.
   [[nodiscard]] lib::CommandOutcome install(std::function<void(int)> exit) const;
+  // What the installer hands on to the updated program.
+  [[nodiscard]] const std::vector<std::string>& process_arguments() const { return process_arguments_; }
 
  private:
   config::UpdaterSettings facility_;

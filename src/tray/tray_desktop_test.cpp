@@ -75,9 +75,12 @@ TEST(TrayDesktop, TheServiceWindowsPictureReachesThePanelAndTheMenuDrivesTheShel
     return r.data["text"] == R"({"type":"logout-all","version":1})";
   }));
 
-  // Quit ends the process with code 0.
+  // Quit ends the process with code 0, once the service window's page has had the event.
   ASSERT_TRUE(panel.click(kQuit)) << panel.last_error();
   EXPECT_EQ(client.wait_exit(10s), 0) << session.log();
+  const auto events = session.reports_of("notification-service", "desktop-state");
+  ASSERT_FALSE(events.empty()) << session.log();
+  EXPECT_EQ(events.back().data, (nlohmann::json{{"type", "explicit-quit"}, {"version", 1}})) << session.log();
 }
 
 }  // namespace

@@ -3,10 +3,18 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <iostream>
 #include <filesystem>
 #include <thread>
 
@@ -71,6 +79,67 @@ TEST(DesktopHost, SecondLaunchEndsAtOnceAndTheFirstBringsBackItsHiddenMainWindow
     return is_main_window_event(r) && r.data["payload"]["visible"] == true;
   }));
   EXPECT_FALSE(first.process.wait_exit(0ms));
+}
+
+// Idle connections to the single-instance socket, far more than the client's descriptor limit,
+// neither end the client nor keep a real second launch out.
+TEST(DesktopHost, SecondLaunchHandsOverAfterAFloodOfIdleConnections) {
+  Session session(/*window_manager=*/true);
+  // The client starts with the usual limit of 1024 descriptors; this process needs more.
+  rlimit limits{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limits), 0);
+  constexpr rlim_t kClientLimit = 1024;
+  constexpr int kConnections = 2000;
+  ASSERT_GE(limits.rlim_max, static_cast<rlim_t>(kConnections + 100));
+  rlimit client_limits = limits;
+  client_limits.rlim_cur = std::min(kClientLimit, limits.rlim_max);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &client_limits), 0);
+  RunningClient first(session);
+  rlimit own = limits;
+  own.rlim_cur = limits.rlim_max;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &own), 0);
+  ASSERT_TRUE(first.ready) << session.log();
+  session.activate(first.main);
+  session.click_close_button(first.main);
+  ASSERT_TRUE(eventually([&] { return !session.is_viewable(first.main); })) << "closing did not hide main";
+
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (session.root() / "run" / "com.qiro.desk.socket").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+  std::vector<int> idle;
+  const auto flood_started = steady_clock::now();
+  const auto give_up = flood_started + 20s;
+  while (static_cast<int>(idle.size()) < kConnections && steady_clock::now() < give_up) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ASSERT_GE(fd, 0);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+      idle.push_back(fd);
+      continue;
+    }
+    const int error = errno;
+    ::close(fd);
+    ASSERT_TRUE(error == EAGAIN || error == ECONNREFUSED) << std::strerror(error);
+    // The backlog is full until the client accepts again.
+    std::this_thread::sleep_for(1ms);
+  }
+  const auto flood_ms = std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - flood_started);
+  EXPECT_EQ(static_cast<int>(idle.size()), kConnections) << "connected in " << flood_ms.count() << " ms";
+  ASSERT_FALSE(first.process.wait_exit(500ms)) << "the flood ended the client: " << session.log();
+
+  const auto started = steady_clock::now();
+  Process second({QIRO_PROBE_EXECUTABLE}, session.client_environment(), session.root() / "second.log");
+  const auto code = second.wait_exit(5s);
+  ASSERT_TRUE(code) << "the second launch still runs after 5 s";
+  EXPECT_EQ(*code, 0) << session.log("second.log");
+  const auto hand_over = steady_clock::now() - started;
+  EXPECT_TRUE(eventually([&] { return session.is_viewable(first.main); }, 3s)) << "main did not come back";
+  EXPECT_EQ(session.windows_named(kMainTitle), std::vector<std::string>{first.main});
+  EXPECT_FALSE(first.process.wait_exit(0ms));
+  for (int fd : idle) ::close(fd);
+  std::cout << kConnections << " idle connections in " << flood_ms.count() << " ms; the second launch handed over in "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(hand_over).count() << " ms\n";
 }
 
 TEST(DesktopHost, ClosingMainHidesItAndTheServiceWindowHearsExactlyOneMainWindowEvent) {
@@ -261,6 +330,103 @@ TEST(DesktopHost, TheDevelopmentBuildTrustsTheTestCertificateFor127001Only) {
   ASSERT_TRUE(tls);
   EXPECT_EQ(tls->data["trustedHost"], "loaded");
   EXPECT_EQ(tls->data["otherHost"], "failed");
+}
+
+TEST(DesktopHost, AWorkerRunsUnderThePolicyOfItsPage) {
+  Session session(/*window_manager=*/false);
+  RunningClient client(session);
+  ASSERT_TRUE(client.ready) << session.log();
+  const auto eval = session.wait_for("main", "eval");
+  ASSERT_TRUE(eval);
+  EXPECT_EQ(eval->data["page"], "refused: EvalError");
+  EXPECT_EQ(eval->data["worker"], "refused: EvalError");
+}
+
+// The profile, session and lease commands from the pages of the real executable, over the real
+// credential store of the desktop session.
+TEST(DesktopHost, ProfileSessionAndLeaseCommandsWorkThroughTheBridgeForTheirWindowsOnly) {
+  Session session(/*window_manager=*/false);
+  session.set_client_variable("QIRO_PROBE_SCENARIO", "storage");
+  RunningClient client(session);
+  ASSERT_TRUE(client.ready) << session.log();
+  const nlohmann::json profile = {
+      {"organizationId", "bridge.example"},   {"title", "Bridge"},
+      {"apiOrigin", "https://api.bridge.example"}, {"chatApiOrigin", "https://chat.bridge.example"},
+      {"notificationSocketOrigin", "wss://notify.bridge.example"}, {"logoUrl", nullptr},
+      {"backgroundEnabled", true},            {"connectionLabel", "bridge"}};
+  const nlohmann::json stored_session = {
+      {"version", 1}, {"accessToken", "access-from-main"}, {"refreshToken", "refresh-from-main"},
+      {"expiresAt", 1900000000}, {"person", {{"id", "person-1"}, {"displayName", "Person One"}}}};
+  const nlohmann::json ok_null = {{"ok", nullptr}};
+
+  const nlohmann::json profile_denied = {{"error", "notification profile access denied for this window"}};
+  const nlohmann::json mutation_denied = {{"error", "notification profile mutation denied for this window"}};
+  const nlohmann::json credential_denied = {{"error", "credential access denied for this window"}};
+  const nlohmann::json listed = {{"ok", nlohmann::json::array({profile})}};
+  const nlohmann::json ok_true = {{"ok", true}};
+  // What each window's page saw, call by call.
+  const std::vector<std::pair<std::string, nlohmann::json>> expected = {
+      {"main", {{"leased", ok_true}, {"released", ok_null}, {"upserted", ok_null}, {"activated", ok_null},
+                {"listed", listed}, {"written", ok_null}, {"read", {{"ok", stored_session}}}}},
+      {"notification-service",
+       {{"listed", listed}, {"active", {{"ok", "bridge.example"}}}, {"read", {{"ok", stored_session}}},
+        {"leased", ok_true}, {"takenByOther", {{"ok", false}}}, {"released", ok_null}, {"mutation", mutation_denied}}},
+      {"qiro-toast",
+       {{"listed", profile_denied}, {"active", profile_denied}, {"upserted", mutation_denied},
+        {"read", credential_denied}, {"written", credential_denied},
+        {"leased", {{"error", "refresh lease access denied for this window"}}}}},
+  };
+  for (const auto& [window, replies] : expected) {
+    const auto report = session.wait_for(window, "storage", {}, 30s);
+    ASSERT_TRUE(report) << window << ": " << session.log();
+    EXPECT_EQ(report->data, replies) << window;
+  }
+}
+
+// Whatever lies where the profile file should be, the profile commands answer at once with an
+// error and the page keeps drawing; the thing itself is left as it is.
+TEST(DesktopHost, AHugeProfileFileOrAPipeInItsPlaceIsAnErrorWithinASecond) {
+  const std::string not_regular = "notification profile storage failed: the profile file is not a regular file";
+  const std::string too_large = "notification profile storage failed: the profile file is larger than 4 MiB";
+  for (const bool pipe : {false, true}) {
+    SCOPED_TRACE(pipe ? "named pipe" : "300 MB file");
+    Session session(/*window_manager=*/false);
+    session.set_client_variable("QIRO_PROBE_SCENARIO", "profile-file");
+    const std::filesystem::path folder = session.root() / "data" / "com.qiro.desk";
+    const std::filesystem::path file = folder / "notification-profiles.json";
+    std::filesystem::create_directories(folder);
+    constexpr off_t kHuge = 300LL * 1000 * 1000;
+    if (pipe) {
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    } else {
+      const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::ftruncate(fd, kHuge), 0);
+      ::close(fd);
+    }
+    RunningClient client(session);
+    ASSERT_TRUE(client.ready) << session.log();
+    const auto report = session.wait_for("main", "profile-file", {}, 20s);
+    ASSERT_TRUE(report) << session.log();
+    const std::string expected = pipe ? not_regular : too_large;
+    // Within a second of the bridge's own round trip, which a loaded machine can make slow.
+    const double bridge = report->data["bridgeMs"].get<double>();
+    double slowest = 0;
+    for (const char* command : {"listed", "active", "upserted"}) {
+      EXPECT_EQ(report->data[command]["answer"], (nlohmann::json{{"error", expected}})) << command;
+      EXPECT_LT(report->data[command]["ms"].get<double>(), bridge + 1000) << command << ", bridge " << bridge << " ms";
+      slowest = std::max(slowest, report->data[command]["ms"].get<double>());
+    }
+    EXPECT_LT(report->data["longestFrameGapMs"].get<double>(), 1000);
+    if (pipe) {
+      EXPECT_TRUE(std::filesystem::is_fifo(file));
+    } else {
+      EXPECT_EQ(std::filesystem::file_size(file), static_cast<std::uintmax_t>(kHuge));
+    }
+    std::cout << (pipe ? "named pipe" : "300 MB file") << ": slowest profile command " << slowest
+              << " ms (a bridge round trip " << bridge << " ms), longest frame gap "
+              << report->data["longestFrameGapMs"].get<double>() << " ms\n";
+  }
 }
 
 TEST(DesktopHost, AnUnreadableDevelopmentCertificateEndsTheStartWithCode101) {

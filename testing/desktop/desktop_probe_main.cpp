@@ -15,12 +15,15 @@
 
 namespace {
 
-// What the test tells the pages: the port of a TLS server to try, or null.
+// What the test tells the pages: the port of a TLS server to try, or null; the scenario the
+// pages play beside their usual checks, or null.
 bool probe_settings(const qiro::lib::CommandCall& call) {
   if (call.name != "probe_settings") return false;
   nlohmann::ordered_json settings;
   const char* port = std::getenv("QIRO_PROBE_TLS_PORT");
   settings["tlsPort"] = port != nullptr ? nlohmann::ordered_json(std::atoi(port)) : nlohmann::ordered_json(nullptr);
+  const char* scenario = std::getenv("QIRO_PROBE_SCENARIO");
+  settings["scenario"] = scenario != nullptr ? nlohmann::ordered_json(scenario) : nlohmann::ordered_json(nullptr);
   call.reply(qiro::lib::CommandOutcome(std::move(settings)));
   return true;
 }
