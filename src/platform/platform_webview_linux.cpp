@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform_gobject.h"
+#include "platform_graphics_linux.h"
 
 namespace qiro::platform {
 
@@ -437,6 +438,7 @@ PlatformResult<Done> GtkWindowSystem::initialize_toolkit() {
   if (!gtk_init_check(nullptr, nullptr)) {
     return platform_error(PlatformError::Unavailable, "cannot open the display");
   }
+  (void)disable_compositing_without_hardware_gl();
   return Done{};
 }
 
