@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "lib_bridge_script.h"
+#include "lib_first_paint.h"
 #include "lib_navigation.h"
 
 namespace qiro::lib {
@@ -68,9 +69,10 @@ void Host::attach(platform::WindowSystem& windows) {
   events_ = std::make_unique<EventBus>(windows);
 }
 
-platform::PlatformResult<platform::Done> Host::create_configured_windows() {
+platform::PlatformResult<platform::Done> Host::create_configured_windows(
+    const std::function<bool(const config::WindowConfig&)>& accept) {
   for (const auto& window : context_.windows) {
-    if (!window.create) continue;
+    if (!window.create || (accept && !accept(window))) continue;
     auto url = host_page_address(window.url);
     if (!url) {
       return platform::platform_error(platform::PlatformError::InvalidInput,
@@ -87,6 +89,7 @@ platform::PlatformResult<platform::Done> Host::create_page_window(platform::Wind
   if (!key) return platform::platform_error(platform::PlatformError::Failed, "the system's random source failed");
   spec.page_scripts.clear();
   spec.page_scripts.push_back(bridge_script(*key));
+  spec.page_scripts.emplace_back(kFirstPaintScript);
   spec.page_scripts.insert(spec.page_scripts.end(), page_scripts_.begin(), page_scripts_.end());
   const std::string label = spec.label;
   auto created = windows_->create_window(spec);
@@ -129,6 +132,11 @@ void Host::on_page_message(std::string_view label, platform::PageMessage message
   const auto args = call.find("args");
   const bool has_object = !(raw != call.end() && raw->is_boolean() && raw->get<bool>()) && args != call.end() &&
                           args->is_object();
+
+  if (command == kFirstPaintCommand) {
+    if (first_paint_handler_) first_paint_handler_(label);
+    return reply(reply_envelope(CommandOutcome(Json(nullptr))));
+  }
 
   if (is_framework_command(command)) {
     FrameworkContext framework{context_.permissions, *windows_,  *events_, facilities_.opener,
