@@ -7,11 +7,12 @@ import { bootstrapDesktopOrganizations } from '../organizations/desktop-bootstra
 import { activeServerId } from '../organizations/organization-store';
 import { PRODUCT_NAME } from '../runtime/build-settings';
 import { rediscoverRuntimeConfig } from '../runtime/discovery';
+import { prefetchFirstPage } from '../routes/first-page';
 import { setDocumentTitle } from '../runtime/document-title';
 import { isDesktopHost } from '../runtime/environment';
 import { currentRuntimeConfig, isRuntimeConfigured, type RuntimeConfig } from '../runtime/runtime-config';
 import { configureApiClientFor } from '../session/api-client-config';
-import { setSessionOrganizationResolver } from '../session/session-store';
+import { readStoredSession, setSessionOrganizationResolver } from '../session/session-store';
 import { addClientIdentificationHeader } from './client-identification-header';
 import { installExternalLinkInterceptor } from './external-links';
 
@@ -50,6 +51,12 @@ export async function bootMainWindow(draw: () => void): Promise<BootResult> {
       if (found) useConfiguration(found);
     });
   }
+  prefetchFirstPage({
+    path: location.pathname,
+    search: location.search,
+    runtimeConfigured: isRuntimeConfigured(),
+    signedIn: readStoredSession()?.user != null,
+  });
   const removeLinkInterceptor = installExternalLinkInterceptor();
   draw();
   return { rediscovery, removeLinkInterceptor };
