@@ -214,6 +214,16 @@ TEST(DesktopHost, TheServiceWindowStartsAfterMainHasPaintedInAWebProcessOfItsOwn
   EXPECT_EQ(web_processes_of(client.process.pid()), 2);
 }
 
+TEST(DesktopHost, CanvasesDrawWithTheCompositingChosenForTheDisplay) {
+  Session session(/*window_manager=*/false);
+  RunningClient client(session);
+  ASSERT_TRUE(client.ready) << session.log();
+  const auto canvas = session.wait_for("main", "canvas");
+  ASSERT_TRUE(canvas);
+  EXPECT_EQ(canvas->data["pixel"], (nlohmann::json{10, 200, 30, 255}));
+  EXPECT_TRUE(canvas->data["webgl"].get<bool>());
+}
+
 TEST(DesktopHost, PagesGetAnErrorForFrameworkCommandsOutsideTheirGrants) {
   Session session(/*window_manager=*/false);
   RunningClient client(session);
