@@ -41,9 +41,21 @@ export interface BootResult {
   removeLinkInterceptor: () => void;
 }
 
+// The landing page's module, fetched while the start goes on. In the desktop it is guessed from
+// what is stored before the bootstrap (the fetch overlaps the host's answers) and settled after.
+function prefetchLandingPage(): void {
+  prefetchFirstPage({
+    path: location.pathname,
+    search: location.search,
+    runtimeConfigured: isRuntimeConfigured(),
+    signedIn: readStoredSession()?.user != null,
+  });
+}
+
 export async function bootMainWindow(draw: () => void): Promise<BootResult> {
   let rediscovery = Promise.resolve();
   if (isDesktopHost()) {
+    prefetchLandingPage();
     await settleDesktopOrganization();
   } else {
     useConfiguration(currentRuntimeConfig());
@@ -51,12 +63,7 @@ export async function bootMainWindow(draw: () => void): Promise<BootResult> {
       if (found) useConfiguration(found);
     });
   }
-  prefetchFirstPage({
-    path: location.pathname,
-    search: location.search,
-    runtimeConfigured: isRuntimeConfigured(),
-    signedIn: readStoredSession()?.user != null,
-  });
+  prefetchLandingPage();
   const removeLinkInterceptor = installExternalLinkInterceptor();
   draw();
   return { rediscovery, removeLinkInterceptor };
