@@ -175,7 +175,8 @@ void Application::retain(std::shared_ptr<void> object) { private_->kept.push_bac
 
 void Application::run(RunEventCallback on_run_event) {
   Private& p = *private_;
-  // The loop's first turn: the configured windows, in order, then the setup hook.
+  // The loop's first turn: the configured windows in order (the late ones wait for main's first
+  // paint), then the setup hook.
   p.windows->run_on_main_thread([&p, on_run_event] {
     if (on_run_event) on_run_event(*p.app, RunEvent::Ready);
     auto windows = p.host->create_configured_windows([](const config::WindowConfig& window) { return !starts_late(window); });
