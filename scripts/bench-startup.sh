@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Prints, over several runs (default 5), the time from process start to the main page's first
-# paint and the proportional memory (PSS) of the whole process tree with both windows idle,
-# for the desktop client and for the same built pages in Debian chromium's app mode. A figure
-# to read, not a test: nothing is asserted. Without a display it makes a virtual one.
+# Prints, over several rounds (default 5), the time from process start until the first real page
+# is on the screen and the footprint of the whole process tree with both windows idle (with the
+# engine's first paint and PSS beside them), for the desktop client and for the same built pages
+# in Debian chromium's app mode, and the desktop's ratios. A figure to read, not a test: nothing
+# is asserted. Without a display it makes a virtual one. Run as root (page frame numbers).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}

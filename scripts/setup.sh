@@ -7,7 +7,7 @@ apt_packages=(
   build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev libgl1-mesa-dri libayatana-appindicator3-dev libsecret-1-dev
   libnotify-dev libcurl4-openssl-dev nlohmann-json3-dev libsodium-dev libpng-dev libbrotli-dev libasio-dev
-  zlib1g-dev openssl
+  zlib1g-dev openssl libx11-dev libxext-dev
   xvfb xauth dbus dbus-x11 gnome-keyring dunst imagemagick xdotool x11-utils openbox minisign python3-gi
   chromium webkit2gtk-driver
 )

@@ -53,7 +53,6 @@ export default defineConfig({
         codeSplitting: {
           groups: [
             { name: 'react', test: /node_modules[\\/](react|react-dom|scheduler|react-router)[\\/]/ },
-            { name: 'contracts', test: /[\\/]app[\\/]contracts[\\/]/ },
             { name: 'runtime-config', test: /[\\/]app[\\/]runtime[\\/]/ },
             { name: 'api-client', test: /[\\/]app[\\/]api[\\/]/ },
           ],

@@ -1,5 +1,6 @@
 #include "lib_application.h"
 
+#include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "desktop_state_notifier.h"
 #include "lib_app_identity.h"
 #include "lib_bridge_script.h"
 #include "lib_main_window.h"
@@ -42,6 +44,12 @@ std::optional<std::string> working_directory() {
   return current.string();
 }
 
+// The hidden service window costs a web process of its own and has nothing to show: it starts
+// once the main page has painted, or after this long should that never be reported.
+constexpr guint kLateWindowsFallbackMs = 3000;
+
+bool starts_late(const config::WindowConfig& window) { return window.label == desktop_state::kNotificationServiceLabel; }
+
 }  // namespace
 
 class Application::Private {
@@ -58,6 +66,14 @@ class Application::Private {
   std::vector<std::shared_ptr<void>> kept;
   SetupHook setup;
   WindowEventCallback window_event;
+  bool late_windows_created = false;
+
+  void create_late_windows() {
+    if (late_windows_created) return;
+    late_windows_created = true;
+    auto created = host->create_configured_windows(starts_late);
+    if (!created) config::fail_start_up("unable to create the configured windows: " + created.error().text);
+  }
 };
 
 ApplicationBuilder& ApplicationBuilder::plugin(Plugin plugin) {
@@ -150,11 +166,19 @@ void Application::retain(std::shared_ptr<void> object) { private_->kept.push_bac
 
 void Application::run(RunEventCallback on_run_event) {
   Private& p = *private_;
-  // The loop's first turn: the configured windows, in order, then the setup hook.
+  // The loop's first turn: the configured windows in order (the late ones wait for main's first
+  // paint), then the setup hook.
   p.windows->run_on_main_thread([&p, on_run_event] {
     if (on_run_event) on_run_event(*p.app, RunEvent::Ready);
-    auto windows = p.host->create_configured_windows();
+    auto windows = p.host->create_configured_windows([](const config::WindowConfig& window) { return !starts_late(window); });
     if (!windows) config::fail_start_up("unable to create the configured windows: " + windows.error().text);
+    p.host->set_first_paint_handler([&p](std::string_view label) {
+      if (label == kMainWindowLabel) p.create_late_windows();
+    });
+    g_timeout_add(kLateWindowsFallbackMs, [](gpointer data) {
+      static_cast<Private*>(data)->create_late_windows();
+      return G_SOURCE_REMOVE;
+    }, &p);
     if (p.setup) {
       auto done = p.setup(*p.app);
       if (!done) config::fail_start_up("the setup hook failed: " + done.error().text);

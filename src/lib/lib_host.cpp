@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "lib_bridge_script.h"
+#include "lib_first_paint.h"
 #include "lib_navigation.h"
 
 namespace qiro::lib {
@@ -70,9 +71,10 @@ void Host::attach(platform::WindowSystem& windows) {
   loop_thread_ = std::this_thread::get_id();
 }
 
-platform::PlatformResult<platform::Done> Host::create_configured_windows() {
+platform::PlatformResult<platform::Done> Host::create_configured_windows(
+    const std::function<bool(const config::WindowConfig&)>& accept) {
   for (const auto& window : context_.windows) {
-    if (!window.create) continue;
+    if (!window.create || (accept && !accept(window))) continue;
     auto url = host_page_address(window.url);
     if (!url) {
       return platform::platform_error(platform::PlatformError::InvalidInput,
@@ -89,6 +91,7 @@ platform::PlatformResult<platform::Done> Host::create_page_window(platform::Wind
   if (!key) return platform::platform_error(platform::PlatformError::Failed, "the system's random source failed");
   spec.page_scripts.clear();
   spec.page_scripts.push_back(bridge_script(*key));
+  spec.page_scripts.emplace_back(kFirstPaintScript);
   spec.page_scripts.insert(spec.page_scripts.end(), page_scripts_.begin(), page_scripts_.end());
   const std::string label = spec.label;
   auto created = windows_->create_window(spec);
@@ -136,6 +139,11 @@ void Host::on_page_message(std::string_view label, platform::PageMessage message
   const auto args = call.find("args");
   const bool has_object = !(raw != call.end() && raw->is_boolean() && raw->get<bool>()) && args != call.end() &&
                           args->is_object();
+
+  if (command == kFirstPaintCommand) {
+    if (first_paint_handler_) first_paint_handler_(label);
+    return reply(reply_envelope(CommandOutcome(Json(nullptr))));
+  }
 
   if (is_framework_command(command)) {
     FrameworkContext framework{context_.permissions, *windows_,  *events_, facilities_.opener,

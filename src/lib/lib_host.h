@@ -59,8 +59,15 @@ class Host final : public HostApp, public platform::WindowSystemDelegate {
   // Runs in every host page after the bridge, in the order added.
   void add_page_script(std::string source) { page_scripts_.push_back(std::move(source)); }
 
-  // The windows the configuration creates at start, in its order.
-  [[nodiscard]] platform::PlatformResult<platform::Done> create_configured_windows();
+  // Called with the window's label when a host page first paints content.
+  void set_first_paint_handler(std::function<void(std::string_view label)> handler) {
+    first_paint_handler_ = std::move(handler);
+  }
+
+  // The windows the configuration creates at start, in its order; with a filter, those of
+  // them it accepts.
+  [[nodiscard]] platform::PlatformResult<platform::Done> create_configured_windows(
+      const std::function<bool(const config::WindowConfig&)>& accept = {});
   // A window showing a host page, with the bridge and the page scripts; refuses a label in use.
   [[nodiscard]] platform::PlatformResult<platform::Done> create_page_window(platform::WindowSpec spec);
 
@@ -90,6 +97,7 @@ class Host final : public HostApp, public platform::WindowSystemDelegate {
   std::map<std::string, std::string, std::less<>> keys_;  // window label → bridge key
   CommandHandler command_handler_;
   WindowEventHandler window_event_handler_;
+  std::function<void(std::string_view)> first_paint_handler_;
   std::vector<std::string> page_scripts_;
   std::thread::id loop_thread_;
 };

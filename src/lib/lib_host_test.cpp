@@ -9,6 +9,7 @@
 #include "desktop_state_notifier.h"
 #include "lib_bridge_script.h"
 #include "lib_dispatcher.h"
+#include "lib_first_paint.h"
 #include "lib_managed_state.h"
 #include "lib_task_runtime.h"
 #include "platform_lock_probe_fake.h"
@@ -60,10 +61,32 @@ TEST_F(HostTest, CreatesTheConfiguredWindowsWithBridgeAndPageScripts) {
   EXPECT_EQ(service.url, "qiro://localhost/notification-service.html");
   EXPECT_FALSE(service.visible || service.focusable || service.decorations || service.throttle_when_hidden);
   EXPECT_TRUE(service.skip_taskbar);
-  ASSERT_EQ(service.page_scripts.size(), 2u);
+  ASSERT_EQ(service.page_scripts.size(), 3u);
   EXPECT_NE(service.page_scripts[0].find("__QIRO_HOST__"), std::string::npos);
-  EXPECT_EQ(service.page_scripts[1], "/* opener */");
+  EXPECT_EQ(service.page_scripts[1], kFirstPaintScript);
+  EXPECT_EQ(service.page_scripts[2], "/* opener */");
   EXPECT_NE(key_of("main"), key_of("notification-service"));
+}
+
+TEST(HostStart, CreatesOnlyTheConfiguredWindowsTheFilterAccepts) {
+  testing::Fakes fakes;
+  Host host{testing::real_context(), {fakes.opener, fakes.launch_at_login, fakes.badge}};
+  fakes.windows.set_delegate(&host);
+  host.attach(fakes.windows);
+  const auto is_main = [](const config::WindowConfig& window) { return window.label == "main"; };
+  ASSERT_TRUE(host.create_configured_windows(is_main).ok());
+  EXPECT_EQ(fakes.windows.window_labels(), (std::vector<std::string>{"main"}));
+  ASSERT_TRUE(host.create_configured_windows([&](const auto& window) { return !is_main(window); }).ok());
+  EXPECT_EQ(fakes.windows.window_labels(), (std::vector<std::string>{"main", "notification-service"}));
+}
+
+TEST_F(HostTest, TheFirstPaintReachesTheHandlerWithTheCallersLabelOnlyThroughTheBridge) {
+  std::vector<std::string> painted;
+  host_.set_first_paint_handler([&painted](std::string_view label) { painted.emplace_back(label); });
+  EXPECT_EQ(send("main", call("main", std::string(kFirstPaintCommand))), R"({"ok":null})");
+  EXPECT_EQ(send("main", call("notification-service", std::string(kFirstPaintCommand))),
+            R"({"error":"the host answers only its own pages"})");
+  EXPECT_EQ(painted, (std::vector<std::string>{"main"}));
 }
 
 TEST_F(HostTest, AnswersOnlyTheTopFrameOfItsOwnPagesThroughTheWindowsKey) {

@@ -18,6 +18,7 @@
 #if QIRO_DEVELOPMENT_BUILD
 #include "platform_webview_development.h"
 #endif
+#include "platform_graphics_linux.h"
 
 namespace qiro::platform {
 
@@ -503,6 +504,7 @@ PlatformResult<Done> GtkWindowSystem::initialize_toolkit() {
   if (!gtk_init_check(nullptr, nullptr)) {
     return platform_error(PlatformError::Unavailable, "cannot open the display");
   }
+  (void)disable_compositing_without_hardware_gl();
   return Done{};
 }
 

@@ -1,27 +1,37 @@
 // Start-up figures of the desktop client beside the same built pages in Debian chromium's app
-// mode, over several runs: the time from process start to the main page's first contentful
-// paint, and the proportional memory (PSS) of the whole process tree once both windows (the
-// main page and the notification service page) have been idle for a while. Prints a table;
-// asserts nothing.
+// mode, over several rounds (the two sides take turns going first): the time from process
+// start until the first real page is on the screen, read from the display by
+// qiro_screen_watch; the footprint of the whole process tree (its distinct physical pages,
+// counted from /proc/<pid>/pagemap) once both windows (the main page and the notification
+// service page) have been idle for a while; and, as before, the engine's first contentful
+// paint and the tree's PSS. Prints a table, the medians and the desktop's ratios; asserts
+// nothing. Reading page frame numbers needs root (CAP_SYS_ADMIN).
 import { spawn, type ChildProcess } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { closeSync, existsSync, openSync, readdirSync, readFileSync, readSync } from 'node:fs';
 import { chmod, mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { loadavg, tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { createInterface } from 'node:readline';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { chromium, type Browser } from 'playwright-core';
 import { serveWebBuild, type StaticSite } from '../e2e/harness/static-site.ts';
 
 const REPOSITORY = resolve(import.meta.dirname, '../..');
 const BENCH_EXECUTABLE = process.env.QIRO_BENCH_EXECUTABLE ?? join(REPOSITORY, 'build/testing/desktop/qirodesk_bench');
+const SCREEN_WATCH = join(dirname(BENCH_EXECUTABLE), 'qiro_screen_watch');
 const CHROMIUM = ['/usr/lib/chromium/chromium', '/usr/bin/chromium'].find((path) => existsSync(path));
 const CHROMIUM_FLAGS = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+// The real page is on the screen this long after the engine's first paint (which may stamp a
+// placeholder); then the screen is taken as settled.
+const SETTLE_MS = 4000;
 const IDLE_MS = 5000;
 const WAIT_MS = 30000;
 
 interface Figures {
+  onScreenMs: number;
+  footprintKiB: number;
   firstPaintMs: number;
   pssKiB: number;
 }
@@ -67,6 +77,84 @@ function treePssKiB(root: number): number {
   return total;
 }
 
+const PAGE_SIZE = 4096;
+const PRESENT = 1n << 63n;
+const FRAME_NUMBER = (1n << 55n) - 1n;
+
+// The distinct physical pages of the tree: a library page mapped by five processes counts once,
+// as it costs the machine once; unlike PSS it does not depend on what else runs.
+function treeFootprintKiB(root: number): number {
+  const frames = new Set<bigint>();
+  for (const pid of processTree(root)) {
+    let smaps: string;
+    let pagemap: number;
+    try {
+      smaps = readFileSync(`/proc/${pid}/smaps`, 'utf8');
+      pagemap = openSync(`/proc/${pid}/pagemap`, 'r');
+    } catch {
+      continue;  // gone
+    }
+    try {
+      let range: [number, number] | null = null;
+      for (const line of smaps.split('\n')) {
+        const mapping = /^([0-9a-f]+)-([0-9a-f]+) /.exec(line);
+        if (mapping) {
+          range = [parseInt(mapping[1]!, 16) / PAGE_SIZE, parseInt(mapping[2]!, 16) / PAGE_SIZE];
+          continue;
+        }
+        const rss = /^Rss:\s+(\d+) kB$/.exec(line);
+        if (!rss || !range || rss[1] === '0') continue;
+        const entries = Buffer.alloc((range[1] - range[0]) * 8);
+        const read = readSync(pagemap, entries, 0, entries.length, range[0] * 8);
+        for (let offset = 0; offset + 8 <= read; offset += 8) {
+          const entry = entries.readBigUInt64LE(offset);
+          if (entry & PRESENT) frames.add(entry & FRAME_NUMBER);
+        }
+      }
+    } catch {
+      // The process ended while we read it.
+    } finally {
+      closeSync(pagemap);
+    }
+  }
+  if (frames.has(0n)) throw new Error('page frame numbers are hidden: run the benchmark as root');
+  return (frames.size * PAGE_SIZE) / 1024;
+}
+
+interface ScreenWatch {
+  // Ends the watch; the screen as it is then is the settled page.
+  settle(): Promise<number>;
+  stop(): void;
+}
+
+// With QIRO_BENCH_SCREENS=<folder>, each settled screen is kept there, to see what was timed.
+const SCREENS = process.env.QIRO_BENCH_SCREENS;
+let screenCount = 0;
+
+async function keepScreen(side: string): Promise<void> {
+  if (!SCREENS) return;
+  screenCount += 1;
+  const file = join(SCREENS, `${String(screenCount).padStart(2, '0')}-${side}.png`);
+  await new Promise((done) => spawn('import', ['-window', 'root', file], { stdio: 'ignore' }).once('exit', done));
+}
+
+async function watchScreen(): Promise<ScreenWatch> {
+  const watcher = spawn(SCREEN_WATCH, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const lines = createInterface({ input: watcher.stdout! })[Symbol.asyncIterator]();
+  const ready = await lines.next();
+  if (ready.done || ready.value !== 'ready') throw new Error('the screen watch did not start');
+  return {
+    async settle() {
+      watcher.stdin!.end('settle\n');
+      const answer = await lines.next();
+      const result = JSON.parse(answer.done ? '{}' : answer.value) as { onScreenMs?: number; error?: string };
+      if (result.onScreenMs === undefined) throw new Error(`screen watch: ${result.error ?? 'no answer'}`);
+      return result.onScreenMs;
+    },
+    stop: () => watcher.kill(),
+  };
+}
+
 async function stopGroup(child: ChildProcess): Promise<void> {
   if (child.exitCode !== null || child.pid === undefined) return;
   const ended = new Promise((done) => child.once('exit', done));
@@ -101,6 +189,7 @@ async function desktopRun(): Promise<Figures> {
   for (const folder of folders) await mkdir(join(home, folder));
   await chmod(join(home, 'run'), 0o700);
   const report = join(home, 'reports.jsonl');
+  const screen = await watchScreen();
   const started = performance.timeOrigin + performance.now();
   const child = spawn(BENCH_EXECUTABLE, [], {
     detached: true,
@@ -121,9 +210,18 @@ async function desktopRun(): Promise<Figures> {
       () => reports(report).find((r) => r.kind === 'first-paint' && r.window === 'main'),
       "the desktop main page's first paint",
     );
+    await sleep(SETTLE_MS);
+    const onScreen = await screen.settle();
+    await keepScreen('desktop');
     await sleep(IDLE_MS);
-    return { firstPaintMs: (paint.data?.epochMs ?? 0) - started, pssKiB: treePssKiB(child.pid!) };
+    return {
+      onScreenMs: onScreen - started,
+      footprintKiB: treeFootprintKiB(child.pid!),
+      firstPaintMs: (paint.data?.epochMs ?? 0) - started,
+      pssKiB: treePssKiB(child.pid!),
+    };
   } finally {
+    screen.stop();
     await stopGroup(child);
     await rm(home, { recursive: true, force: true });
   }
@@ -133,6 +231,7 @@ async function chromiumRun(site: StaticSite): Promise<Figures> {
   if (!CHROMIUM) throw new Error('Debian chromium is not installed');
   const profile = await mkdtemp(join(tmpdir(), 'qiro-bench-chromium-'));
   const port = await freePort();
+  const screen = await watchScreen();
   const started = performance.timeOrigin + performance.now();
   const child = spawn(CHROMIUM, [...CHROMIUM_FLAGS, `--user-data-dir=${profile}`, `--remote-debugging-port=${port}`,
     `--app=${site.origin}/index.html`], { detached: true, stdio: 'ignore' });
@@ -156,6 +255,10 @@ async function chromiumRun(site: StaticSite): Promise<Figures> {
         }).observe({ type: 'paint', buffered: true });
       }),
     );
+    await sleep(SETTLE_MS);
+    // Before the service window opens: it is visible here, and white over the main page.
+    const onScreen = await screen.settle();
+    await keepScreen('chromium');
     // The service page in a second app window of the same browser, as the desktop has it.
     spawn(CHROMIUM, [...CHROMIUM_FLAGS, `--user-data-dir=${profile}`, `--app=${site.origin}/notification-service.html`],
       { stdio: 'ignore' });
@@ -166,8 +269,14 @@ async function chromiumRun(site: StaticSite): Promise<Figures> {
     await browser.close();  // disconnects; the browser keeps running
     browser = undefined;
     await sleep(IDLE_MS);
-    return { firstPaintMs: firstPaint - started, pssKiB: treePssKiB(child.pid!) };
+    return {
+      onScreenMs: onScreen - started,
+      footprintKiB: treeFootprintKiB(child.pid!),
+      firstPaintMs: firstPaint - started,
+      pssKiB: treePssKiB(child.pid!),
+    };
   } finally {
+    screen.stop();
     await browser?.close().catch(() => undefined);
     await stopGroup(child);
     await rm(profile, { recursive: true, force: true });
@@ -179,33 +288,55 @@ const median = (values: number[]) => {
   const middle = Math.floor(sorted.length / 2);
   return sorted.length % 2 ? sorted[middle]! : (sorted[middle - 1]! + sorted[middle]!) / 2;
 };
-const cell = (value: number, width: number) => value.toFixed(0).padStart(width);
-const mib = (kib: number) => kib / 1024;
+const COLUMNS: [keyof Figures, string, number][] = [
+  ['onScreenMs', 'on screen ms', 1], ['footprintKiB', 'footprint MiB', 1024],
+  ['firstPaintMs', 'FCP ms', 1], ['pssKiB', 'PSS MiB', 1024],
+];
+const row = (label: string, d: Figures, c: Figures) =>
+  label.padEnd(6) + [d, c].map((f) => COLUMNS.map(([key, title, unit]) => (f[key] / unit).toFixed(0).padStart(title.length + 2)).join('')).join('  |');
+const load = () => loadavg().map((value) => value.toFixed(2)).join(' ');
 
 async function main() {
   const runs = Number(process.argv[2] ?? 5);
-  if (!(runs >= 1)) throw new Error('usage: bench-startup.ts [runs]');
-  if (!existsSync(BENCH_EXECUTABLE)) throw new Error(`build ${BENCH_EXECUTABLE} first (bash scripts/build.sh)`);
+  if (!(runs >= 1)) throw new Error('usage: bench-startup.ts [rounds]');
+  for (const file of [BENCH_EXECUTABLE, SCREEN_WATCH]) {
+    if (!existsSync(file)) throw new Error(`build ${file} first (bash scripts/build.sh)`);
+  }
   const site = await serveWebBuild();
   const desktop: Figures[] = [];
   const browser: Figures[] = [];
-  console.log('run   desktop first paint (ms)   desktop PSS (MiB)   chromium first paint (ms)   chromium PSS (MiB)');
+  console.log(`load average before: ${load()}`);
+  const titles = COLUMNS.map(([, title]) => title.padStart(title.length + 2)).join('');
+  console.log(`${''.padEnd(6)}${'desktop'.padEnd(titles.length)}  |${'chromium app mode'}`);
+  console.log(`round ${titles}  |${titles}`);
   try {
     for (let run = 1; run <= runs; run += 1) {
-      const d = await desktopRun();
-      const c = await chromiumRun(site);
+      // Each side goes first in every other round, so neither always meets the other's leftovers.
+      let d: Figures;
+      let c: Figures;
+      if (run % 2) {
+        d = await desktopRun();
+        c = await chromiumRun(site);
+      } else {
+        c = await chromiumRun(site);
+        d = await desktopRun();
+      }
       desktop.push(d);
       browser.push(c);
-      console.log(`${String(run).padStart(3)}   ${cell(d.firstPaintMs, 24)}   ${cell(mib(d.pssKiB), 17)}   ` +
-        `${cell(c.firstPaintMs, 25)}   ${cell(mib(c.pssKiB), 18)}`);
+      console.log(row(String(run), d, c));
     }
   } finally {
     await site.close();
   }
-  const m = (list: Figures[], key: keyof Figures) => median(list.map((f) => f[key]));
-  console.log(`med   ${cell(m(desktop, 'firstPaintMs'), 24)}   ${cell(mib(m(desktop, 'pssKiB')), 17)}   ` +
-    `${cell(m(browser, 'firstPaintMs'), 25)}   ${cell(mib(m(browser, 'pssKiB')), 18)}`);
-  console.log(`desktop PSS is ${((100 * m(desktop, 'pssKiB')) / m(browser, 'pssKiB')).toFixed(0)} % of chromium's`);
+  const medians = (list: Figures[]) =>
+    Object.fromEntries(COLUMNS.map(([key]) => [key, median(list.map((f) => f[key]))])) as unknown as Figures;
+  const d = medians(desktop);
+  const c = medians(browser);
+  console.log(row('median', d, c));
+  console.log(`load average after: ${load()}`);
+  const ratio = (key: keyof Figures) => (d[key] / c[key]).toFixed(2);
+  console.log(`desktop / chromium: on screen ${ratio('onScreenMs')} x, footprint ${ratio('footprintKiB')} x ` +
+    `(FCP ${ratio('firstPaintMs')} x, PSS ${ratio('pssKiB')} x)`);
 }
 
 main().catch((error: unknown) => {

@@ -16,6 +16,9 @@
 #include <cstring>
 #include <iostream>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include "desktop_harness.h"
@@ -236,6 +239,58 @@ TEST(DesktopHost, TheServiceWindowIsNeverMappedAndItsHiddenPageKeepsFullSpeed) {
   }
   EXPECT_TRUE(main_mapped);
   for (const auto& id : session.windows_named(kServiceTitle)) EXPECT_FALSE(session.is_viewable(id));
+}
+
+// The web processes among the client's descendants.
+int web_processes_of(pid_t root) {
+  std::map<pid_t, std::vector<pid_t>> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+    std::istringstream rest(line.substr(line.rfind(')') + 2));
+    std::string state;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    children[parent].push_back(std::stoi(name));
+  }
+  int count = 0;
+  std::vector<pid_t> tree{root};
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    for (pid_t child : children[tree[i]]) tree.push_back(child);
+    std::ifstream comm("/proc/" + std::to_string(tree[i]) + "/comm");
+    std::string command;
+    if (std::getline(comm, command) && command == "WebKitWebProces") ++count;  // comm holds 15 characters
+  }
+  return count;
+}
+
+TEST(DesktopHost, TheServiceWindowStartsAfterMainHasPaintedInAWebProcessOfItsOwn) {
+  Session session(/*window_manager=*/false);
+  RunningClient client(session);
+  ASSERT_TRUE(client.ready) << session.log();
+  const auto before = session.wait_for("main", "windows-before-paint");
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before->data, (nlohmann::json{{"ok", {"main"}}}));
+  const auto painted = session.wait_for("main", "first-paint");
+  ASSERT_TRUE(painted);
+  const auto service = session.wait_for("notification-service", "service-ready");
+  ASSERT_TRUE(service);
+  EXPECT_GE(service->at_ms, painted->data["epochMs"].get<double>());
+  // The service page reads every organisation's credentials; main shows other people's content.
+  EXPECT_EQ(web_processes_of(client.process.pid()), 2);
+}
+
+TEST(DesktopHost, CanvasesDrawWithTheCompositingChosenForTheDisplay) {
+  Session session(/*window_manager=*/false);
+  RunningClient client(session);
+  ASSERT_TRUE(client.ready) << session.log();
+  const auto canvas = session.wait_for("main", "canvas");
+  ASSERT_TRUE(canvas);
+  EXPECT_EQ(canvas->data["pixel"], (nlohmann::json{10, 200, 30, 255}));
+  EXPECT_TRUE(canvas->data["webgl"].get<bool>());
 }
 
 TEST(DesktopHost, PagesGetAnErrorForFrameworkCommandsOutsideTheirGrants) {

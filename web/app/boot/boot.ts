@@ -7,11 +7,12 @@ import { bootstrapDesktopOrganizations } from '../organizations/desktop-bootstra
 import { activeServerId } from '../organizations/organization-store';
 import { PRODUCT_NAME } from '../runtime/build-settings';
 import { rediscoverRuntimeConfig } from '../runtime/discovery';
+import { prefetchFirstPage } from '../routes/first-page';
 import { setDocumentTitle } from '../runtime/document-title';
 import { isDesktopHost } from '../runtime/environment';
 import { currentRuntimeConfig, isRuntimeConfigured, type RuntimeConfig } from '../runtime/runtime-config';
 import { configureApiClientFor } from '../session/api-client-config';
-import { setSessionOrganizationResolver } from '../session/session-store';
+import { readStoredSession, setSessionOrganizationResolver } from '../session/session-store';
 import { addClientIdentificationHeader } from './client-identification-header';
 import { installExternalLinkInterceptor } from './external-links';
 
@@ -40,9 +41,21 @@ export interface BootResult {
   removeLinkInterceptor: () => void;
 }
 
+// The landing page's module, fetched while the start goes on. In the desktop it is guessed from
+// what is stored before the bootstrap (the fetch overlaps the host's answers) and settled after.
+function prefetchLandingPage(): void {
+  prefetchFirstPage({
+    path: location.pathname,
+    search: location.search,
+    runtimeConfigured: isRuntimeConfigured(),
+    signedIn: readStoredSession()?.user != null,
+  });
+}
+
 export async function bootMainWindow(draw: () => void): Promise<BootResult> {
   let rediscovery = Promise.resolve();
   if (isDesktopHost()) {
+    prefetchLandingPage();
     await settleDesktopOrganization();
   } else {
     useConfiguration(currentRuntimeConfig());
@@ -50,6 +63,7 @@ export async function bootMainWindow(draw: () => void): Promise<BootResult> {
       if (found) useConfiguration(found);
     });
   }
+  prefetchLandingPage();
   const removeLinkInterceptor = installExternalLinkInterceptor();
   draw();
   return { rediscovery, removeLinkInterceptor };

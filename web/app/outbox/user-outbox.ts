@@ -3,7 +3,8 @@
 // cache. Counting and removal work on the offline database directly; delivery needs the
 // outbox's handlers and leader lock, so the outbox installs it (installOutboxReplay) when it
 // loads. Until then a replay delivers nothing and the writes stay queued for the next sign-in.
-import { Dexie, type EntityTable } from 'dexie';
+// The database code is loaded on first use, not with the first page.
+import type { Dexie, EntityTable } from 'dexie';
 
 export const OFFLINE_DATABASE_NAME = 'qiro-offline';
 
@@ -28,9 +29,11 @@ type OfflineDatabase = Dexie & {
 let database: OfflineDatabase | null = null;
 
 // Declared once; it opens on its first use.
-function offlineDatabase(): OfflineDatabase {
+async function offlineDatabase(): Promise<OfflineDatabase> {
+  if (database) return database;
+  const { Dexie: Database } = await import('dexie');
   if (!database) {
-    const db = new Dexie(OFFLINE_DATABASE_NAME) as OfflineDatabase;
+    const db = new Database(OFFLINE_DATABASE_NAME) as OfflineDatabase;
     db.version(1).stores({
       outbox: 'opId, userId, scope, status, [userId+scope+seq], [userId+type+entityId]',
       rqCache: 'key, userId, dateUpdated',
@@ -49,8 +52,8 @@ export function installOutboxReplay(run: OutboxReplay | null): void {
 }
 
 // The person's operations in any status.
-export function countUserOps(userId: string): Promise<number> {
-  return offlineDatabase().outbox.where('userId').equals(userId).count();
+export async function countUserOps(userId: string): Promise<number> {
+  return (await offlineDatabase()).outbox.where('userId').equals(userId).count();
 }
 
 export async function runReplayAsLeader(userId: string): Promise<void> {
@@ -58,7 +61,7 @@ export async function runReplayAsLeader(userId: string): Promise<void> {
 }
 
 export async function clearPersistedQueries(userId: string): Promise<void> {
-  await offlineDatabase().rqCache.where('userId').equals(userId).delete();
+  await (await offlineDatabase()).rqCache.where('userId').equals(userId).delete();
 }
 
 // For tests: forget the declared database so the next use opens it afresh.

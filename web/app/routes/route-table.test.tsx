@@ -1,5 +1,5 @@
 import { screen, waitFor } from '@testing-library/react';
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { prepareBrowser } from '../kit/test-environment';
 import { addServerDialogOpenAtom } from '../organizations/state';
 import { getDefaultStore } from 'jotai';
@@ -18,6 +18,11 @@ async function landOn(path: string, who: Who) {
   const view = renderRoutes(routeTable, path, authFor(who));
   return view;
 }
+
+// The signed-in layouts load on first use; load them once here, not inside a timed case.
+beforeAll(async () => {
+  await Promise.all([import('../shell/PanelLayout'), import('../shell/AccountLayout')]);
+}, 60_000);
 
 beforeEach(() => {
   prepareBrowser({ width: 1280 });

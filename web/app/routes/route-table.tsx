@@ -5,9 +5,7 @@ import { Navigate, Outlet, type RouteObject } from 'react-router';
 import { AuthLayout } from '../kit/auth-layout';
 import { LoadedRoute } from '../kit/route-error-boundary';
 import type { AreaKey } from '../areas/area-catalogue';
-import { AccountLayout } from '../shell/AccountLayout';
 import { NotFoundPage } from '../shell/NotFoundPage';
-import { PanelLayout } from '../shell/PanelLayout';
 import { ProtectedShell } from '../shell/ProtectedShell';
 import { BootstrapGate } from './BootstrapGate';
 import { AdminGuard, AuthGuard } from './guards';
@@ -19,6 +17,9 @@ const OtpLoginPage = lazy(() => import('../auth-pages/OtpLoginPage'));
 const ForgotPasswordPage = lazy(() => import('../auth-pages/ForgotPasswordPage'));
 const ChangePasswordRequiredPage = lazy(() => import('../auth-pages/ChangePasswordRequiredPage'));
 const AreaPage = lazy(() => import('../areas/AreaEmptyPage'));
+// The signed-in shell is not part of a start that lands on a sign-in or setup page.
+const PanelLayout = lazy(() => import('../shell/PanelLayout').then((m) => ({ default: m.PanelLayout })));
+const AccountLayout = lazy(() => import('../shell/AccountLayout').then((m) => ({ default: m.AccountLayout })));
 
 function loaded(Page: LazyExoticComponent<ComponentType>) {
   return (
@@ -40,7 +41,7 @@ const redirect = (to: string) => <Navigate to={to} replace />;
 
 const panelRoutes: RouteObject = {
   path: '/panel',
-  element: <PanelLayout />,
+  element: loaded(PanelLayout),
   children: [
     { index: true, element: redirect('/panel/chat') },
     { path: 'messages', element: area('messages') },
@@ -60,7 +61,7 @@ const panelRoutes: RouteObject = {
 
 const accountRoutes: RouteObject = {
   path: '/account',
-  element: <AccountLayout />,
+  element: loaded(AccountLayout),
   children: [
     { index: true, element: redirect('/account/profile') },
     { path: 'profile', element: area('account-profile') },
