@@ -19,6 +19,7 @@ const OtpLoginPage = lazy(() => import('../auth-pages/OtpLoginPage'));
 const ForgotPasswordPage = lazy(() => import('../auth-pages/ForgotPasswordPage'));
 const ChangePasswordRequiredPage = lazy(() => import('../auth-pages/ChangePasswordRequiredPage'));
 const AreaPage = lazy(() => import('../areas/AreaEmptyPage'));
+const ProfilePage = lazy(() => import('../profile/ProfilePage'));
 
 function loaded(Page: LazyExoticComponent<ComponentType>) {
   return (
@@ -63,7 +64,7 @@ const accountRoutes: RouteObject = {
   element: <AccountLayout />,
   children: [
     { index: true, element: redirect('/account/profile') },
-    { path: 'profile', element: area('account-profile') },
+    { path: 'profile', element: loaded(ProfilePage) },
     { path: 'notifications', element: area('account-notifications') },
     {
       element: (
