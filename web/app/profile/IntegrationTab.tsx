@@ -14,7 +14,7 @@ import { PageLoader } from '../kit/page-loader';
 import { Switch } from '../kit/switch';
 import { toast } from '../kit/toast/toaster';
 import { profileMessages as text } from './messages';
-import { ProfileTextField } from './ProfileTextField';
+import { TextFormField } from '../auth-pages/form-parts';
 import { readIntegrations, setIntegrations } from './profile-endpoints';
 
 const integrationFormSchema = z.object({ quendorEnabled: z.boolean(), quendorApiKey: z.string() });
@@ -99,7 +99,7 @@ export function IntegrationTab() {
               </div>
             </div>
             {enabled && (
-              <ProfileTextField
+              <TextFormField
                 control={form.control}
                 name="quendorApiKey"
                 label={text.apiKeyLabel}

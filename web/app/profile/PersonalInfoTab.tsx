@@ -14,7 +14,7 @@ import type { Profile } from '../contracts/auth';
 import { AvatarCropperDialog } from './AvatarCropperDialog';
 import { deleteAvatar, uploadUserAvatar } from './avatar-storage';
 import { profileMessages as text } from './messages';
-import { ProfileTextField } from './ProfileTextField';
+import { TextFormField } from '../auth-pages/form-parts';
 import { avatarFileProblem, profileFormSchema, type ProfileFormValues } from './validation';
 
 const formValues = (profile: Profile | null): ProfileFormValues => ({
@@ -149,10 +149,10 @@ export function PersonalInfoTab() {
           </div>
         </section>
         <fieldset disabled={busy} className="flex flex-col gap-4">
-          <ProfileTextField control={form.control} name="fullName" label={text.fullNameLabel} placeholder={text.fullNamePlaceholder} description={text.fullNameDescription} />
-          <ProfileTextField control={form.control} name="unit" label={text.unitLabel} placeholder={text.unitPlaceholder} description={text.unitDescription} />
-          <ProfileTextField control={form.control} name="email" label={text.emailLabel} placeholder={text.emailPlaceholder} description={text.emailDescription} dir="ltr" disabled />
-          <ProfileTextField control={form.control} name="phone" label={text.phoneLabel} placeholder={text.phonePlaceholder} description={text.phoneDescription} dir="ltr" disabled />
+          <TextFormField dir="rtl" control={form.control} name="fullName" label={text.fullNameLabel} placeholder={text.fullNamePlaceholder} description={text.fullNameDescription} />
+          <TextFormField dir="rtl" control={form.control} name="unit" label={text.unitLabel} placeholder={text.unitPlaceholder} description={text.unitDescription} />
+          <TextFormField control={form.control} name="email" label={text.emailLabel} placeholder={text.emailPlaceholder} description={text.emailDescription} dir="ltr" disabled />
+          <TextFormField control={form.control} name="phone" label={text.phoneLabel} placeholder={text.phonePlaceholder} description={text.phoneDescription} dir="ltr" disabled />
         </fieldset>
         <div className="flex gap-2">
           <Button type="submit" disabled={busy}>

@@ -14,7 +14,7 @@ import { Switch } from '../kit/switch';
 import { toast } from '../kit/toast/toaster';
 import { changePassword } from '../session/auth-endpoints';
 import { profileMessages as text } from './messages';
-import { ProfileTextField } from './ProfileTextField';
+import { TextFormField } from '../auth-pages/form-parts';
 import { passwordFormSchema, type PasswordFormValues } from './validation';
 
 function TwoFactorMethod({ id, label, line }: { id: string; label: string; line: string }) {
@@ -88,9 +88,9 @@ function PasswordChangeDialog({ open, onOpenChange }: { open: boolean; onOpenCha
         </DialogHeader>
         <Form {...form}>
           <form onSubmit={(event) => void submit(event)} className="flex flex-col gap-4" noValidate>
-            <ProfileTextField control={form.control} name="currentPassword" label={text.currentPassword} type="password" autoComplete="current-password" dir="ltr" />
-            <ProfileTextField control={form.control} name="newPassword" label={text.newPassword} description={text.newPasswordHint} type="password" autoComplete="new-password" dir="ltr" />
-            <ProfileTextField control={form.control} name="confirmPassword" label={text.confirmPassword} description={text.confirmPasswordHint} type="password" autoComplete="new-password" dir="ltr" />
+            <TextFormField control={form.control} name="currentPassword" label={text.currentPassword} type="password" autoComplete="current-password" dir="ltr" />
+            <TextFormField control={form.control} name="newPassword" label={text.newPassword} description={text.newPasswordHint} type="password" autoComplete="new-password" dir="ltr" />
+            <TextFormField control={form.control} name="confirmPassword" label={text.confirmPassword} description={text.confirmPasswordHint} type="password" autoComplete="new-password" dir="ltr" />
             <DialogFooter>
               <Button type="button" variant="outline" disabled={sending} onClick={() => onOpenChange(false)}>
                 {text.passwordCancel}
