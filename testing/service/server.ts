@@ -7,6 +7,7 @@ import type { AddressInfo } from 'node:net';
 import { authArea } from './areas/auth.ts';
 import { changelogArea } from './areas/changelog.ts';
 import { discoveryArea } from './areas/discovery.ts';
+import { mailAttachmentsArea } from './areas/mail-attachments.ts';
 import { peopleArea } from './areas/people.ts';
 import { profileArea } from './areas/profile.ts';
 import { webAppFile } from './areas/web-app.ts';
@@ -19,11 +20,11 @@ import { Router, type ServiceArea } from './routing.ts';
 import { SessionBook } from './sessions.ts';
 import type { ServiceState } from './state.ts';
 
-export const SERVICE_AREAS: ServiceArea[] = [discoveryArea, authArea, notificationsArea, changelogArea, peopleArea, profileArea];
+export const SERVICE_AREAS: ServiceArea[] = [discoveryArea, authArea, notificationsArea, changelogArea, peopleArea, profileArea, mailAttachmentsArea];
 
 export const BODY_LIMIT_BYTES = 1024 * 1024;
-// Files sent to the storage stand-in (avatars) are larger than any JSON body.
-export const FILE_BODY_LIMIT_BYTES = 8 * 1024 * 1024;
+// Files (avatars, mail attachments of up to 10 MiB with their form) are larger than any JSON body.
+export const FILE_BODY_LIMIT_BYTES = 11 * 1024 * 1024;
 const LOOPBACK = '127.0.0.1';
 
 export interface TestServiceOptions {
@@ -96,9 +97,10 @@ function send(response: ServerResponse, reply: Reply, extraHeaders: Record<strin
   response.writeHead(reply.status, { ...headers, 'Content-Type': reply.contentType ?? 'application/json' }).end(body);
 }
 
-// A file's body (an image or plain bytes) is handed over as bytes; any other body is JSON.
+// A file's body (an image, plain bytes or a multipart form) is handed over as bytes; any other
+// body is JSON.
 async function readBody(request: IncomingMessage): Promise<{ body: unknown; rawBody: Buffer }> {
-  const isFile = /^(image\/|application\/octet-stream)/.test(request.headers['content-type'] ?? '');
+  const isFile = /^(image\/|application\/octet-stream|multipart\/form-data)/.test(request.headers['content-type'] ?? '');
   const limit = isFile ? FILE_BODY_LIMIT_BYTES : BODY_LIMIT_BYTES;
   const chunks: Buffer[] = [];
   let size = 0;

@@ -5,6 +5,7 @@ import { randomUUID } from 'node:crypto';
 import { directoryQuerySchema, type DirectoryUser, type Group, type GroupMember } from '../../../web/app/contracts/people.ts';
 import { json, ProblemReply } from '../replies.ts';
 import type { RouteContext, ServiceArea } from '../routing.ts';
+import { perService } from '../area-state.ts';
 import type { ServiceState } from '../state.ts';
 import { readBody, unrestricted } from './auth.ts';
 
@@ -23,8 +24,6 @@ interface PeopleBook {
   colleagues: DirectoryPerson[];
   groups: StoredGroup[];
 }
-
-const books = new WeakMap<ServiceState, PeopleBook>();
 
 const domainOf = (email: string) => email.slice(email.lastIndexOf('@') + 1).toLowerCase();
 
@@ -57,14 +56,7 @@ function seed(state: ServiceState): PeopleBook {
   return { colleagues, groups };
 }
 
-function bookOf(state: ServiceState): PeopleBook {
-  let book = books.get(state);
-  if (!book) {
-    book = seed(state);
-    books.set(state, book);
-  }
-  return book;
-}
+const bookOf = perService(seed);
 
 // The caller's organisation is the domain of the caller's address.
 function callerDomain(context: RouteContext): string {

@@ -12,7 +12,7 @@ import {
 } from '../../../web/app/contracts/profile.ts';
 import { json, noContent, ProblemReply } from '../replies.ts';
 import type { RouteContext, ServiceArea } from '../routing.ts';
-import type { ServiceState } from '../state.ts';
+import { perService } from '../area-state.ts';
 import { readBody, unrestricted } from './auth.ts';
 import { isGroupOfCaller } from './people.ts';
 
@@ -32,16 +32,7 @@ interface ProfileBook {
   integrations: Map<string, IntegrationSettings>;
 }
 
-const books = new WeakMap<ServiceState, ProfileBook>();
-
-function bookOf(state: ServiceState): ProfileBook {
-  let book = books.get(state);
-  if (!book) {
-    book = { avatars: new Map(), integrations: new Map() };
-    books.set(state, book);
-  }
-  return book;
-}
+const bookOf = perService((): ProfileBook => ({ avatars: new Map(), integrations: new Map() }));
 
 function ticket(context: RouteContext, ownerId: string, folder: string): AvatarUploadTicket {
   const { contentType, contentLength } = readBody(avatarUploadRequestSchema, context.body);
