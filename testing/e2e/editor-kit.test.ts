@@ -14,6 +14,7 @@ import { guardLoopback, type LoopbackGuard } from './harness/loopback-guard.ts';
 import { buildProbe } from './harness/probe-build.ts';
 
 const PICTURE = resolve(import.meta.dirname, '../../config/icons/128x128.png');
+const EMOJI_IMAGES = resolve(import.meta.dirname, '../../node_modules/emoji-datasource-twitter/img/twitter/64');
 
 let service: TestService;
 let browser: TestBrowser;
@@ -35,6 +36,8 @@ beforeAll(async () => {
   guard = await guardLoopback(browser.context);
   page = await browser.context.newPage();
   page.on('pageerror', (error) => errors.push(error.message));
+  // The probe holds no emoji images; the application's build serves this same folder.
+  await page.route('**/assets/emoji/64/*', (route) => route.fulfill({ path: join(EMOJI_IMAGES, new URL(route.request().url()).pathname.split('/').pop()!) }));
   await page.goto(`${service.origin}/probe`);
   await page.waitForFunction(() => window.editorProbe !== undefined);
   const demo = service.users[0]!;
@@ -85,6 +88,16 @@ test('a picture the mail store cannot take is refused in Persian; a PNG is uploa
   const stored = await fetch(src!);
   expect([stored.status, stored.headers.get('content-type')]).toEqual([200, 'image/png']);
   expect(html.startsWith('<p>سلام دنیا <a ')).toBe(true);
+});
+
+test('a typed emoji is painted with its image once the file has loaded and stays a character in the HTML', async () => {
+  await area().press('Control+End');
+  await page.keyboard.type('خوب 😀');
+  const painted = page.locator('.simple-editor .pm-emoji');
+  await painted.waitFor();
+  expect(await painted.textContent()).toBe('😀');
+  expect(await painted.getAttribute('style')).toMatch(/^--pm-emoji: url\("\/assets\/emoji\/64\/1f600\.png"\);?$/);
+  expect(await storedHtml()).toContain('خوب 😀');
 });
 
 const uploads = () => service.requests.filter((request) => request.method === 'POST' && request.path === '/v1/mail/attachments').length;

@@ -4,7 +4,7 @@
 import { useEffect, useMemo, useRef, type ReactNode } from 'react';
 import { EmojiContext, resolveEmojiConfig, type EmojiConfig, type EmojiConfigInput } from './config';
 import { reportEmojiImageError, reportEmojiImageLoad } from './resolution';
-import { nativeEmojiSpan } from './emoji-html';
+import { nativeEmojiSpan } from './native-emoji';
 
 export const EMOJI_HTML_IMAGE_CLASS = 'msg-emoji-img';
 

@@ -20,13 +20,6 @@ function emojiMarkup(config: EmojiConfig, emoji: string): string {
   );
 }
 
-export function nativeEmojiSpan(document: Document, emoji: string): HTMLSpanElement {
-  const span = document.createElement('span');
-  span.className = 'msg-emoji';
-  span.textContent = emoji;
-  return span;
-}
-
 export function rewriteEmojiHtml(config: EmojiConfig, html: string): string {
   if (!config.enabled || html === '') return html;
   return splitHtml(html)
