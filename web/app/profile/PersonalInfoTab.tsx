@@ -3,6 +3,7 @@
 // from storage only after that save, so a profile never points at a removed picture.
 import { zodResolver } from '@hookform/resolvers/zod';
 import { IconCamera } from '@tabler/icons-react';
+import { Loader2Icon } from 'lucide-react';
 import { useEffect, useRef, useState, type ChangeEvent } from 'react';
 import { useForm } from 'react-hook-form';
 import { EntityAvatar } from '../avatars/EntityAvatar';
@@ -39,7 +40,9 @@ export function PersonalInfoTab() {
   const form = useForm<ProfileFormValues>({ resolver: zodResolver(profileFormSchema), defaultValues: formValues(profile) });
   const [preview, setPreview] = useState<string | null>(profile?.avatarUrl ?? null);
   const [cropping, setCropping] = useState<{ src: string; file: File } | null>(null);
-  const [busy, setBusy] = useState(false);
+  const [uploading, setUploading] = useState(false);
+  const [saving, setSaving] = useState(false);
+  const busy = uploading || saving;
   const fileInput = useRef<HTMLInputElement>(null);
   // An uploaded picture the profile does not name yet.
   const unsaved = useRef<string | null>(null);
@@ -73,9 +76,9 @@ export function PersonalInfoTab() {
       toast.error(text.noProfile);
       return;
     }
-    setBusy(true);
+    setUploading(true);
     const result = await uploadUserAvatar(file);
-    setBusy(false);
+    setUploading(false);
     URL.revokeObjectURL(shown);
     if (!result.ok) {
       console.error('Avatar upload error:', result.message);
@@ -94,7 +97,7 @@ export function PersonalInfoTab() {
   const save = form.handleSubmit(async (values) => {
     const before = profile?.avatarUrl ?? null;
     const next = orNull(values.avatarUrl);
-    setBusy(true);
+    setSaving(true);
     try {
       await updateProfile({ fullName: values.fullName.trim(), avatarUrl: next, phone: orNull(values.phone), unit: orNull(values.unit) });
       toast.success(text.profileSaved);
@@ -104,7 +107,7 @@ export function PersonalInfoTab() {
       console.error(text.profileSaveFailed, error instanceof Error ? error.name : 'unknown');
       toast.error(text.profileSaveFailed);
     } finally {
-      setBusy(false);
+      setSaving(false);
     }
   });
 
@@ -156,7 +159,8 @@ export function PersonalInfoTab() {
         </fieldset>
         <div className="flex gap-2">
           <Button type="submit" disabled={busy}>
-            {busy ? text.saving : text.save}
+            {saving && <Loader2Icon className="animate-spin" aria-hidden />}
+            {saving ? text.saving : text.save}
           </Button>
           <Button type="button" variant="outline" disabled={busy} onClick={() => void reset()}>
             {text.reset}
