@@ -218,6 +218,7 @@ export const ImageUploadNode = Node.create<ImageUploadOptions>({
 
   addKeyboardShortcuts() {
     return {
+      'Mod-Shift-i': () => this.editor.commands.setImageUploadNode(),
       Enter: ({ editor }) => {
         const { selection } = editor.state;
         const selected = 'node' in selection ? (selection as { node?: { type: { name: string } } }).node : undefined;
