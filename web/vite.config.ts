@@ -1,5 +1,5 @@
 /// <reference types="vitest/config" />
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
 import tailwindcss from '@tailwindcss/vite';
@@ -20,6 +20,22 @@ const packagedFiles: Record<string, string> = {
   'assets/fonts/OFL.txt': join(vazirmatn, 'OFL.txt'),
 };
 
+// The emoji images (Twemoji graphics, CC-BY 4.0, from emoji-datasource-twitter), under their
+// padded names and, for the few code points below 0x1000, also under the unpadded names of the
+// "twemoji" set, so one folder serves every set name a page asks for.
+const emojiPackage = dirname(createRequire(import.meta.url).resolve('emoji-datasource-twitter/package.json'));
+const emojiImages = join(emojiPackage, 'img/twitter/64');
+for (const name of readdirSync(emojiImages)) {
+  const source = join(emojiImages, name);
+  packagedFiles[`assets/emoji/64/${name}`] = source;
+  const unpadded = name.replace(/(^|-)0+(?=[0-9a-f])/g, '$1');
+  if (unpadded !== name) packagedFiles[`assets/emoji/64/${unpadded}`] = source;
+}
+packagedFiles['assets/emoji/LICENSE.txt'] = join(emojiPackage, 'LICENSE');
+
+const CONTENT_TYPES: Record<string, string> = { '.woff2': 'font/woff2', '.png': 'image/png' };
+const contentType = (path: string) => CONTENT_TYPES[path.slice(path.lastIndexOf('.'))] ?? 'text/plain; charset=utf-8';
+
 function packagedFilesPlugin(): Plugin {
   return {
     name: 'qiro-packaged-files',
@@ -27,7 +43,7 @@ function packagedFilesPlugin(): Plugin {
       server.middlewares.use((request, response, next) => {
         const source = packagedFiles[(request.url ?? '').split('?')[0]?.replace(/^\//, '') ?? ''];
         if (!source) return next();
-        response.setHeader('Content-Type', source.endsWith('.woff2') ? 'font/woff2' : 'text/plain; charset=utf-8');
+        response.setHeader('Content-Type', contentType(source));
         response.end(readFileSync(source));
       });
     },

@@ -9,6 +9,7 @@ import { RELEASE_NOTES } from '../service/areas/changelog.ts';
 import { startTestService, type TestService } from '../service/server.ts';
 import { launchBrowser, type TestBrowser } from './harness/browser.ts';
 import { guardLoopback, type LoopbackGuard } from './harness/loopback-guard.ts';
+import { setUpServerAndSignIn as signInOnEmptyStorage } from './harness/sign-in.ts';
 import { WEB_DIST } from './harness/static-site.ts';
 
 let service: TestService;
@@ -49,19 +50,7 @@ async function shoot(page: Page, name: string): Promise<void> {
 const demo = () => service.users[0]!;
 const path = (page: Page) => new URL(page.url()).pathname;
 
-async function setUpServerAndSignIn(page: Page): Promise<void> {
-  await page.goto(`${service.origin}/`);
-  await page.waitForURL(/\/auth\/server-setup$/);
-  await page.getByRole('heading', { name: 'اتصال به سرور' }).waitFor();
-  await page.getByLabel('آدرس میزبان').fill(`https://${DEMO_ORGANIZATION.domain.toUpperCase()}/some/path`);
-  await page.getByRole('button', { name: 'بررسی و ورود' }).click();
-  await page.getByText('برای اتصال به این سرور وارد حساب کاربری خود شوید').waitFor();
-  expect(await page.getByText(DEMO_ORGANIZATION.domain, { exact: true }).isVisible()).toBe(true);
-  await page.getByRole('textbox', { name: 'نام کاربری' }).fill(demo().email);
-  await page.getByLabel('رمز عبور', { exact: true }).fill(demo().password);
-  await page.getByRole('button', { name: 'ورود', exact: true }).click();
-  await page.waitForURL(/\/panel\/chat$/);
-}
+const setUpServerAndSignIn = (page: Page) => signInOnEmptyStorage(page, service.origin, demo());
 
 async function releaseNotesAndSignOut(page: Page, openMenu: () => Promise<void>, widthName: string): Promise<void> {
   await openMenu();

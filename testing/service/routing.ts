@@ -9,8 +9,10 @@ export interface RouteContext {
   request: IncomingMessage;
   url: URL;
   params: Record<string, string>;
-  // The parsed JSON body; undefined without one.
+  // The parsed JSON body; undefined without one or for a file's body.
   body: unknown;
+  // The body's bytes as they came.
+  rawBody: Buffer;
   // The origin of the listener the request came in on (http or https).
   origin: string;
   state: ServiceState;

@@ -8,6 +8,9 @@ import { authArea } from './areas/auth.ts';
 import { changelogArea } from './areas/changelog.ts';
 import { discoveryArea } from './areas/discovery.ts';
 import { downloadArea } from './areas/download.ts';
+import { mailAttachmentsArea } from './areas/mail-attachments.ts';
+import { peopleArea } from './areas/people.ts';
+import { profileArea } from './areas/profile.ts';
 import { webAppFile } from './areas/web-app.ts';
 import { makeLoopbackCertificate, publishCertificate } from './certificate.ts';
 import { DEMO_ORGANIZATIONS, demoUsers, type DemoOrganization, type DemoUser } from './demo.ts';
@@ -18,9 +21,20 @@ import { Router, type ServiceArea } from './routing.ts';
 import { SessionBook } from './sessions.ts';
 import type { ServiceState } from './state.ts';
 
-export const SERVICE_AREAS: ServiceArea[] = [discoveryArea, authArea, notificationsArea, changelogArea, downloadArea];
+export const SERVICE_AREAS: ServiceArea[] = [
+  discoveryArea,
+  authArea,
+  notificationsArea,
+  changelogArea,
+  downloadArea,
+  peopleArea,
+  profileArea,
+  mailAttachmentsArea,
+];
 
 export const BODY_LIMIT_BYTES = 1024 * 1024;
+// Files (avatars, mail attachments of up to 10 MiB with their form) are larger than any JSON body.
+export const FILE_BODY_LIMIT_BYTES = 11 * 1024 * 1024;
 const LOOPBACK = '127.0.0.1';
 
 export interface TestServiceOptions {
@@ -95,17 +109,22 @@ function send(response: ServerResponse, reply: Reply, extraHeaders: Record<strin
   response.writeHead(reply.status, { ...headers, 'Content-Type': reply.contentType ?? 'application/json' }).end(body);
 }
 
-async function readJsonBody(request: IncomingMessage): Promise<unknown> {
+// A file's body (an image, plain bytes or a multipart form) is handed over as bytes; any other
+// body is JSON.
+async function readBody(request: IncomingMessage): Promise<{ body: unknown; rawBody: Buffer }> {
+  const isFile = /^(image\/|application\/octet-stream|multipart\/form-data)/.test(request.headers['content-type'] ?? '');
+  const limit = isFile ? FILE_BODY_LIMIT_BYTES : BODY_LIMIT_BYTES;
   const chunks: Buffer[] = [];
   let size = 0;
   for await (const chunk of request) {
     size += (chunk as Buffer).length;
-    if (size > BODY_LIMIT_BYTES) throw new ProblemReply('PAYLOAD_TOO_LARGE');
+    if (size > limit) throw new ProblemReply('PAYLOAD_TOO_LARGE');
     chunks.push(chunk as Buffer);
   }
-  if (size === 0) return undefined;
+  const rawBody = Buffer.concat(chunks);
+  if (size === 0 || isFile) return { body: undefined, rawBody };
   try {
-    return JSON.parse(Buffer.concat(chunks).toString('utf8'));
+    return { body: JSON.parse(rawBody.toString('utf8')), rawBody };
   } catch {
     throw new ProblemReply('MALFORMED_REQUEST', { detail: 'The body is not JSON.' });
   }
@@ -173,8 +192,8 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
       send(response, file ?? problem('NOT_FOUND'), file ? {} : cors);
       return;
     }
-    const body = await readJsonBody(request);
-    const reply = await found.handler({ request, url, params: found.params, body, origin: listener.origin, state });
+    const { body, rawBody } = await readBody(request);
+    const reply = await found.handler({ request, url, params: found.params, body, rawBody, origin: listener.origin, state });
     send(response, reply, cors);
   }
 

@@ -62,6 +62,10 @@ export class SessionBook {
     return user;
   }
 
+  users(): PublicUser[] {
+    return [...this.#users.keys()].map((id) => this.user(id)).filter((user): user is PublicUser => user !== undefined);
+  }
+
   // The user name is an e-mail address (any case) or a mobile number.
   checkPassword(userName: string, password: string): string | null {
     const name = userName.trim().toLowerCase();

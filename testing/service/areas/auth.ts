@@ -28,7 +28,7 @@ function pointer(path: readonly PropertyKey[]): string {
   return `/${path.map((part) => String(part).replace(/~/g, '~0').replace(/\//g, '~1')).join('/')}`;
 }
 
-function readBody<Schema extends z.ZodType>(schema: Schema, body: unknown): z.output<Schema> {
+export function readBody<Schema extends z.ZodType>(schema: Schema, body: unknown): z.output<Schema> {
   const parsed = schema.safeParse(body);
   if (parsed.success) return parsed.data;
   throw new ProblemReply('VALIDATION_FAILED', {
@@ -62,7 +62,7 @@ function authenticated(context: RouteContext): Session {
 }
 
 // A person who must change the password may read the profile and change the password, nothing else.
-function unrestricted(context: RouteContext): Session {
+export function unrestricted(context: RouteContext): Session {
   const session = authenticated(context);
   if (context.state.sessions.user(session.userId)?.mustChangePassword) throw new ProblemReply('PASSWORD_CHANGE_REQUIRED');
   return session;

@@ -1,8 +1,8 @@
-// Pieces every sign-in form is built from: a labelled left-to-right field bound to the form and
-// the form's root error.
+// Pieces the sign-in and account forms are built from: a labelled field (left to right unless
+// told otherwise) bound to the form, and the form's root error.
 import type { ComponentProps, ReactNode } from 'react';
 import type { Control, FieldPath, FieldValues } from 'react-hook-form';
-import { FormControl, FormField, FormItem, FormLabel, FormMessage } from '../kit/form';
+import { FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from '../kit/form';
 import { Input } from '../kit/input';
 
 export type TextFormFieldProps<Values extends FieldValues> = Omit<ComponentProps<'input'>, 'name' | 'defaultValue'> & {
@@ -10,9 +10,10 @@ export type TextFormFieldProps<Values extends FieldValues> = Omit<ComponentProps
   name: FieldPath<Values>;
   label: string;
   labelExtra?: ReactNode;
+  description?: string;
 };
 
-export function TextFormField<Values extends FieldValues>({ control, name, label, labelExtra, ...input }: TextFormFieldProps<Values>) {
+export function TextFormField<Values extends FieldValues>({ control, name, label, labelExtra, description, ...input }: TextFormFieldProps<Values>) {
   return (
     <FormField
       control={control}
@@ -26,6 +27,7 @@ export function TextFormField<Values extends FieldValues>({ control, name, label
           <FormControl>
             <Input dir="ltr" {...input} {...field} value={field.value ?? ''} />
           </FormControl>
+          {description && <FormDescription>{description}</FormDescription>}
           <FormMessage />
         </FormItem>
       )}

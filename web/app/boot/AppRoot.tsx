@@ -3,6 +3,7 @@ import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import { RouterProvider } from 'react-router';
 import { ThemeProvider } from '../kit/theme/theme-provider';
 import { Toaster } from '../kit/toast/toaster';
+import { EmojiConfigProvider } from '../emoji/EmojiConfigProvider';
 import { AuthProvider } from '../session/AuthProvider';
 import { queryClient } from './query-client';
 import { appRouter } from './router';
@@ -17,8 +18,10 @@ export function AppRoot({ client = queryClient, router = appRouter }: AppRootPro
     <AuthProvider queryClient={client}>
       <ThemeProvider>
         <QueryClientProvider client={client}>
-          <Toaster />
-          <RouterProvider router={router} />
+          <EmojiConfigProvider theme="apple">
+            <Toaster />
+            <RouterProvider router={router} />
+          </EmojiConfigProvider>
         </QueryClientProvider>
       </ThemeProvider>
     </AuthProvider>

@@ -20,6 +20,7 @@ const AreaPage = lazy(() => import('../areas/AreaEmptyPage'));
 // The signed-in shell is not part of a start that lands on a sign-in or setup page.
 const PanelLayout = lazy(() => import('../shell/PanelLayout').then((m) => ({ default: m.PanelLayout })));
 const AccountLayout = lazy(() => import('../shell/AccountLayout').then((m) => ({ default: m.AccountLayout })));
+const ProfilePage = lazy(() => import('../profile/ProfilePage'));
 
 function loaded(Page: LazyExoticComponent<ComponentType>) {
   return (
@@ -64,7 +65,7 @@ const accountRoutes: RouteObject = {
   element: loaded(AccountLayout),
   children: [
     { index: true, element: redirect('/account/profile') },
-    { path: 'profile', element: area('account-profile') },
+    { path: 'profile', element: loaded(ProfilePage) },
     { path: 'notifications', element: area('account-notifications') },
     {
       element: (

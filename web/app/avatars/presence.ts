@@ -1,0 +1,27 @@
+// What avatars read of other people's state. The chat socket writes each person's presence; the
+// call host writes who is in a live call (every live room it knows, and the signed-in person
+// while in a call).
+import { atom } from 'jotai';
+
+export type PersonPresence = 'online' | 'away' | 'offline';
+export type AvatarPresenceState = 'busy' | 'online' | null;
+
+export const personPresenceAtom = atom<ReadonlyMap<string, PersonPresence>>(new Map());
+export const inCallPersonIdsAtom = atom<ReadonlySet<string>>(new Set<string>());
+
+export interface PresenceFacts {
+  variant: string;
+  presenceMode: 'default' | 'hidden';
+  seed: string;
+  selfId: string | null;
+  presence: PersonPresence | undefined;
+  inCall: boolean;
+}
+
+// A busy person shows busy even while offline; the signed-in person never shows online.
+export function avatarPresence(facts: PresenceFacts): AvatarPresenceState {
+  if (facts.presenceMode === 'hidden' || facts.variant !== 'beam') return null;
+  if (facts.inCall) return 'busy';
+  if (facts.seed !== facts.selfId && (facts.presence === 'online' || facts.presence === 'away')) return 'online';
+  return null;
+}

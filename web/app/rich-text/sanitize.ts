@@ -1,0 +1,71 @@
+// The one door through which rich text made by other people reaches the page. DOMPurify keeps
+// the tags and attributes below (its own address rules apply to href and src); a hook on the
+// shared instance sets link relations and paragraph directions, and keeps of `class` only the
+// application's own rich-text classes, so that a sender cannot style a message with the page's
+// utility classes (a full-screen layer over the application, say).
+import DOMPurify from 'dompurify';
+import { listItemDirection, paragraphDirection } from './direction';
+
+export const RICH_TEXT_TAGS = [
+  'p', 'br', 'hr', 'span', 'div', 'strong', 'b', 'em', 'i', 'u', 's', 'del', 'mark', 'sub', 'sup', 'code', 'pre',
+  'blockquote', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'ul', 'ol', 'li', 'a', 'img', 'table', 'thead', 'tbody', 'tfoot',
+  'tr', 'th', 'td',
+];
+
+export const RICH_TEXT_ATTRIBUTES = [
+  'href', 'src', 'alt', 'title', 'class', 'colspan', 'rowspan', 'start', 'target', 'rel', 'data-type', 'data-id',
+  'data-label', 'data-value', 'data-emoji', 'data-note-id', 'data-color-id', 'data-color-header', 'data-color-body',
+  'data-color-text', 'data-width', 'data-height', 'data-mode', 'dir',
+];
+
+// Classes that the application's editors and rewriters write into rich text themselves.
+export const RICH_TEXT_CLASSES: ReadonlySet<string> = new Set([
+  'mention',
+  'msg-emoji',
+  'msg-emoji-img',
+  'pm-emoji',
+  'copyable-item',
+  'sticky-note-card',
+]);
+
+function inheritedDirection(element: Element): string {
+  const previous = element.previousElementSibling;
+  if (previous && (previous.tagName === 'P' || previous.tagName === 'LI')) {
+    return listItemDirection(previous.textContent ?? '', previous.getAttribute('dir'));
+  }
+  const parent = element.parentElement;
+  const parentPrevious = parent?.previousElementSibling;
+  if (element.tagName === 'P' && parent?.tagName === 'LI' && parentPrevious?.tagName === 'LI') {
+    return listItemDirection(parentPrevious.textContent ?? '', parentPrevious.getAttribute('dir'));
+  }
+  return 'rtl';
+}
+
+function keepOwnClasses(element: Element): void {
+  const value = element.getAttribute('class');
+  if (value === null) return;
+  const kept = value.split(/\s+/).filter((name) => RICH_TEXT_CLASSES.has(name));
+  if (kept.length > 0) element.setAttribute('class', kept.join(' '));
+  else element.removeAttribute('class');
+}
+
+DOMPurify.addHook('afterSanitizeAttributes', (node) => {
+  if (node.nodeType !== Node.ELEMENT_NODE) return;
+  const element = node as Element;
+  keepOwnClasses(element);
+  const text = element.textContent ?? '';
+  if (element.tagName === 'A' && element.hasAttribute('target')) element.setAttribute('rel', 'noopener noreferrer');
+  else if (element.tagName === 'LI') element.setAttribute('dir', listItemDirection(text, inheritedDirection(element)));
+  else if (element.tagName === 'P') element.setAttribute('dir', paragraphDirection(text, inheritedDirection(element)));
+});
+
+export function sanitizeRichHtml(value: unknown): string {
+  if (typeof value !== 'string' || value === '') return '';
+  return DOMPurify.sanitize(value, {
+    ALLOWED_TAGS: RICH_TEXT_TAGS,
+    ALLOWED_ATTR: RICH_TEXT_ATTRIBUTES,
+    // Only the attributes listed: no other data-* or aria-* attribute passes.
+    ALLOW_DATA_ATTR: false,
+    ALLOW_ARIA_ATTR: false,
+  });
+}
