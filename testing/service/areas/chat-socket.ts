@@ -32,7 +32,9 @@ export class ChatSocketHub {
     handleProtocols: (protocols) => (protocols.has(CHAT_SOCKET_PROTOCOL) ? CHAT_SOCKET_PROTOCOL : false),
   });
   readonly #connections = new Set<Connection>();
+  // Frames for people whose sockets have all closed since they last had one.
   readonly #missed = new Map<string, ChatServerFrame[]>();
+  readonly #connectedOnce = new Set<string>();
   readonly #store: ChatStore;
   // What each person's sockets received, in order, for tests.
   readonly received = new Map<string, ChatServerFrame[]>();
@@ -99,7 +101,7 @@ export class ChatSocketHub {
     const checked = chatServerFrameSchema.parse(frame);
     for (const userId of new Set(userIds)) {
       const open = this.#of(userId).filter((connection) => connection !== except);
-      if (open.length === 0) this.#missed.set(userId, [...(this.#missed.get(userId) ?? []), checked]);
+      if (open.length === 0 && this.#connectedOnce.has(userId)) this.#missed.set(userId, [...(this.#missed.get(userId) ?? []), checked]);
       else this.#sendTo(userId, checked, except);
     }
   }
@@ -122,6 +124,7 @@ export class ChatSocketHub {
     const connection: Connection = { userId, socket, frames: [] };
     const first = this.#of(userId).length === 0;
     this.#connections.add(connection);
+    this.#connectedOnce.add(userId);
     const gone = () => {
       if (!this.#connections.delete(connection)) return;
       if (this.#of(userId).length === 0) this.#announcePresence(userId, 'offline');

@@ -50,10 +50,11 @@ export function offlineDatabase(): OfflineDatabase {
   return shared;
 }
 
-// The user's operations, ordered by scope and then by their place in it.
+// The user's operations, ordered by scope and then by their place in it. An array sorts after
+// every text and number, so [userId, []] bounds every key that starts with userId.
 export function userOperations(db: OfflineDatabase, userId: string): Promise<OutboxOp[]> {
   return db.outbox
     .where('[userId+scope+seq]')
-    .between([userId, Dexie.minKey, Dexie.minKey], [userId, Dexie.maxKey, Dexie.maxKey])
+    .between([userId], [userId, []])
     .toArray();
 }

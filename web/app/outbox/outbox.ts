@@ -1,6 +1,5 @@
 // The outbox: writes that must survive a lost network, queued in the offline database and
 // delivered by one page of the origin at a time, in the order the user made them.
-import { Dexie } from 'dexie';
 import { uuidv7 } from 'uuidv7';
 import { defaultCoalesce } from './coalescing';
 import { deliveryErrorText, isPermanentDeliveryError, MAX_ATTEMPTS, retryDelayMs } from './delivery-errors';
@@ -67,7 +66,7 @@ export function createOutbox(deps: OutboxDependencies = browserDependencies) {
     return db.transaction('rw', db.outbox, async () => {
       const latest = await db.outbox
         .where('[userId+scope+seq]')
-        .between([operation.userId, operation.scope, Dexie.minKey], [operation.userId, operation.scope, Dexie.maxKey])
+        .between([operation.userId, operation.scope], [operation.userId, operation.scope, []])
         .last();
       const op: OutboxOp<Payload> = {
         ...operation,

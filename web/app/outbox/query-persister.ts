@@ -25,14 +25,12 @@ function personStorage(userId: string, deps: PersisterDependencies): AsyncStorag
       if (!row || row.buster !== QUERY_CACHE_BUSTER || deps.now() - row.dateUpdated > QUERY_CACHE_MAX_AGE_MS) return null;
       return row.state;
     },
+    // A failed save is not reported: the query simply is not restored next time.
     async setItem(storageKey, state) {
-      await deps.database().rqCache.put({
-        key: rowKey(userId, storageKey),
-        userId,
-        state,
-        dateUpdated: deps.now(),
-        buster: QUERY_CACHE_BUSTER,
-      });
+      await deps
+        .database()
+        .rqCache.put({ key: rowKey(userId, storageKey), userId, state, dateUpdated: deps.now(), buster: QUERY_CACHE_BUSTER })
+        .catch(() => undefined);
     },
     async removeItem(storageKey) {
       await deps.database().rqCache.delete(rowKey(userId, storageKey));
@@ -57,7 +55,7 @@ export function createChatQueryPersister(userId: string, deps: PersisterDependen
   return {
     // The persister is built on the same query core one patch release apart; only its types differ.
     persisterFn: persister.persisterFn as unknown as QueryPersister,
-    saveNow: (query) => persister.persistQuery(query as never).catch(() => undefined),
+    saveNow: (query) => persister.persistQuery(query as never),
   };
 }
 
