@@ -119,7 +119,7 @@ describe('delivering', () => {
   });
 
   it('a permanent failure is failed at once, told once, and not sent again until retried', async () => {
-    const execute = vi.fn(async () => {
+    const execute = vi.fn(async (): Promise<void> => {
       throw httpError(404);
     });
     handle('chat.react', execute);
