@@ -84,6 +84,10 @@ export function newerPageParam(first: MessagePage): MessagePageParam | undefined
   return newest ? { direction: 'after', cursor: newest.id } : undefined;
 }
 
+// Message entries change only through the cache helpers, which copy just what they change, so
+// comparing a whole entry with its predecessor on every live frame would be wasted work.
+export const MESSAGE_ENTRY_OPTIONS = { staleTime: Infinity, structuralSharing: false } as const;
+
 export function useMessages(conversationId: string | null | undefined) {
   const query = useInfiniteQuery({
     queryKey: chatKeys.messages(conversationId ?? ''),
@@ -91,7 +95,7 @@ export function useMessages(conversationId: string | null | undefined) {
     initialPageParam: null as MessagePageParam,
     getNextPageParam: (last) => olderPageParam(last),
     getPreviousPageParam: (first) => newerPageParam(first),
-    staleTime: Infinity,
+    ...MESSAGE_ENTRY_OPTIONS,
     enabled: Boolean(conversationId),
   });
   const messages = useMemo(() => flattenMessages(query.data as MessagesEntry | undefined), [query.data]);

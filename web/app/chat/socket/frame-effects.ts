@@ -16,6 +16,7 @@ import {
   removeConversationFromCache,
   removeMessageEverywhere,
   updateMessages,
+  type MessagesEntry,
 } from '../cache';
 import { chatKeys } from '../keys';
 import { chatMessages } from '../messages';
@@ -78,14 +79,20 @@ function invalidate(client: QueryClient, key: readonly unknown[]): void {
   void client.invalidateQueries({ queryKey: key, exact: true });
 }
 
+function findInEntry(entry: MessagesEntry, id: string): ChatMessage | null {
+  for (const page of entry.pages) {
+    for (const item of page.items) if (item.id === id) return item;
+  }
+  return null;
+}
+
 function newMessage(inputs: FrameHandlerInputs, message: ChatMessage): void {
   const { client, store, userId } = inputs;
   updateMessages(client, message.conversationId, (entry) => {
-    const items = entry.pages.flatMap((page) => page.items);
-    if (items.some((item) => item.id === message.id)) return entry;
+    if (findInEntry(entry, message.id)) return entry;
     // An attachment message in flight is known by the client id it was posted with.
     const optimisticId = temporaryMessageId(message.id);
-    if (items.some((item) => item.id === optimisticId)) {
+    if (findInEntry(entry, optimisticId)) {
       return { ...entry, pages: entry.pages.map((page) => ({ ...page, items: page.items.map((item) => (item.id === optimisticId ? message : item)) })) };
     }
     if (!holdsLatestPage(entry)) return entry;
@@ -153,13 +160,9 @@ function messageRead(inputs: FrameHandlerInputs, data: FrameData<'messageRead'>)
   patchConversation(client, data.conversationId, (current) => ({ ...current, unreadCount: 0 }));
 }
 
-function findMessageAnywhere(client: QueryClient, conversationId: string, messageId: string): Pick<ChatMessage, 'id' | 'createdAt'> | null {
-  const entry = client.getQueryData<{ pages: { items: ChatMessage[] }[] }>(chatKeys.messages(conversationId));
-  for (const page of entry?.pages ?? []) {
-    const found = page.items.find((item) => item.id === messageId);
-    if (found) return found;
-  }
-  return null;
+function findMessageAnywhere(client: QueryClient, conversationId: string, messageId: string): ChatMessage | null {
+  const entry = client.getQueryData<MessagesEntry>(chatKeys.messages(conversationId));
+  return entry ? findInEntry(entry, messageId) : null;
 }
 
 function conversationGone(inputs: FrameHandlerInputs, conversationId: string): void {
