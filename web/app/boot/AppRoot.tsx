@@ -3,6 +3,7 @@ import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import { ThemeProvider } from 'next-themes';
 import { RouterProvider } from 'react-router';
 import { Toaster } from 'sonner';
+import { OfflineProvider } from '../outbox/OfflineProvider';
 import { THEME_STORAGE_KEY } from '../runtime/theme-choice';
 import { AuthProvider } from '../session/AuthProvider';
 import { queryClient } from './query-client';
@@ -24,8 +25,10 @@ export function AppRoot({ client = queryClient, router = appRouter }: AppRootPro
         storageKey={THEME_STORAGE_KEY}
       >
         <QueryClientProvider client={client}>
-          <Toaster position="bottom-left" dir="rtl" />
-          <RouterProvider router={router} />
+          <OfflineProvider>
+            <Toaster position="bottom-left" dir="rtl" />
+            <RouterProvider router={router} />
+          </OfflineProvider>
         </QueryClientProvider>
       </ThemeProvider>
     </AuthProvider>

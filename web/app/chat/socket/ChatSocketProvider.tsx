@@ -2,6 +2,7 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useStore } from 'jotai';
 import { createContext, useContext, useEffect, useMemo, useRef, type ReactNode } from 'react';
+import { UnreadBadge } from '../../../desktop/UnreadBadge';
 import { getAccessToken } from '../../api/refresh';
 import type { ChatClientFrame, ChatServerFrame } from '../../contracts/chat-socket';
 import { toast } from '../../kit/toast/toaster';
@@ -58,7 +59,7 @@ export function ChatSocketProvider({ children, onCallFrame, createSocket = brows
     if (!userId) return;
     const socket = new ChatSocketConnection({
       address: () => chatSocketAddress(currentRuntimeConfig().chatWsUrl),
-      accessToken: getAccessToken,
+      accessToken: async () => getAccessToken(),
       createSocket,
       onStatus: (status) => store.set(socketStatusAtom, status),
       onFrame: (frame: ChatServerFrame) => handler.current(frame),
@@ -82,5 +83,10 @@ export function ChatSocketProvider({ children, onCallFrame, createSocket = brows
     [userId],
   );
 
-  return <ChatSocketContext.Provider value={value}>{children}</ChatSocketContext.Provider>;
+  return (
+    <ChatSocketContext.Provider value={value}>
+      <UnreadBadge />
+      {children}
+    </ChatSocketContext.Provider>
+  );
 }
