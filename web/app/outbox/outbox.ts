@@ -168,11 +168,14 @@ export function createOutbox(deps: OutboxDependencies = browserDependencies) {
     }
     running = (async () => {
       try {
-        do {
+        // A request that arrives at any await, the retry scheduling included, gets its pass.
+        for (;;) {
           again = false;
           await pass(userId);
-        } while (again);
-        await scheduleNextRetry(userId);
+          if (again) continue;
+          await scheduleNextRetry(userId);
+          if (!again) break;
+        }
       } finally {
         running = null;
       }
