@@ -7,7 +7,11 @@ import { clearPersistedQueries, createChatQueryPersister, purgeStaleQueryCache, 
 
 let db: OfflineDatabase;
 let now: number;
-const deps = () => ({ database: () => db, now: () => now });
+// Bound to this test's database: a save that lands after its test ends goes nowhere else.
+const deps = () => {
+  const own = db;
+  return { database: () => own, now: () => now };
+};
 
 beforeEach(() => {
   db = openOfflineDatabase(`qiro-offline-persist-${Math.random()}`);
