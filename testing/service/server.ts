@@ -6,6 +6,7 @@ import { createServer as createHttpsServer } from 'node:https';
 import type { AddressInfo } from 'node:net';
 import { authArea } from './areas/auth.ts';
 import { changelogArea } from './areas/changelog.ts';
+import { chatArea, ChatService } from './areas/chat.ts';
 import { discoveryArea } from './areas/discovery.ts';
 import { downloadArea } from './areas/download.ts';
 import { mailAttachmentsArea } from './areas/mail-attachments.ts';
@@ -30,6 +31,7 @@ export const SERVICE_AREAS: ServiceArea[] = [
   peopleArea,
   profileArea,
   mailAttachmentsArea,
+  chatArea,
 ];
 
 export const BODY_LIMIT_BYTES = 1024 * 1024;
@@ -73,6 +75,7 @@ export interface TestService {
   sessions: SessionBook;
   faults: FaultPlan;
   notifications: NotificationStream;
+  chat: ChatService;
   requests: RecordedRequest[];
   close(): Promise<void>;
 }
@@ -140,12 +143,14 @@ interface Listener {
 
 export async function startTestService(options: TestServiceOptions = {}): Promise<TestService> {
   const users = options.users ?? demoUsers();
+  const sessions = options.sessions ?? new SessionBook(users, options.accessTokenTtlSeconds ?? 900);
   const state: ServiceState = {
     organizations: options.organizations ?? DEMO_ORGANIZATIONS,
-    sessions: options.sessions ?? new SessionBook(users, options.accessTokenTtlSeconds ?? 900),
+    sessions,
     faults: new FaultPlan(),
     notifications: options.notifications ?? new NotificationStream(),
     log: options.log ?? (() => {}),
+    chat: new ChatService(sessions),
   };
   const areas = [...SERVICE_AREAS, ...(options.areas ?? [])];
   const router = new Router(areas);
@@ -237,10 +242,12 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     sessions: state.sessions,
     faults: state.faults,
     notifications: state.notifications,
+    chat: state.chat,
     requests,
     close: async () => {
       // Upgraded sockets are no longer the listeners' connections: end them first.
       state.notifications.disconnectAll();
+      state.chat.socket.disconnectAll();
       await Promise.all(
         listeners.map(
           (listener) =>

@@ -1,4 +1,5 @@
 // The service's in-memory state, shared by every area.
+import type { ChatService } from './areas/chat.ts';
 import type { DemoOrganization } from './demo.ts';
 import type { FaultPlan } from './faults.ts';
 import type { NotificationStream } from './notification-stream.ts';
@@ -11,4 +12,5 @@ export interface ServiceState {
   notifications: NotificationStream;
   // The service's own log: what a real service would send by mail or text message goes here.
   log: (line: string) => void;
+  chat: ChatService;
 }

@@ -4,6 +4,7 @@ import { RouterProvider } from 'react-router';
 import { ThemeProvider } from '../kit/theme/theme-provider';
 import { Toaster } from '../kit/toast/toaster';
 import { EmojiConfigProvider } from '../emoji/EmojiConfigProvider';
+import { OfflineProvider } from '../outbox/OfflineProvider';
 import { AuthProvider } from '../session/AuthProvider';
 import { queryClient } from './query-client';
 import { appRouter } from './router';
@@ -18,10 +19,12 @@ export function AppRoot({ client = queryClient, router = appRouter }: AppRootPro
     <AuthProvider queryClient={client}>
       <ThemeProvider>
         <QueryClientProvider client={client}>
-          <EmojiConfigProvider theme="apple">
-            <Toaster />
-            <RouterProvider router={router} />
-          </EmojiConfigProvider>
+          <OfflineProvider>
+            <EmojiConfigProvider theme="apple">
+              <Toaster />
+              <RouterProvider router={router} />
+            </EmojiConfigProvider>
+          </OfflineProvider>
         </QueryClientProvider>
       </ThemeProvider>
     </AuthProvider>

@@ -11,7 +11,8 @@ import { queryClient as sharedQueryClient } from '../boot/query-client';
 import { signInResponseSchema, type Profile, type ProfileChanges, type SignInResponse } from '../contracts/auth';
 import { activeServerId, organizationVault, saveActiveServerProfile } from '../organizations/organization-store';
 import { isOrganizationFlowHeld } from '../organizations/state';
-import * as userOutbox from '../outbox/user-outbox';
+import { outbox as pageOutbox } from '../outbox/outbox';
+import { clearPersistedQueries } from '../outbox/query-persister';
 import { isDesktopHost } from '../runtime/environment';
 import { isRuntimeConfigured } from '../runtime/runtime-config';
 import { PASSWORD_CHANGE_REQUIRED_EVENT, SESSION_EXPIRED_EVENT } from './api-client-config';
@@ -40,6 +41,13 @@ export interface UserOutbox {
   runReplayAsLeader(userId: string): Promise<void>;
   clearPersistedQueries(userId: string): Promise<void>;
 }
+
+// Sign-out delivers the person's queued writes first, then removes their saved cache.
+const userOutbox: UserOutbox = {
+  countUserOps: (userId) => pageOutbox.countUserOps(userId),
+  runReplayAsLeader: (userId) => pageOutbox.runReplayAsLeader(userId),
+  clearPersistedQueries: (userId) => clearPersistedQueries(userId),
+};
 
 export interface PageLocation {
   // Both are full page loads.

@@ -1,0 +1,139 @@
+// The chat service of the test service: conversations, members and roles, messages with cursors
+// both ways, edits, deletions, reactions, pins, read positions, search, settings, and the chat
+// socket. Requests and answers are read with the app's own contracts.
+import type { z } from 'zod';
+import {
+  addMemberBodySchema,
+  conversationListQuerySchema,
+  createConversationBodySchema,
+  editMessageBodySchema,
+  forwardMessagesBodySchema,
+  memberListQuerySchema,
+  membershipStateBodySchema,
+  messageListQuerySchema,
+  reactionBodySchema,
+  removeReactionQuerySchema,
+  searchQuerySchema,
+  sendMessageBodySchema,
+  updateConversationBodySchema,
+} from '../../../web/app/contracts/chat.ts';
+import { sessionTokenCheck } from '../notification-stream.ts';
+import { json, noContent, problem, ProblemReply, type Reply } from '../replies.ts';
+import type { RouteContext, RouteHandler, ServiceArea } from '../routing.ts';
+import type { SessionBook } from '../sessions.ts';
+import { readBody } from './auth.ts';
+import { ChatSocketHub } from './chat-socket.ts';
+import { ChatRefusal, ChatStore } from './chat-store.ts';
+
+export class ChatService {
+  readonly store: ChatStore;
+  readonly socket: ChatSocketHub;
+
+  constructor(sessions: SessionBook) {
+    this.store = new ChatStore(sessions);
+    this.socket = new ChatSocketHub(this.store);
+  }
+}
+
+const readQuery = <Schema extends z.ZodType>(schema: Schema, url: URL): z.output<Schema> =>
+  readBody(schema, Object.fromEntries(url.searchParams));
+
+// Every route runs as the bearer's person; a refusal of the store becomes its problem.
+function route(handle: (context: RouteContext, userId: string, chat: ChatService) => Reply): RouteHandler {
+  return (context) => {
+    const { userId } = context.state.sessions.authenticate(context.request.headers.authorization);
+    try {
+      return handle(context, userId, context.state.chat);
+    } catch (error) {
+      if (!(error instanceof ChatRefusal)) throw error;
+      const errors = error.pointer ? [{ pointer: error.pointer, detail: error.message }] : undefined;
+      return problem(error.code, { detail: error.message, ...(errors ? { errors } : {}) });
+    }
+  };
+}
+
+const id = (context: RouteContext) => context.params.conversationId ?? '';
+
+export const chatArea: ServiceArea = {
+  name: 'chat',
+  routes: {
+    'GET /v1/chat/conversations': route((context, userId, chat) => {
+      const query = readQuery(conversationListQuerySchema, context.url);
+      return json(chat.store.listConversations(userId, query.cursor, query.limit));
+    }),
+    'POST /v1/chat/conversations': route((context, userId, chat) => {
+      const body = readBody(createConversationBodySchema, context.body);
+      return json(body.type === 'direct' ? chat.store.createDirect(userId, body.userId) : chat.store.createGroup(userId, body), 201);
+    }),
+    'POST /v1/chat/me/saved-conversation': route((_context, userId, chat) => json(chat.store.openSaved(userId))),
+    'PATCH /v1/chat/conversations/{conversationId}': route((context, userId, chat) =>
+      json(chat.store.update(id(context), userId, readBody(updateConversationBodySchema, context.body))),
+    ),
+    'DELETE /v1/chat/conversations/{conversationId}': route((context, userId, chat) => {
+      chat.store.remove(id(context), userId);
+      return noContent;
+    }),
+    'DELETE /v1/chat/conversations/{conversationId}/membership': route((context, userId, chat) => {
+      chat.store.leave(id(context), userId);
+      return noContent;
+    }),
+    'GET /v1/chat/conversations/{conversationId}/members': route((context, userId, chat) =>
+      json(chat.store.members(id(context), userId, readQuery(memberListQuerySchema, context.url).limit)),
+    ),
+    'POST /v1/chat/conversations/{conversationId}/members': route((context, userId, chat) => {
+      chat.store.addMember(id(context), userId, readBody(addMemberBodySchema, context.body));
+      return noContent;
+    }),
+    'DELETE /v1/chat/conversations/{conversationId}/members/{userId}': route((context, userId, chat) => {
+      chat.store.removeMember(id(context), userId, context.params.userId ?? '');
+      return noContent;
+    }),
+    'GET /v1/chat/conversations/{conversationId}/pins': route((context, userId, chat) =>
+      json(chat.store.pins(id(context), userId, readQuery(memberListQuerySchema, context.url).limit)),
+    ),
+    'PUT /v1/chat/conversations/{conversationId}/pins/{messageId}': route((context, userId, chat) => {
+      chat.store.pin(id(context), context.params.messageId ?? '', userId, true);
+      return noContent;
+    }),
+    'DELETE /v1/chat/conversations/{conversationId}/pins/{messageId}': route((context, userId, chat) => {
+      chat.store.pin(id(context), context.params.messageId ?? '', userId, false);
+      return noContent;
+    }),
+    'PATCH /v1/chat/conversations/{conversationId}/state': route((context, userId, chat) =>
+      json(chat.store.setState(id(context), userId, readBody(membershipStateBodySchema, context.body))),
+    ),
+    'GET /v1/chat/me/settings': route((_context, userId, chat) => json(chat.store.settings(userId))),
+    'GET /v1/chat/conversations/{conversationId}/messages': route((context, userId, chat) => {
+      const query = readQuery(messageListQuerySchema, context.url);
+      if (query.cursor && !query.direction) throw new ProblemReply('VALIDATION_FAILED', { errors: [{ pointer: '/direction', detail: 'a cursor needs a direction' }] });
+      return json(chat.store.messages(id(context), userId, query));
+    }),
+    'POST /v1/chat/conversations/{conversationId}/messages': route((context, userId, chat) =>
+      json(chat.store.send(id(context), userId, readBody(sendMessageBodySchema, context.body)), 201),
+    ),
+    'POST /v1/chat/conversations/{conversationId}/forwarded-messages': route((context, userId, chat) =>
+      json({ items: chat.store.forward(id(context), userId, readBody(forwardMessagesBodySchema, context.body).sourceIds) }, 201),
+    ),
+    'PATCH /v1/chat/messages/{messageId}': route((context, userId, chat) => {
+      chat.store.edit(context.params.messageId ?? '', userId, readBody(editMessageBodySchema, context.body).content);
+      return noContent;
+    }),
+    'DELETE /v1/chat/messages/{messageId}': route((context, userId, chat) => {
+      chat.store.deleteMessage(context.params.messageId ?? '', userId);
+      return noContent;
+    }),
+    'PUT /v1/chat/messages/{messageId}/reaction': route((context, userId, chat) => {
+      chat.store.react(context.params.messageId ?? '', userId, readBody(reactionBodySchema, context.body).emoji);
+      return noContent;
+    }),
+    'DELETE /v1/chat/messages/{messageId}/reaction': route((context, userId, chat) => {
+      chat.store.react(context.params.messageId ?? '', userId, null, readQuery(removeReactionQuerySchema, context.url).expected);
+      return noContent;
+    }),
+    'GET /v1/chat/search': route((context, userId, chat) => {
+      const query = readQuery(searchQuerySchema, context.url);
+      return json(chat.store.search(userId, query.conversationId, query.q, query.cursor, query.limit));
+    }),
+  },
+  upgrade: (request, socket, head, state) => state.chat.socket.handleUpgrade(request, socket, head, sessionTokenCheck(state.sessions)),
+};

@@ -1,0 +1,14 @@
+// Chat interface state shared by the data layer, the socket and the chat views.
+import { atom } from 'jotai';
+import type { ChatMessage } from '../contracts/chat';
+import type { PresenceStatus } from '../contracts/chat-socket';
+
+export const selectedConversationIdAtom = atom<string | null>(null);
+export const replyToMessageAtom = atom<ChatMessage | null>(null);
+export const editingMessageAtom = atom<ChatMessage | null>(null);
+export const pendingScrollMessageIdAtom = atom<string | null>(null);
+export const jumpRequestAtom = atom(0);
+export const pinsPanelOpenAtom = atom(false);
+export const infoPanelOpenAtom = atom(false);
+export const typingUsersAtom = atom<Record<string, string[]>>({});
+export const presenceByUserIdAtom = atom<Record<string, PresenceStatus>>({});

@@ -1,0 +1,154 @@
+// The chat queries: the conversation list, message pages, members, pins, settings and search.
+import { useInfiniteQuery, useQuery, type QueryClient } from '@tanstack/react-query';
+import { useEffect, useMemo } from 'react';
+import type { ChatMessage, MemberPage, PinPage } from '../contracts/chat';
+import { flattenConversations, flattenMessages, type ConversationsEntry, type MessagePage, type MessagePageParam, type MessagesEntry } from './cache';
+import {
+  listChatConversationMembers,
+  listChatConversations,
+  listChatMessages,
+  listChatPinnedMessages,
+  readChatSettings,
+  searchChatMessages,
+} from './endpoints';
+import { chatKeys } from './keys';
+import { pinsInMessageOrder } from './message-rules';
+
+export const CONVERSATION_PAGE_SIZE = 100;
+export const CONVERSATION_PAGE_LIMIT = 20;
+export const MESSAGE_PAGE_SIZE = 50;
+export const AROUND_PAGE_SIZE = 51;
+export const LIST_PAGE_SIZE = 100;
+export const MIN_QUERY_LENGTH = 3;
+export const PAGE_SIZE = 100;
+
+const FRESH_MS = 30_000;
+const MEMBERS_FRESH_MS = 60_000;
+
+export function useConversations() {
+  const query = useInfiniteQuery({
+    queryKey: chatKeys.conversations(),
+    queryFn: ({ pageParam, signal }) =>
+      listChatConversations.request({ limit: CONVERSATION_PAGE_SIZE, ...(pageParam ? { cursor: pageParam } : {}) }, undefined, signal),
+    initialPageParam: null as string | null,
+    getNextPageParam: (last, pages) =>
+      last.pageInfo.hasMore && last.pageInfo.nextCursor && pages.length < CONVERSATION_PAGE_LIMIT ? last.pageInfo.nextCursor : undefined,
+    staleTime: FRESH_MS,
+  });
+  const { hasNextPage, isFetchingNextPage, fetchNextPage } = query;
+  // The whole list loads without scrolling.
+  useEffect(() => {
+    if (hasNextPage && !isFetchingNextPage) void fetchNextPage();
+  }, [hasNextPage, isFetchingNextPage, fetchNextPage]);
+  const conversations = useMemo(() => flattenConversations(query.data as ConversationsEntry | undefined), [query.data]);
+  return { ...query, conversations };
+}
+
+export function useChatUnreadTotal(): number {
+  const { conversations } = useConversations();
+  return useMemo(
+    () => conversations.reduce((total, conversation) => (conversation.deletedAt ? total : total + (conversation.unreadCount ?? 0)), 0),
+    [conversations],
+  );
+}
+
+export async function fetchMessagesPage(conversationId: string, pageParam: MessagePageParam, signal?: AbortSignal): Promise<MessagePage> {
+  if (pageParam && 'around' in pageParam) {
+    const page = await listChatMessages.request(conversationId, { around: pageParam.around, limit: AROUND_PAGE_SIZE }, undefined, signal);
+    return { ...page, anchor: 'around' };
+  }
+  if (pageParam) {
+    const page = await listChatMessages.request(
+      conversationId,
+      { cursor: pageParam.cursor, direction: pageParam.direction, limit: MESSAGE_PAGE_SIZE },
+      undefined,
+      signal,
+    );
+    return { ...page, anchor: pageParam.direction === 'after' ? 'newer' : 'older' };
+  }
+  const page = await listChatMessages.request(conversationId, { limit: MESSAGE_PAGE_SIZE }, undefined, signal);
+  return { ...page, anchor: 'tail' };
+}
+
+export function olderPageParam(last: MessagePage): MessagePageParam | undefined {
+  if (last.anchor === 'newer') return undefined;
+  return last.pageInfo.hasMore && last.pageInfo.nextCursor ? { direction: 'before', cursor: last.pageInfo.nextCursor } : undefined;
+}
+
+export function newerPageParam(first: MessagePage): MessagePageParam | undefined {
+  if (first.anchor === 'tail' || first.anchor === 'older') return undefined;
+  if (first.anchor === 'newer') {
+    return first.pageInfo.hasMore && first.pageInfo.nextCursor ? { direction: 'after', cursor: first.pageInfo.nextCursor } : undefined;
+  }
+  const newest = first.items[0];
+  return newest ? { direction: 'after', cursor: newest.id } : undefined;
+}
+
+// Message entries change only through the cache helpers, which copy just what they change, so
+// comparing a whole entry with its predecessor on every live frame would be wasted work.
+export const MESSAGE_ENTRY_OPTIONS = { staleTime: Infinity, structuralSharing: false } as const;
+
+export function useMessages(conversationId: string | null | undefined) {
+  const query = useInfiniteQuery({
+    queryKey: chatKeys.messages(conversationId ?? ''),
+    queryFn: ({ pageParam, signal }) => fetchMessagesPage(conversationId ?? '', pageParam, signal),
+    initialPageParam: null as MessagePageParam,
+    getNextPageParam: (last) => olderPageParam(last),
+    getPreviousPageParam: (first) => newerPageParam(first),
+    ...MESSAGE_ENTRY_OPTIONS,
+    enabled: Boolean(conversationId),
+  });
+  const messages = useMemo(() => flattenMessages(query.data as MessagesEntry | undefined), [query.data]);
+  return { ...query, pages: query.data?.pages ?? [], messages };
+}
+
+export function useMembers(conversationId: string | null | undefined) {
+  const { queryKey, queryFn, enabled } = listChatConversationMembers.queryOptions(conversationId, { limit: LIST_PAGE_SIZE });
+  return useQuery({ queryKey, queryFn, enabled, staleTime: MEMBERS_FRESH_MS, select: (page: MemberPage) => page.items });
+}
+
+export function usePins(conversationId: string | null | undefined) {
+  const { queryKey, queryFn, enabled } = listChatPinnedMessages.queryOptions(conversationId, { limit: LIST_PAGE_SIZE });
+  return useQuery({
+    queryKey,
+    queryFn,
+    enabled,
+    staleTime: FRESH_MS,
+    select: (page: PinPage) => page.items.filter((item): item is ChatMessage => item !== null),
+  });
+}
+
+export function usePinnedMessages(conversationId: string | null | undefined) {
+  const pins = usePins(conversationId);
+  const ordered = useMemo(() => pinsInMessageOrder(pins.data ?? []), [pins.data]);
+  return { ...pins, pins: ordered };
+}
+
+export function useChatSettings() {
+  return readChatSettings.useQuery({ staleTime: MEMBERS_FRESH_MS });
+}
+
+export function useConversationSearch(conversationId: string | null | undefined, text: string) {
+  const q = text.trim();
+  const query = useInfiniteQuery({
+    queryKey: chatKeys.search(conversationId ?? '', q),
+    queryFn: ({ pageParam, signal }) =>
+      searchChatMessages.request(
+        { q, conversationId: conversationId ?? '', limit: PAGE_SIZE, ...(pageParam ? { cursor: pageParam } : {}) },
+        undefined,
+        signal,
+      ),
+    initialPageParam: null as string | null,
+    getNextPageParam: (last) => (last.pageInfo.hasMore && last.pageInfo.nextCursor ? last.pageInfo.nextCursor : undefined),
+    enabled: Boolean(conversationId) && q.length >= MIN_QUERY_LENGTH,
+    staleTime: FRESH_MS,
+    placeholderData: (previous) => previous,
+  });
+  const results = useMemo(() => query.data?.pages.flatMap((page) => page.items) ?? [], [query.data]);
+  return { ...query, results };
+}
+
+// For the outbox and the socket: refetch what the service now says.
+export function invalidateConversationList(client: QueryClient): Promise<void> {
+  return client.invalidateQueries({ queryKey: chatKeys.conversations(), exact: true });
+}

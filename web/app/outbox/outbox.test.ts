@@ -1,0 +1,211 @@
+import 'fake-indexeddb/auto';
+import { AxiosError, AxiosHeaders } from 'axios';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { defaultCoalesce } from './coalescing';
+import { isPermanentDeliveryError, MAX_ATTEMPTS, retryDelayMs } from './delivery-errors';
+import { openOfflineDatabase, type OfflineDatabase, type OutboxOp } from './offline-database';
+import { createOutbox, LOCK_BUSY_RETRY_MS, type LockManagerLike, type Outbox, type OutboxResult } from './outbox';
+
+function httpError(status: number | null): AxiosError {
+  const config = { headers: new AxiosHeaders() };
+  const response = status === null ? undefined : { status, statusText: '', headers: {}, config, data: {} };
+  return new AxiosError('request failed', 'ERR', config, null, response);
+}
+
+let db: OfflineDatabase;
+let clock: number;
+let locks: LockManagerLike | undefined;
+let box: Outbox;
+let results: OutboxResult[];
+let sent: string[];
+
+beforeEach(() => {
+  db = openOfflineDatabase(`qiro-offline-test-${Math.random()}`);
+  clock = 1_000_000;
+  locks = undefined;
+  results = [];
+  sent = [];
+  box = createOutbox({ database: () => db, now: () => clock, locks: () => locks });
+  box.setOutboxListener((result) => results.push(result));
+});
+afterEach(async () => {
+  box.stopTimers();
+  await db.delete();
+});
+
+const op = (seq: number, type: string, payload: Record<string, unknown> = {}): OutboxOp => ({
+  opId: `op-${seq}`,
+  type,
+  entityId: 'm1',
+  scope: 'c1',
+  userId: 'alice',
+  payload,
+  seq,
+  status: 'pending',
+  attempts: 0,
+  nextAttemptAt: 0,
+});
+
+describe('coalescing one entity', () => {
+  it.each([
+    ['send, edit, edit, react, delete: only the reaction', [op(1, 'chat.send', { content: 'a' }), op(2, 'chat.edit', { content: 'b' }), op(3, 'chat.edit', { content: 'c' }), op(4, 'chat.react', { emoji: '👍' }), op(5, 'chat.delete')], [['chat.react', { emoji: '👍' }]]],
+    ['send then edit: one send with the edited text', [op(1, 'chat.send', { id: 'm1', content: 'a', replyToId: null }), op(2, 'chat.edit', { content: 'b' })], [['chat.send', { id: 'm1', content: 'b', replyToId: null }]]],
+    ['two edits: the last', [op(1, 'chat.edit', { content: 'a' }), op(2, 'chat.edit', { content: 'b' })], [['chat.edit', { content: 'b' }]]],
+    ['edit then delete: the delete', [op(1, 'chat.edit', { content: 'a' }), op(2, 'chat.delete', { n: 1 }), op(3, 'chat.delete', { n: 2 })], [['chat.delete', { n: 2 }]]],
+    ['pin, react, unpin, react: the last of each kind, in order', [op(1, 'chat.pin', { pinned: true }), op(2, 'chat.react', { emoji: 'a' }), op(3, 'chat.pin', { pinned: false }), op(4, 'chat.react', { emoji: null })], [['chat.pin', { pinned: false }], ['chat.react', { emoji: null }]]],
+  ])('%s', (_name, ops, kept) => {
+    expect(defaultCoalesce(ops).map((item) => [item.type, item.payload])).toEqual(kept);
+  });
+});
+
+describe('judging failures', () => {
+  it.each([
+    ['no answer', httpError(null), false],
+    ['429', httpError(429), false],
+    ['503', httpError(503), false],
+    ['404', httpError(404), true],
+    ['403', httpError(403), true],
+    ['not an HTTP error', new Error('boom'), false],
+  ])('%s is permanent: %s', (_name, error, permanent) => {
+    expect(isPermanentDeliveryError(error)).toBe(permanent);
+  });
+
+  it('backs off 1, 2, 4 … 32 seconds, then 60', () => {
+    expect([0, 1, 2, 3, 4, 5, 6, 7].map(retryDelayMs)).toEqual([1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000]);
+  });
+});
+
+describe('delivering', () => {
+  const handle = (type: string, execute: (payload: { text: string }) => Promise<void>) =>
+    box.registerOutboxHandler<{ text: string }>({ type, execute });
+  const queue = (text: string, scope = 'c1', entityId = text, type = 'chat.react') =>
+    box.enqueue({ type, entityId, scope, userId: 'alice', payload: { text } });
+
+  it('places each operation after the last of its scope, whichever page wrote it', async () => {
+    const other = createOutbox({ database: () => db, now: () => clock, locks: () => undefined });
+    await queue('a');
+    await other.enqueue({ type: 'chat.react', entityId: 'b', scope: 'c1', userId: 'alice', payload: { text: 'b' } });
+    await queue('c');
+    expect((await db.outbox.toArray()).sort((x, y) => x.seq - y.seq).map((item) => [item.payload, item.seq])).toEqual([
+      [{ text: 'a' }, 1],
+      [{ text: 'b' }, 2],
+      [{ text: 'c' }, 3],
+    ]);
+  });
+
+  it('a transient failure holds back the rest of its scope for this pass only; other scopes go on', async () => {
+    let failFirst = true;
+    handle('chat.react', async ({ text }) => {
+      if (text === 'a1' && failFirst) {
+        failFirst = false;
+        throw httpError(503);
+      }
+      sent.push(text);
+    });
+    await queue('a1', 'A');
+    await queue('a2', 'A');
+    await queue('b1', 'B');
+    await box.runReplayAsLeader('alice');
+    expect(sent).toEqual(['b1']);
+    const waiting = await db.outbox.get((await box.opsForEntity('alice', 'a1'))[0]!.opId);
+    expect(waiting).toMatchObject({ status: 'pending', attempts: 1, nextAttemptAt: clock + 1000, lastError: 'HTTP 503' });
+    // Before a1's retry time, a2 does not wait for it.
+    await box.runReplayAsLeader('alice');
+    expect(sent).toEqual(['b1', 'a2']);
+    clock += 1000;
+    await box.runReplayAsLeader('alice');
+    expect(sent).toEqual(['b1', 'a2', 'a1']);
+    expect(await db.outbox.count()).toBe(0);
+  });
+
+  it('a permanent failure is failed at once, told once, and not sent again until retried', async () => {
+    const execute = vi.fn(async (): Promise<void> => {
+      throw httpError(404);
+    });
+    handle('chat.react', execute);
+    const queued = await queue('x');
+    await box.runReplayAsLeader('alice');
+    await box.runReplayAsLeader('alice');
+    expect(execute).toHaveBeenCalledTimes(1);
+    expect(results).toEqual([expect.objectContaining({ type: 'op-failed', op: expect.objectContaining({ status: 'failed', attempts: 1 }) })]);
+    await box.retryOp(queued.opId);
+    execute.mockResolvedValueOnce(undefined);
+    await box.runReplayAsLeader('alice');
+    expect(execute).toHaveBeenCalledTimes(2);
+    expect(results.map((result) => result.type)).toEqual(['op-failed', 'op-synced']);
+  });
+
+  it('the eighth transient failure makes the operation failed; the seventh waited 60 s', async () => {
+    handle('chat.react', async () => {
+      throw httpError(500);
+    });
+    const queued = await queue('x');
+    const waits: number[] = [];
+    for (let attempt = 1; attempt <= MAX_ATTEMPTS; attempt += 1) {
+      await box.runReplayAsLeader('alice');
+      const stored = (await db.outbox.get(queued.opId))!;
+      if (stored.status === 'failed') break;
+      waits.push(stored.nextAttemptAt - clock);
+      clock = stored.nextAttemptAt;
+    }
+    expect(waits).toEqual([1000, 2000, 4000, 8000, 16000, 32000, 60000]);
+    expect(await db.outbox.get(queued.opId)).toMatchObject({ status: 'failed', attempts: 8 });
+    expect(results.filter((result) => result.type === 'op-failed')).toHaveLength(1);
+  });
+
+  it('drops an operation of a kind without a handler, and re-delivers one left in flight', async () => {
+    handle('chat.react', async ({ text }) => void sent.push(text));
+    await box.enqueue({ type: 'chat.unknown', entityId: 'u', scope: 'c1', userId: 'alice', payload: { text: 'u' } });
+    const left = await queue('left');
+    await db.outbox.update(left.opId, { status: 'inflight' });
+    await box.runReplayAsLeader('alice');
+    expect(sent).toEqual(['left']);
+    expect(await db.outbox.count()).toBe(0);
+  });
+
+  it("delivers only the user's own operations", async () => {
+    handle('chat.react', async ({ text }) => void sent.push(text));
+    await box.enqueue({ type: 'chat.react', entityId: 'b', scope: 'c1', userId: 'bob', payload: { text: 'bob' } });
+    await queue('alice');
+    await box.runReplayAsLeader('alice');
+    expect(sent).toEqual(['alice']);
+    expect(await box.countUserOps('bob')).toBe(1);
+  });
+
+  it('with the lock held elsewhere, tries again 1,000 ms later; with no Web Locks, delivers at once', async () => {
+    handle('chat.react', async ({ text }) => void sent.push(text));
+    await queue('x');
+    let held = true;
+    const request = vi.fn(async (_name: string, _options: unknown, callback: (lock: unknown) => Promise<unknown>) => callback(held ? null : {}));
+    locks = { request } as unknown as LockManagerLike;
+    const asked = Date.now();
+    await box.runReplayAsLeader('alice');
+    expect(sent).toEqual([]);
+    held = false;
+    await vi.waitFor(() => expect(sent).toEqual(['x']), { timeout: 3 * LOCK_BUSY_RETRY_MS });
+    expect(Date.now() - asked).toBeGreaterThanOrEqual(LOCK_BUSY_RETRY_MS - 5);
+    expect(request).toHaveBeenCalledWith('qiro-outbox-leader', { ifAvailable: true }, expect.any(Function));
+
+    locks = undefined;
+    await queue('y');
+    await box.runReplayAsLeader('alice');
+    expect(sent).toEqual(['x', 'y']);
+  });
+
+  it('a request during a delivery makes it run once more and waits for it', async () => {
+    let release: () => void = () => undefined;
+    handle('chat.react', async ({ text }) => {
+      if (text === 'first') await new Promise<void>((resolve) => (release = resolve));
+      sent.push(text);
+    });
+    await queue('first');
+    const running = box.runReplayAsLeader('alice');
+    await vi.waitFor(() => expect(release).not.toBe(undefined));
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    await queue('second');
+    const joined = box.runReplayAsLeader('alice');
+    release();
+    await Promise.all([running, joined]);
+    expect(sent).toEqual(['first', 'second']);
+  });
+});

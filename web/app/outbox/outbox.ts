@@ -1,0 +1,232 @@
+// The outbox: writes that must survive a lost network, queued in the offline database and
+// delivered by one page of the origin at a time, in the order the user made them.
+import { uuidv7 } from 'uuidv7';
+import { defaultCoalesce } from './coalescing';
+import { deliveryErrorText, isPermanentDeliveryError, MAX_ATTEMPTS, retryDelayMs } from './delivery-errors';
+import { offlineDatabase, userOperations, type OfflineDatabase, type OutboxOp } from './offline-database';
+
+export const OUTBOX_LOCK_NAME = 'qiro-outbox-leader';
+export const LOCK_BUSY_RETRY_MS = 1_000;
+
+export interface OutboxHandler<Payload = unknown> {
+  type: string;
+  execute(payload: Payload): Promise<void>;
+  coalesce?(ops: OutboxOp<Payload>[]): OutboxOp<Payload>[];
+}
+
+export type OutboxResult = { type: 'op-synced'; op: OutboxOp } | { type: 'op-failed'; op: OutboxOp; error: unknown };
+export type OutboxListener = (result: OutboxResult) => void;
+
+export interface NewOperation<Payload = unknown> {
+  type: string;
+  entityId: string;
+  scope: string;
+  userId: string;
+  payload: Payload;
+}
+
+// The part of Web Locks the outbox uses; absent in browsers without it.
+export interface LockManagerLike {
+  request<T>(name: string, options: { ifAvailable: true }, callback: (lock: unknown) => Promise<T>): Promise<T>;
+}
+
+export interface OutboxDependencies {
+  database(): OfflineDatabase;
+  now(): number;
+  locks(): LockManagerLike | undefined;
+}
+
+const browserDependencies: OutboxDependencies = {
+  database: offlineDatabase,
+  now: () => Date.now(),
+  locks: () => (globalThis.navigator as { locks?: LockManagerLike } | undefined)?.locks,
+};
+
+export type Outbox = ReturnType<typeof createOutbox>;
+
+export function createOutbox(deps: OutboxDependencies = browserDependencies) {
+  const handlers = new Map<string, OutboxHandler>();
+  let listener: OutboxListener | null = null;
+  let running: Promise<void> | null = null;
+  let again = false;
+  let timer: { at: number; handle: ReturnType<typeof setTimeout> } | null = null;
+
+  const tell = (result: OutboxResult) => {
+    try {
+      listener?.(result);
+    } catch (error) {
+      console.error('Outbox listener failed:', error);
+    }
+  };
+
+  // The operation's place in its scope is taken in the same transaction that writes it, so a
+  // page that has lived long cannot put a newer change behind an older one of another page.
+  async function enqueue<Payload>(operation: NewOperation<Payload>): Promise<OutboxOp<Payload>> {
+    const db = deps.database();
+    return db.transaction('rw', db.outbox, async () => {
+      const latest = await db.outbox
+        .where('[userId+scope+seq]')
+        .between([operation.userId, operation.scope], [operation.userId, operation.scope, []])
+        .last();
+      const op: OutboxOp<Payload> = {
+        ...operation,
+        opId: uuidv7(),
+        seq: (latest?.seq ?? 0) + 1,
+        status: 'pending',
+        attempts: 0,
+        nextAttemptAt: 0,
+      };
+      await db.outbox.add(op as OutboxOp);
+      return op;
+    });
+  }
+
+  async function coalesceScope(db: OfflineDatabase, ops: OutboxOp[]): Promise<OutboxOp[]> {
+    const byEntity = new Map<string, OutboxOp[]>();
+    for (const op of ops) byEntity.set(op.entityId, [...(byEntity.get(op.entityId) ?? []), op]);
+    const kept: OutboxOp[] = [];
+    for (const group of byEntity.values()) {
+      const first = group[0]!;
+      const coalesce = handlers.get(first.type)?.coalesce ?? defaultCoalesce;
+      const result = group.length > 1 ? coalesce(group) : group;
+      const keptIds = new Set(result.map((op) => op.opId));
+      const folded = group.filter((op) => !keptIds.has(op.opId)).map((op) => op.opId);
+      if (folded.length) await db.outbox.bulkDelete(folded);
+      for (const op of result) {
+        const before = group.find((candidate) => candidate.opId === op.opId);
+        if (before && before.payload !== op.payload) await db.outbox.update(op.opId, { payload: op.payload });
+      }
+      kept.push(...result);
+    }
+    return kept.sort((a, b) => a.seq - b.seq);
+  }
+
+  // Answers false when the scope must wait for a later pass.
+  async function deliverOne(db: OfflineDatabase, op: OutboxOp): Promise<boolean> {
+    const handler = handlers.get(op.type);
+    if (!handler) {
+      await db.outbox.delete(op.opId);
+      return true;
+    }
+    await db.outbox.update(op.opId, { status: 'inflight' });
+    try {
+      await handler.execute(op.payload);
+    } catch (error) {
+      const attempts = op.attempts + 1;
+      const lastError = deliveryErrorText(error);
+      if (isPermanentDeliveryError(error) || attempts >= MAX_ATTEMPTS) {
+        const failed: OutboxOp = { ...op, status: 'failed', attempts, lastError };
+        await db.outbox.put(failed);
+        tell({ type: 'op-failed', op: failed, error });
+        return true;
+      }
+      const nextAttemptAt = deps.now() + retryDelayMs(op.attempts);
+      await db.outbox.put({ ...op, status: 'pending', attempts, nextAttemptAt, lastError });
+      return false;
+    }
+    await db.outbox.delete(op.opId);
+    tell({ type: 'op-synced', op });
+    return true;
+  }
+
+  async function pass(userId: string): Promise<void> {
+    const db = deps.database();
+    const byScope = new Map<string, OutboxOp[]>();
+    for (const op of await userOperations(db, userId)) byScope.set(op.scope, [...(byScope.get(op.scope) ?? []), op]);
+    for (const ops of byScope.values()) {
+      for (const op of await coalesceScope(db, ops)) {
+        // A failed operation waits for the user's retry or discard; its failure was told once.
+        if (op.status === 'failed') continue;
+        if (op.nextAttemptAt > deps.now()) continue;
+        if (!(await deliverOne(db, op))) break;
+      }
+    }
+  }
+
+  function schedule(userId: string, at: number): void {
+    if (timer && at >= timer.at) return;
+    if (timer) clearTimeout(timer.handle);
+    const handle = setTimeout(() => {
+      timer = null;
+      runReplayAsLeader(userId).catch((error: unknown) => console.error('Outbox delivery failed:', error));
+    }, Math.max(0, at - deps.now()));
+    timer = { at, handle };
+  }
+
+  async function scheduleNextRetry(userId: string): Promise<void> {
+    const now = deps.now();
+    const waiting = (await userOperations(deps.database(), userId))
+      .filter((op) => op.status === 'pending' && op.nextAttemptAt > now)
+      .map((op) => op.nextAttemptAt);
+    if (waiting.length) schedule(userId, Math.min(...waiting));
+  }
+
+  function deliver(userId: string): Promise<void> {
+    if (running) {
+      again = true;
+      return running;
+    }
+    running = (async () => {
+      try {
+        // A request that arrives at any await, the retry scheduling included, gets its pass.
+        for (;;) {
+          again = false;
+          await pass(userId);
+          if (again) continue;
+          await scheduleNextRetry(userId);
+          if (!again) break;
+        }
+      } finally {
+        running = null;
+      }
+    })();
+    return running;
+  }
+
+  async function runReplayAsLeader(userId: string): Promise<void> {
+    const locks = deps.locks();
+    if (!locks) return deliver(userId);
+    if (running) return deliver(userId);
+    const held = await locks.request(OUTBOX_LOCK_NAME, { ifAvailable: true }, async (lock) => {
+      if (!lock) return false;
+      await deliver(userId);
+      return true;
+    });
+    if (!held) {
+      if (running) return deliver(userId);
+      schedule(userId, deps.now() + LOCK_BUSY_RETRY_MS);
+    }
+  }
+
+  return {
+    enqueue,
+    runReplayAsLeader,
+    async retryOp(opId: string): Promise<void> {
+      await deps.database().outbox.update(opId, { status: 'pending', attempts: 0, nextAttemptAt: 0 });
+    },
+    async discardOp(opId: string): Promise<void> {
+      await deps.database().outbox.delete(opId);
+    },
+    async opsForEntity(userId: string, entityId: string): Promise<OutboxOp[]> {
+      const ops = await deps.database().outbox.where('userId').equals(userId).toArray();
+      return ops.filter((op) => op.entityId === entityId).sort((a, b) => a.seq - b.seq);
+    },
+    countUserOps(userId: string): Promise<number> {
+      return deps.database().outbox.where('userId').equals(userId).count();
+    },
+    registerOutboxHandler<Payload>(handler: OutboxHandler<Payload>): void {
+      handlers.set(handler.type, handler as OutboxHandler);
+    },
+    setOutboxListener(next: OutboxListener | null): void {
+      listener = next;
+    },
+    // For tests and page teardown: no timer outlives its page.
+    stopTimers(): void {
+      if (timer) clearTimeout(timer.handle);
+      timer = null;
+    },
+  };
+}
+
+// The page's outbox.
+export const outbox = createOutbox();
