@@ -6,6 +6,7 @@ import { createServer as createHttpsServer } from 'node:https';
 import type { AddressInfo } from 'node:net';
 import { authArea } from './areas/auth.ts';
 import { changelogArea } from './areas/changelog.ts';
+import { ChatUnreadBook, chatUnreadArea } from './areas/chat-unread.ts';
 import { discoveryArea } from './areas/discovery.ts';
 import { webAppFile } from './areas/web-app.ts';
 import { makeLoopbackCertificate, publishCertificate } from './certificate.ts';
@@ -17,7 +18,7 @@ import { Router, type ServiceArea } from './routing.ts';
 import { SessionBook } from './sessions.ts';
 import type { ServiceState } from './state.ts';
 
-export const SERVICE_AREAS: ServiceArea[] = [discoveryArea, authArea, notificationsArea, changelogArea];
+export const SERVICE_AREAS: ServiceArea[] = [discoveryArea, authArea, notificationsArea, changelogArea, chatUnreadArea];
 
 export const BODY_LIMIT_BYTES = 1024 * 1024;
 const LOOPBACK = '127.0.0.1';
@@ -56,6 +57,7 @@ export interface TestService {
   sessions: SessionBook;
   faults: FaultPlan;
   notifications: NotificationStream;
+  chatUnread: ChatUnreadBook;
   requests: RecordedRequest[];
   close(): Promise<void>;
 }
@@ -123,6 +125,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     sessions: options.sessions ?? new SessionBook(users, options.accessTokenTtlSeconds ?? 900),
     faults: new FaultPlan(),
     notifications: options.notifications ?? new NotificationStream(),
+    chatUnread: new ChatUnreadBook(),
   };
   const areas = [...SERVICE_AREAS, ...(options.areas ?? [])];
   const router = new Router(areas);
@@ -210,6 +213,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     sessions: state.sessions,
     faults: state.faults,
     notifications: state.notifications,
+    chatUnread: state.chatUnread,
     requests,
     close: async () => {
       // Upgraded sockets are no longer the listeners' connections: end them first.

@@ -1,4 +1,5 @@
 // The service's in-memory state, shared by every area.
+import type { ChatUnreadBook } from './areas/chat-unread.ts';
 import type { DemoOrganization } from './demo.ts';
 import type { FaultPlan } from './faults.ts';
 import type { NotificationStream } from './notification-stream.ts';
@@ -9,4 +10,5 @@ export interface ServiceState {
   sessions: SessionBook;
   faults: FaultPlan;
   notifications: NotificationStream;
+  chatUnread: ChatUnreadBook;
 }
