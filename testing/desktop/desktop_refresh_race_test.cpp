@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "desktop_harness.h"
 
@@ -43,13 +44,18 @@ TEST(DesktopRefreshRace, TheMainAndServiceWindowsRefreshingAtOnceSendOneRefresh)
   ASSERT_FALSE(main->data.contains("error")) << main->data.dump();
   ASSERT_FALSE(background->data.contains("error")) << background->data.dump();
 
-  // At the same instant (both wait for one wall-clock moment), each with a token that works.
-  EXPECT_LT(std::llabs(main->data["startedAt"].get<std::int64_t>() - background->data["startedAt"].get<std::int64_t>()), 100);
+  SCOPED_TRACE("main: " + main->data.dump() + "\nservice: " + background->data.dump());
+  const auto refreshes = nlohmann::json::parse(read_text(folder / "refreshes"));
+  // One rotation: a second one would have sent the spent token and ended the session.
+  EXPECT_EQ(refreshes["count"], 1);
+  // Both windows had begun (at one wall-clock moment) before the service saw the refresh.
+  ASSERT_TRUE(refreshes["firstAt"].is_number());
+  EXPECT_LT(main->data["startedAt"].get<std::int64_t>(), refreshes["firstAt"].get<std::int64_t>());
+  EXPECT_LT(background->data["startedAt"].get<std::int64_t>(), refreshes["firstAt"].get<std::int64_t>());
+  // Each ends with the one new token, and the service still accepts it.
   EXPECT_EQ(main->data["tokenDigest"], background->data["tokenDigest"]);
   EXPECT_EQ(main->data["summaryStatus"], 200);
   EXPECT_EQ(background->data["summaryStatus"], 200);
-  // One rotation: a second one would have sent the spent token and ended the session.
-  EXPECT_EQ(read_text(folder / "refreshes"), "1");
 }
 #endif
 

@@ -1,6 +1,6 @@
 // The test service for the desktop refresh race: HTTPS on a free port with a certificate that
 // the development build trusts, a signed-in session of the demo organisation's first person, and
-// the number of token refreshes it has answered, kept in a file the test reads.
+// the token refreshes it has seen, kept in a file the test reads.
 import { renameSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { DEMO_ORGANIZATIONS } from '../service/demo.ts';
@@ -13,12 +13,15 @@ const service = await startTestService({ httpsPort: 0, certificatePath: join(fol
 const person = service.users[0]!;
 const tokens = service.sessions.open(person.id);
 
+// {count, firstAt}: how many refreshes arrived, and (to 20 ms) when the first one did.
 let counted = -1;
+let firstAt: number | null = null;
 const countRefreshes = () => {
   const count = service.requests.filter((request) => request.method === 'POST' && request.path === '/v1/auth/refresh').length;
   if (count === counted) return;
   counted = count;
-  writeFileSync(join(folder, 'refreshes.tmp'), String(count));
+  if (count > 0) firstAt ??= Date.now();
+  writeFileSync(join(folder, 'refreshes.tmp'), JSON.stringify({ count, firstAt }));
   renameSync(join(folder, 'refreshes.tmp'), join(folder, 'refreshes'));
 };
 countRefreshes();

@@ -22,6 +22,7 @@ interface RaceSettings {
 
 const START_KEY = 'qiro-probe:refresh-race-at';
 const host = window.__QIRO_HOST__!;
+
 const report = (kind: string, data: unknown) => host.invoke('probe_report', { kind, data });
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 

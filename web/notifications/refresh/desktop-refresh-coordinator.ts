@@ -22,6 +22,10 @@ export interface CoordinatorSettings {
   leaseMs: number;
   retryDelayMs: number;
   totalWaitMs: number;
+  // After a rotation the lease is kept this long, in the background: a session stored by one
+  // web process reaches the others' storage later than the release reaches the shell, and a
+  // window that took the lease before it saw the new session would send the spent token.
+  holdAfterRotationMs: number;
   newOwnerId(): string;
   sleep(ms: number): Promise<void>;
   now(): number;
@@ -48,6 +52,7 @@ const DEFAULT_SETTINGS: CoordinatorSettings = {
   leaseMs: 10_000,
   retryDelayMs: 50,
   totalWaitMs: 12_000,
+  holdAfterRotationMs: 1000,
   newOwnerId: () => crypto.randomUUID(),
   sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
   now: () => Date.now(),
@@ -101,16 +106,21 @@ export class DesktopRefreshCoordinator {
     const timer = setInterval(() => {
       renewal = renewal.then(renew);
     }, Math.max(1000, Math.floor(leaseMs / 3)));
+    let rotated = false;
     try {
       const latest = await request.readLatest();
       if (!latest) throw new Error(SESSION_DISAPPEARED_MESSAGE);
       if (latest.refreshToken !== request.observedRefreshToken) return latest.value;
       assertLeaseHeld(lease);
-      return await request.rotate(lease);
+      const value = await request.rotate(lease);
+      rotated = true;
+      return value;
     } finally {
       clearInterval(timer);
       await renewal;
-      await this.#port.release(organizationId, ownerId).catch(() => undefined);
+      const release = () => this.#port.release(organizationId, ownerId).catch(() => undefined);
+      if (rotated) void this.#settings.sleep(this.#settings.holdAfterRotationMs).then(release);
+      else await release();
     }
   }
 }

@@ -7,7 +7,7 @@ export type SlotStorage = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
 
 export const organizationSessionKey = (organizationId: string) => `${SESSION_KEY}:${organizationId}`;
 
-function pageStorage(): SlotStorage | null {
+export function pageStorage(): SlotStorage | null {
   try {
     return typeof window === 'undefined' ? null : window.localStorage;
   } catch {

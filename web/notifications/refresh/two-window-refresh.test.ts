@@ -12,14 +12,21 @@ const session = (token: string): StoredSession => ({ access_token: `a-${token}`,
 
 let rotations: string[];
 
+const readSlot = () => readOrganizationSession(ORG, null);
+
 // One window's refresh: read the slot, and under the lease send the observed token and store the answer.
-function windowRefresh(coordinator: DesktopRefreshCoordinator, name: string, requestMs: number): Promise<StoredSession> {
-  const observed = readOrganizationSession(ORG, null)!.refresh_token;
+function windowRefresh(
+  coordinator: DesktopRefreshCoordinator,
+  name: string,
+  requestMs: number,
+  read: () => StoredSession | null = readSlot,
+): Promise<StoredSession> {
+  const observed = read()!.refresh_token;
   const run: RefreshRun<StoredSession> = {
     organizationId: ORG,
     observedRefreshToken: observed,
     readLatest: () => {
-      const latest = readOrganizationSession(ORG, null);
+      const latest = read();
       return latest ? { refreshToken: latest.refresh_token, value: latest } : null;
     },
     async rotate(lease) {
@@ -55,7 +62,26 @@ describe('two windows refreshing one organisation', () => {
     expect(rotations).toEqual(['main sends r1']);
     expect(fromService).toEqual(fromMain);
     expect(readOrganizationSession(ORG, null)).toEqual(session('r1+main'));
+    expect(table.holder(ORG)).not.toBeNull();
+    await vi.advanceTimersByTimeAsync(1000);
     expect(table.holder(ORG)).toBeNull();
+  });
+
+  it('rotates once when the other window sees the stored session late', async () => {
+    const table = createFakeLeaseTable();
+    // The service window's storage shows the main window's write 400 ms after it happened.
+    let seen = readSlot();
+    const lagging = () => {
+      const now = readSlot();
+      if (now?.refresh_token !== seen?.refresh_token) setTimeout(() => (seen = now), 400);
+      return seen;
+    };
+    const main = windowRefresh(new DesktopRefreshCoordinator(table.port), 'main', 200);
+    const service = windowRefresh(new DesktopRefreshCoordinator(table.port), 'service', 200, lagging);
+    await vi.advanceTimersByTimeAsync(2000);
+    const [fromMain, fromService] = await Promise.all([main, service]);
+    expect(rotations).toEqual(['main sends r1']);
+    expect(fromService).toEqual(fromMain);
   });
 
   it('stops the holder from storing once a renewal is refused', async () => {

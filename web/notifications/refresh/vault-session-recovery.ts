@@ -2,7 +2,7 @@
 // the service window until a run leaves nothing behind. A session already in the page storage
 // wins; the vault copy is deleted once the page storage holds one.
 import type { HostBridge } from '../../desktop/host-bridge';
-import { readOrganizationSession, writeOrganizationSession, type SlotStorage } from './organization-session-slots';
+import { pageStorage, readOrganizationSession, writeOrganizationSession, type SlotStorage } from './organization-session-slots';
 import { hostVaultSessionAccess, type VaultSessionAccess } from './vault-session-access';
 
 export const VAULT_RECOVERY_MARKER_KEY = 'qiro-desk:vault-recovery-complete';
@@ -14,14 +14,6 @@ export interface VaultRecoveryResult {
 }
 
 const SKIPPED: VaultRecoveryResult = { status: 'skipped', recovered: 0, stranded: 0 };
-
-function pageStorage(): SlotStorage | null {
-  try {
-    return typeof window === 'undefined' ? null : window.localStorage;
-  } catch {
-    return null;
-  }
-}
 
 function isMarked(storage: SlotStorage): boolean {
   try {
