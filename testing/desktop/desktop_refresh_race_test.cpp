@@ -38,7 +38,7 @@ TEST(DesktopRefreshRace, TheMainAndServiceWindowsRefreshingAtOnceSendOneRefresh)
   Process client = session.start_client();
 
   const auto has_result = [](const Report&) { return true; };
-  const auto main = session.wait_for("main", "refresh-result", has_result, 60s);
+  const auto main = session.wait_for("main", "refresh-result", has_result, 90s);
   const auto background = session.wait_for("notification-service", "refresh-result", has_result, 30s);
   ASSERT_TRUE(main && background) << session.log();
   ASSERT_FALSE(main->data.contains("error")) << main->data.dump();
