@@ -16,7 +16,8 @@
 namespace {
 
 // What the test tells the pages: the port of a TLS server to try, or null; the scenario the
-// pages play beside their usual checks, or null.
+// pages play beside their usual checks, or null; the refresh race's service and session (JSON),
+// or null.
 bool probe_settings(const qiro::lib::CommandCall& call) {
   if (call.name != "probe_settings") return false;
   nlohmann::ordered_json settings;
@@ -24,6 +25,9 @@ bool probe_settings(const qiro::lib::CommandCall& call) {
   settings["tlsPort"] = port != nullptr ? nlohmann::ordered_json(std::atoi(port)) : nlohmann::ordered_json(nullptr);
   const char* scenario = std::getenv("QIRO_PROBE_SCENARIO");
   settings["scenario"] = scenario != nullptr ? nlohmann::ordered_json(scenario) : nlohmann::ordered_json(nullptr);
+  const char* refresh = std::getenv("QIRO_PROBE_REFRESH");
+  settings["refresh"] = refresh != nullptr ? nlohmann::ordered_json::parse(refresh, nullptr, false) : nlohmann::ordered_json(nullptr);
+  if (settings["refresh"].is_discarded()) settings["refresh"] = nullptr;
   call.reply(qiro::lib::CommandOutcome(std::move(settings)));
   return true;
 }

@@ -107,8 +107,9 @@ describe('sign-in, refresh and sign-out', () => {
     service.sessions.expireAccessToken(answer.accessToken);
     expectProblem(await call('/v1/me', { headers: bearer(answer.accessToken) }), 'TOKEN_EXPIRED');
     const renewed = await post('/v1/auth/refresh', { refreshToken: answer.refreshToken });
-    const tokens = signInResponseSchema.omit({ user: true }).parse(renewed.body);
+    const tokens = signInResponseSchema.parse(renewed.body);
     expect(tokens.refreshToken).not.toBe(answer.refreshToken);
+    expect(tokens.user.id).toBe(demo().id);
     expect((await call('/v1/me', { headers: bearer(tokens.accessToken) })).response.status).toBe(200);
   });
 

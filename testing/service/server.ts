@@ -7,6 +7,7 @@ import type { AddressInfo } from 'node:net';
 import { authArea } from './areas/auth.ts';
 import { changelogArea } from './areas/changelog.ts';
 import { chatArea, ChatService } from './areas/chat.ts';
+import { ChatUnreadBook, chatUnreadArea } from './areas/chat-unread.ts';
 import { discoveryArea } from './areas/discovery.ts';
 import { downloadArea } from './areas/download.ts';
 import { mailAttachmentsArea } from './areas/mail-attachments.ts';
@@ -32,6 +33,7 @@ export const SERVICE_AREAS: ServiceArea[] = [
   profileArea,
   mailAttachmentsArea,
   chatArea,
+  chatUnreadArea,
 ];
 
 export const BODY_LIMIT_BYTES = 1024 * 1024;
@@ -76,6 +78,7 @@ export interface TestService {
   faults: FaultPlan;
   notifications: NotificationStream;
   chat: ChatService;
+  chatUnread: ChatUnreadBook;
   requests: RecordedRequest[];
   close(): Promise<void>;
 }
@@ -151,6 +154,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     notifications: options.notifications ?? new NotificationStream(),
     log: options.log ?? (() => {}),
     chat: new ChatService(sessions),
+    chatUnread: new ChatUnreadBook(),
   };
   const areas = [...SERVICE_AREAS, ...(options.areas ?? [])];
   const router = new Router(areas);
@@ -243,6 +247,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     faults: state.faults,
     notifications: state.notifications,
     chat: state.chat,
+    chatUnread: state.chatUnread,
     requests,
     close: async () => {
       // Upgraded sockets are no longer the listeners' connections: end them first.

@@ -133,7 +133,8 @@ export class SessionBook {
     return undefined;
   }
 
-  refresh(refreshToken: string): IssuedTokens {
+  // The new tokens and the person they belong to.
+  refresh(refreshToken: string): IssuedTokens & { userId: string } {
     for (const session of this.#sessions.values()) {
       if (session.spentRefreshTokens.has(refreshToken)) {
         session.revoked = true;
@@ -142,7 +143,7 @@ export class SessionBook {
       if (session.refreshToken !== refreshToken) continue;
       if (session.revoked) throw new ProblemReply('SESSION_REVOKED');
       session.spentRefreshTokens.add(refreshToken);
-      return this.#issue(session);
+      return { ...this.#issue(session), userId: session.userId };
     }
     throw new ProblemReply('UNAUTHENTICATED', { detail: 'Unknown refresh token.' });
   }

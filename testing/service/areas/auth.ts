@@ -79,7 +79,8 @@ export const authArea: ServiceArea = {
     },
     'POST /v1/auth/refresh': (context) => {
       const { refreshToken } = readBody(refreshRequestSchema, context.body);
-      return json(context.state.sessions.refresh(refreshToken));
+      const { userId, ...tokens } = context.state.sessions.refresh(refreshToken);
+      return json({ ...tokens, user: profileOf(context, userId) });
     },
     // An expired access token still names the session it ends.
     'POST /v1/auth/logout': (context) => {

@@ -30,7 +30,8 @@ export interface LatestTokens {
 export interface RefreshCoordinationRequest {
   observedRefreshToken: string;
   readLatest(): LatestTokens | null;
-  rotate(): Promise<string>;
+  // mayProceed false: the rotation sends nothing and stores nothing (another window may rotate).
+  rotate(mayProceed?: () => boolean): Promise<string>;
 }
 
 export interface ConfigureApiClientOptions<Session extends ApiSession = ApiSession> {

@@ -10,6 +10,7 @@ import { readAnswer, UnreadableAnswerError } from './unreadable-answer';
 export const REFRESH_PATH = '/v1/auth/refresh';
 export const REFRESH_TIMEOUT_MS = 8000;
 export const NO_REFRESH_TOKEN_MESSAGE = 'No refresh token available';
+export const ROTATION_STOPPED_MESSAGE = 'The token rotation was stopped before it finished';
 
 interface Waiter {
   resolve(token: string): void;
@@ -34,9 +35,10 @@ export function refreshStateOf(config: AuthConfig): RefreshState {
 }
 
 // Sent through a client of its own, so no interceptor adds a bearer token or the client header.
-async function rotate(config: AuthConfig): Promise<string> {
+async function rotate(config: AuthConfig, mayProceed: () => boolean = () => true): Promise<string> {
   const refreshToken = config.readSnapshot()?.refreshToken;
   if (!refreshToken) throw new Error(NO_REFRESH_TOKEN_MESSAGE);
+  if (!mayProceed()) throw new Error(ROTATION_STOPPED_MESSAGE);
   const client = axios.create({
     baseURL: config.baseURL,
     timeout: REFRESH_TIMEOUT_MS,
@@ -44,6 +46,7 @@ async function rotate(config: AuthConfig): Promise<string> {
   });
   const response = await client.post<unknown>(REFRESH_PATH, { refreshToken });
   const answer = readAnswer(refreshResponseSchema, response.data, REFRESH_PATH);
+  if (!mayProceed()) throw new Error(ROTATION_STOPPED_MESSAGE);
   config.saveTokens({
     access_token: answer.accessToken,
     refresh_token: answer.refreshToken,
@@ -73,7 +76,7 @@ export function refreshAccessToken(config: AuthConfig): Promise<string> {
         const latest = config.readSnapshot();
         return latest ? { accessToken: latest.accessToken, refreshToken: latest.refreshToken } : null;
       },
-      rotate: () => rotate(config),
+      rotate: (mayProceed) => rotate(config, mayProceed),
     });
   };
   return run().then(

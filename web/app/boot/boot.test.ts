@@ -141,8 +141,10 @@ describe('in the desktop host', () => {
       ['/v1/auth/refresh', undefined],
       ['/v1/me', 'Bearer a2'],
     ]);
-    const leaseCommands = bridge.calls.map((call) => call.command).filter((command) => command.includes('lease'));
-    expect(leaseCommands).toEqual(['try_acquire_refresh_lease', 'release_refresh_lease']);
+    const leaseCommands = () => bridge.calls.map((call) => call.command).filter((command) => command.includes('lease'));
+    // The lease is kept a moment after the rotation, until the other windows see the new session.
+    expect(leaseCommands()).toEqual(['try_acquire_refresh_lease']);
+    await vi.waitFor(() => expect(leaseCommands()).toEqual(['try_acquire_refresh_lease', 'release_refresh_lease']), { timeout: 3000 });
     expect(JSON.parse(localStorage.getItem('qiro-desk.session:acme.example') ?? '{}')).toMatchObject({
       access_token: 'a2',
       refresh_token: 'r2',

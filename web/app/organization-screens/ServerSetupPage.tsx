@@ -18,7 +18,8 @@ function takeKnownOrganizationIntoUse(): void {
   if (isRuntimeConfigured()) return;
   const profile = activeServerProfile() ?? listServerProfiles()[0];
   if (!profile || !applyTenantConfiguration(profile.domain, profile.runtimeConfig)) return;
-  void setActiveServerId(profile.id);
+  // A refusal is logged; the sign-in that follows sets the active organisation on the host.
+  setActiveServerId(profile.id).catch(() => undefined);
   configureApiClientFor(profile.runtimeConfig);
   setDocumentTitle(profile.runtimeConfig);
   restoreSession(profile.id);

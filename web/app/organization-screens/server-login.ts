@@ -27,7 +27,8 @@ export interface ServerLoginSnapshot {
 
 function applyServer(domain: string, config: RuntimeConfig): void {
   if (!applyTenantConfiguration(domain, config)) throw new Error(SERVER_CONFIG_NOT_PERSISTED);
-  void setActiveServerId(domain);
+  // The host refuses an organisation it does not store yet; the save at sign-in sets it there.
+  setActiveServerId(domain).catch(() => undefined);
   setDocumentTitle(config);
 }
 
@@ -56,13 +57,14 @@ export function prepareServerLogin(domain: string, config: RuntimeConfig): Serve
 export async function rollbackServerLogin(snapshot: ServerLoginSnapshot, client: QueryClient = sharedQueryClient): Promise<void> {
   if (snapshot.tenantDomain !== null && snapshot.runtimeConfig !== null) {
     applyTenantConfiguration(snapshot.tenantDomain, snapshot.runtimeConfig);
-    if (snapshot.activeId !== null) await setActiveServerId(snapshot.activeId);
-    else await clearActiveServerId();
+    // A refusal is logged; the rollback goes on so the page is as it was.
+    const restored = snapshot.activeId !== null ? setActiveServerId(snapshot.activeId) : clearActiveServerId();
+    await restored.catch(() => undefined);
     configureApiClientFor(snapshot.runtimeConfig);
     setDocumentTitle(snapshot.runtimeConfig);
   } else {
     clearRuntimeConfiguration();
-    await clearActiveServerId();
+    await clearActiveServerId().catch(() => undefined);
   }
   if (snapshot.targetSession !== null) writeStorage(sessionStorageKey(snapshot.targetId), snapshot.targetSession);
   if (snapshot.hadActiveSession && snapshot.activeId !== null) restoreSession(snapshot.activeId);

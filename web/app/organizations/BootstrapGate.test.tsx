@@ -73,7 +73,7 @@ describe('BootstrapGate', () => {
     host.failNext('profile file unreadable');
     window.__QIRO_HOST__ = host;
     renderAt('/panel');
-    expect(await screen.findByRole('alert')).toHaveTextContent('profile file unreadable');
+    expect(await screen.findByRole('alert')).toHaveTextContent(organizationMessages.bootstrapFailed);
     await userEvent.click(screen.getByRole('button', { name: organizationMessages.tryAgain }));
     expect(await screen.findByTestId('where')).toHaveTextContent('/panel');
   });

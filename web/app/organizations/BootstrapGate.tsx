@@ -42,21 +42,21 @@ function DesktopGate({ children }: BootstrapGateProps) {
   const location = useLocation();
   if (result === null) {
     return (
-      <div role="status" aria-live="polite" className="flex h-full min-h-screen items-center justify-center">
+      <main role="status" aria-live="polite" className="flex h-full min-h-screen items-center justify-center">
         <TextShimmer duration={2.5}>{organizationMessages.preparing}</TextShimmer>
-      </div>
+      </main>
     );
   }
   if (result.status === 'blocked') {
     return (
-      <div className="flex h-full min-h-screen items-center justify-center p-6">
+      <main className="flex h-full min-h-screen items-center justify-center p-6">
         <div className="flex w-full max-w-md flex-col gap-4">
           <Alert variant="destructive">
             <AlertDescription>{result.error || organizationMessages.bootstrapNeedsAttention}</AlertDescription>
           </Alert>
           <Button onClick={retry}>{organizationMessages.tryAgain}</Button>
         </div>
-      </div>
+      </main>
     );
   }
   const target = bootstrapGateTarget({

@@ -32,7 +32,8 @@ export async function deleteServerAndLeave(profile: Pick<ServerProfile, 'id' | '
   if (wasActive || wasLast) {
     clearStoredSession();
     (options.queryClient ?? sharedQueryClient).clear();
-    await clearActiveServerId();
+    // The profile is gone already: a refused clear is logged and the page still leaves it.
+    await clearActiveServerId().catch(() => undefined);
     clearRuntimeConfiguration();
     showSuccess(organizationMessages.serverDeleted(profile.appEnvTitle));
     (options.assign ?? ((path: string) => window.location.assign(path)))(SERVER_SETUP_PATH);

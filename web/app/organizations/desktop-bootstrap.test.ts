@@ -66,14 +66,24 @@ describe('bootstrapDesktopOrganizations', () => {
   });
 
   it.each([
-    ['with the failure text when the host fails', 'profile file unreadable  ', [acme], 'profile file unreadable'],
+    ['with the general text when the host fails', 'profile file unreadable', [acme], organizationMessages.bootstrapFailed],
     ['when the host answers a bad profile', null, [{ ...acme, apiOrigin: 'ftp://x' }], 'invalid profile response'],
-    ['with the general text when the failure has none', '   ', [acme], organizationMessages.bootstrapFailed],
   ])('is blocked %s', async (_name, failure, profiles, error) => {
     const host = desktopHost(profiles);
     if (failure !== null) host.failNext(failure);
     window.__QIRO_HOST__ = host;
     expect(await bootstrapDesktopOrganizations()).toEqual({ status: 'blocked', hasHost: false, error });
+  });
+
+  it('is blocked when the host refuses to make its first organisation active', async () => {
+    const host = desktopHost([acme], null);
+    host.commands.set('set_active_notification_organization', () => {
+      throw 'notification profile store unavailable';
+    });
+    window.__QIRO_HOST__ = host;
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    expect(await bootstrapDesktopOrganizations()).toEqual({ status: 'blocked', hasHost: false, error: organizationMessages.bootstrapFailed });
+    expect(host.emitted).toEqual([]);
   });
 
   it('runs once per page until reset, and answers ready without host in a browser', async () => {

@@ -15,9 +15,11 @@ export type DesktopBootstrapResult =
   | { status: 'ready'; hasHost: boolean }
   | { status: 'blocked'; hasHost: false; error: string };
 
+// The page's own errors name the fault; a refusal of the host (a bare text) is shown as the
+// general text.
 function failureText(error: unknown): string {
-  const text = error instanceof Error ? error.message : typeof error === 'string' ? error : '';
-  return text.trim() || organizationMessages.bootstrapFailed;
+  const text = error instanceof Error ? error.message.trim() : '';
+  return text || organizationMessages.bootstrapFailed;
 }
 
 async function run(): Promise<DesktopBootstrapResult> {
@@ -31,7 +33,7 @@ async function run(): Promise<DesktopBootstrapResult> {
   }
   // Also when the host's active organisation is not in its list: the host must agree with the
   // page on which organisation's session and notifications are current.
-  if (chosen.id !== activeId) void setActiveServerId(chosen.id);
+  if (chosen.id !== activeId) await setActiveServerId(chosen.id);
   adoptBareSession(chosen.id);
   storeTenantDomain(domain);
   storeRuntimeConfig(chosen.runtimeConfig);

@@ -184,13 +184,13 @@ describe('in the desktop host', () => {
     expect(host.emitted.at(-1)?.payload).toEqual({ version: 1, type: 'organization-logout', organizationId: 'beta.example' });
   });
 
-  it('sets the active organisation in memory at once and announces it once the host agreed', async () => {
+  it('sets the active organisation in memory at once, reports a refusal and announces it once the host agreed', async () => {
     const host = desktopHost([sampleProfile('acme')]);
     window.__QIRO_HOST__ = host;
     const log = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const refused = setActiveServerId('unknown.example');
     expect(activeServerId()).toBe('unknown.example');
-    await refused;
+    await expect(refused).rejects.toBe('organization is not among the notification profiles');
     expect(log).toHaveBeenCalledWith('Failed to persist active desktop Organization', expect.anything());
     expect(host.emitted).toEqual([]);
     await setActiveServerId('acme.example');

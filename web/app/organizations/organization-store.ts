@@ -111,18 +111,20 @@ export async function deleteServerProfile(id: string): Promise<void> {
   removeStorage(parkedSessionKey(id));
 }
 
-function writeDesktopActive(id: string | null, failureText: string): Promise<void> {
+// A refusal is logged and rejects, so that a caller never goes on believing the host agrees.
+async function writeDesktopActive(id: string | null, failureText: string): Promise<void> {
   desktopActiveId = id;
-  return organizationVault()
-    .setActiveOrganization(id)
-    .then(
-      () => notifyNotificationService({ version: 1, type: 'active-organization-changed', organizationId: id }),
-      (error: unknown) => console.error(failureText, loggableError(error)),
-    );
+  try {
+    await organizationVault().setActiveOrganization(id);
+  } catch (error) {
+    console.error(failureText, loggableError(error));
+    throw error;
+  }
+  await notifyNotificationService({ version: 1, type: 'active-organization-changed', organizationId: id });
 }
 
-// Desktop: the memory copy changes at once; the returned promise (which never rejects) settles
-// once the host has answered, for the callers that need the host to agree first.
+// Desktop: the memory copy changes at once; the returned promise settles once the host has
+// answered and rejects when the host refused (the memory copy keeps the new value).
 export function setActiveServerId(id: string): Promise<void> {
   if (!isDesktopHost()) {
     writeStorage(ACTIVE_SERVER_ID_KEY, id);

@@ -110,7 +110,7 @@ export async function performOrganizationSwitch(target: unknown, options: Switch
   if (isDesktopHost()) {
     await phase('activation', 'The destination Organization could not be activated.', async () => {
       await organizationVault().setActiveOrganization(checked.id);
-      void setActiveServerId(checked.id);
+      await setActiveServerId(checked.id);
     });
     await phase('runtime', 'The destination Organization runtime could not be loaded.', () => applyRuntime(checked));
     session = await phase('session', SESSION_FAILURE, () => readStoredSession(checked.id));

@@ -34,7 +34,7 @@ export function configureApiClientFor(runtimeConfig: RuntimeConfig = currentRunt
               const latest = request.readLatest();
               return latest ? { refreshToken: latest.refreshToken, value: latest.accessToken } : null;
             },
-            rotate: request.rotate,
+            rotate: (lease) => request.rotate(() => lease.isHeld()),
           })
       : undefined;
   configureApiClient({

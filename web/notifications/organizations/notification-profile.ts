@@ -13,7 +13,9 @@ export interface NotificationProfile {
   connectionLabel: string;
 }
 
-const TEXT_LIMIT = 512;
+// Counted in UTF-8 bytes, as the host counts them: 300 Persian letters are 600 bytes.
+const TEXT_LIMIT_BYTES = 512;
+const utf8 = new TextEncoder();
 
 // The host applies the same rule.
 export function isValidOrganizationId(value: unknown): value is string {
@@ -21,7 +23,7 @@ export function isValidOrganizationId(value: unknown): value is string {
 }
 
 function isProfileText(value: unknown): value is string {
-  return typeof value === 'string' && value.trim() !== '' && value.length <= TEXT_LIMIT;
+  return typeof value === 'string' && value.trim() !== '' && utf8.encode(value).length <= TEXT_LIMIT_BYTES;
 }
 
 function isLogoUrl(value: unknown): boolean {

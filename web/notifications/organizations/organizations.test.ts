@@ -45,6 +45,7 @@ describe('NotificationCredentialVaultClient', () => {
     ['an origin with a path', [{ ...acme, chatApiOrigin: 'https://chat.acme.example/v1' }]],
     ['an upper-case identifier', [{ ...acme, organizationId: 'Acme.example' }]],
     ['a blank title', [{ ...acme, title: '  ' }]],
+    ['a title of 300 Persian letters (600 bytes)', [{ ...acme, title: 'س'.repeat(300) }]],
     ['a logo with a password', [{ ...acme, logoUrl: 'https://u:p@acme.example/l.png' }]],
   ])('refuses %s with "invalid profile response"', async (_name, reply) => {
     await expect(new NotificationCredentialVaultClient(host(reply)).listProfiles()).rejects.toThrow('invalid profile response');

@@ -4,30 +4,58 @@
 import { hostBridge } from '../../desktop/host-bridge';
 import { hostRefreshLeasePort, type RefreshLeasePort } from './refresh-lease-port';
 
+// What a rotation is given: whether the lease is still this window's. A renewal that was refused,
+// failed or came back after the lease ran out means another window may rotate now.
+export interface HeldRefreshLease {
+  isHeld(): boolean;
+}
+
 export interface RefreshRun<Value> {
   organizationId: string;
   observedRefreshToken: string;
   readLatest(): Promise<{ refreshToken: string; value: Value } | null> | { refreshToken: string; value: Value } | null;
-  rotate(): Promise<Value>;
+  // Sends nothing and stores nothing once the lease is no longer held.
+  rotate(lease: HeldRefreshLease): Promise<Value>;
 }
 
 export interface CoordinatorSettings {
   leaseMs: number;
   retryDelayMs: number;
   totalWaitMs: number;
+  // After a rotation the lease is kept this long, in the background: a session stored by one
+  // web process reaches the others' storage later than the release reaches the shell, and a
+  // window that took the lease before it saw the new session would send the spent token.
+  holdAfterRotationMs: number;
   newOwnerId(): string;
   sleep(ms: number): Promise<void>;
+  now(): number;
 }
 
 export const TIMED_OUT_MESSAGE = 'Timed out waiting for the desktop refresh coordinator';
 export const SESSION_DISAPPEARED_MESSAGE = 'Session disappeared during refresh';
+export const LEASE_LOST_MESSAGE = 'The desktop refresh lease was lost during refresh';
+
+export class RefreshLeaseLostError extends Error {
+  override name = 'RefreshLeaseLostError';
+
+  constructor() {
+    super(LEASE_LOST_MESSAGE);
+  }
+}
+
+// For rotations: fails when the lease is gone, before a request is sent or a session stored.
+export function assertLeaseHeld(lease: HeldRefreshLease): void {
+  if (!lease.isHeld()) throw new RefreshLeaseLostError();
+}
 
 const DEFAULT_SETTINGS: CoordinatorSettings = {
   leaseMs: 10_000,
   retryDelayMs: 50,
   totalWaitMs: 12_000,
+  holdAfterRotationMs: 1000,
   newOwnerId: () => crypto.randomUUID(),
   sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+  now: () => Date.now(),
 };
 
 export class DesktopRefreshCoordinator {
@@ -44,8 +72,9 @@ export class DesktopRefreshCoordinator {
     const ownerId = this.#settings.newOwnerId();
     const attempts = Math.max(1, Math.ceil(totalWaitMs / retryDelayMs));
     for (let attempt = 0; attempt < attempts; attempt++) {
+      const askedAt = this.#settings.now();
       if (await this.#port.tryAcquire(request.organizationId, ownerId, leaseMs)) {
-        return this.#holding(request, ownerId);
+        return this.#holding(request, ownerId, askedAt + leaseMs);
       }
       const latest = await request.readLatest();
       if (latest && latest.refreshToken !== request.observedRefreshToken) return latest.value;
@@ -54,23 +83,44 @@ export class DesktopRefreshCoordinator {
     throw new Error(TIMED_OUT_MESSAGE);
   }
 
-  async #holding<Value>(request: RefreshRun<Value>, ownerId: string): Promise<Value> {
+  async #holding<Value>(request: RefreshRun<Value>, ownerId: string, firstExpiry: number): Promise<Value> {
     const { organizationId } = request;
-    const leaseMs = this.#settings.leaseMs;
-    // Renewals are chained so that two never overlap; their answers do not matter.
-    let renewal: Promise<unknown> = Promise.resolve();
+    const { leaseMs, now } = this.#settings;
+    // The lease counts from when each acquire was asked, so a slow answer never stretches it.
+    let validUntil = firstExpiry;
+    let lost = false;
+    const lease: HeldRefreshLease = { isHeld: () => !lost && now() < validUntil };
+    const renew = async () => {
+      if (lost) return;
+      const askedAt = now();
+      try {
+        const renewed = await this.#port.tryAcquire(organizationId, ownerId, leaseMs);
+        if (renewed && now() < validUntil) validUntil = askedAt + leaseMs;
+        else lost = true;
+      } catch {
+        lost = true;
+      }
+    };
+    // Renewals are chained so that two never overlap.
+    let renewal: Promise<void> = Promise.resolve();
     const timer = setInterval(() => {
-      renewal = renewal.then(() => this.#port.tryAcquire(organizationId, ownerId, leaseMs)).catch(() => undefined);
+      renewal = renewal.then(renew);
     }, Math.max(1000, Math.floor(leaseMs / 3)));
+    let rotated = false;
     try {
       const latest = await request.readLatest();
       if (!latest) throw new Error(SESSION_DISAPPEARED_MESSAGE);
       if (latest.refreshToken !== request.observedRefreshToken) return latest.value;
-      return await request.rotate();
+      assertLeaseHeld(lease);
+      const value = await request.rotate(lease);
+      rotated = true;
+      return value;
     } finally {
       clearInterval(timer);
       await renewal;
-      await this.#port.release(organizationId, ownerId).catch(() => undefined);
+      const release = () => this.#port.release(organizationId, ownerId).catch(() => undefined);
+      if (rotated) void this.#settings.sleep(this.#settings.holdAfterRotationMs).then(release);
+      else await release();
     }
   }
 }

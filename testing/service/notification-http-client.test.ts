@@ -1,0 +1,57 @@
+// The service window's requests beside the stream, against the test service over loopback.
+import { afterEach, beforeEach, describe, expect, test } from 'vitest';
+import { AuthenticationRequiredError, HttpRequestError } from '../../web/notifications/clients/client-errors';
+import { NotificationHttpClient } from '../../web/notifications/clients/notification-http-client';
+import { startTestService, type TestService } from './server.ts';
+
+let service: TestService;
+beforeEach(async () => {
+  service = await startTestService();
+});
+afterEach(() => service.close());
+
+const person = () => service.users[0]!.id;
+const requestsTo = (path: string) => service.requests.filter((request) => request.path === path && request.method !== 'OPTIONS');
+
+describe('NotificationHttpClient against the test service', () => {
+  test('a refresh gives a session of the person; its spent refresh token ends the session', async () => {
+    const signedIn = service.sessions.open(person());
+    const client = new NotificationHttpClient();
+    const session = await client.refreshSession(service.origin, signedIn.refreshToken);
+    expect(session).toEqual({
+      access_token: expect.stringMatching(/^qat_/),
+      refresh_token: expect.stringMatching(/^qrt_/),
+      expires_at: expect.any(Number),
+      user: { id: person() },
+    });
+    expect(session.expires_at - Date.now() / 1000).toBeGreaterThan(890);
+    await expect(client.refreshSession(service.origin, signedIn.refreshToken)).rejects.toBeInstanceOf(AuthenticationRequiredError);
+    await expect(client.refreshSession(service.origin, session.refresh_token)).rejects.toBeInstanceOf(AuthenticationRequiredError);
+    await expect(client.reconcileChatUnread(service.origin, session.access_token)).rejects.toBeInstanceOf(AuthenticationRequiredError);
+    expect(requestsTo('/v1/auth/refresh').map((request) => request.authorization)).toEqual([undefined, undefined, undefined]);
+  });
+
+  test('the unread and notification summaries answer for the bearer, without the client header', async () => {
+    const { accessToken } = service.sessions.open(person());
+    service.chatUnread.set(person(), { unreadMessages: 12, unreadConversations: 3 });
+    const client = new NotificationHttpClient();
+    expect(await client.reconcileChatUnread(service.origin, accessToken)).toEqual({ unreadMessages: 12, unreadConversations: 3 });
+    await expect(client.reconcileNotificationSummary(service.origin, accessToken)).resolves.toBeUndefined();
+    await expect(client.reconcileChatUnread(service.origin, 'qat_forged')).rejects.toBeInstanceOf(AuthenticationRequiredError);
+    const summaries = [...requestsTo('/v1/chat/conversations/unread-summary'), ...requestsTo('/v1/notifications/me/summary')];
+    expect(summaries.map((request) => request.client)).toEqual([undefined, undefined, undefined]);
+    await new NotificationHttpClient({ clientHeader: 'QiroDesk/0.2.44 (Linux)' }).reconcileNotificationSummary(service.origin, accessToken);
+    expect(requestsTo('/v1/notifications/me/summary').at(-1)?.client).toBe('QiroDesk/0.2.44 (Linux)');
+  });
+
+  test('failures carry the status, 0 without an answer', async () => {
+    const { accessToken, refreshToken } = service.sessions.open(person());
+    const client = new NotificationHttpClient();
+    service.faults.failNext({ path: '/v1/auth/refresh', code: 'SERVICE_UNAVAILABLE' });
+    await expect(client.refreshSession(service.origin, refreshToken)).rejects.toEqual(new HttpRequestError(503, 'Session refresh failed'));
+    service.faults.dropNext({ path: '/v1/chat/conversations/unread-summary' });
+    const dropped = await client.reconcileChatUnread(service.origin, accessToken).catch((error: unknown) => error);
+    expect(dropped).toBeInstanceOf(HttpRequestError);
+    expect(dropped).toMatchObject({ status: 0, message: 'Unread reconciliation failed' });
+  });
+});
