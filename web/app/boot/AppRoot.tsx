@@ -3,6 +3,7 @@ import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import { ThemeProvider } from 'next-themes';
 import { RouterProvider } from 'react-router';
 import { Toaster } from 'sonner';
+import { BrowserNotificationProvider } from '../../notifications/browser/BrowserNotificationProvider';
 import { THEME_STORAGE_KEY } from '../runtime/theme-choice';
 import { AuthProvider } from '../session/AuthProvider';
 import { queryClient } from './query-client';
@@ -25,7 +26,9 @@ export function AppRoot({ client = queryClient, router = appRouter }: AppRootPro
       >
         <QueryClientProvider client={client}>
           <Toaster position="bottom-left" dir="rtl" />
-          <RouterProvider router={router} />
+          <BrowserNotificationProvider queryClient={client} router={router}>
+            <RouterProvider router={router} />
+          </BrowserNotificationProvider>
         </QueryClientProvider>
       </ThemeProvider>
     </AuthProvider>
