@@ -19,6 +19,7 @@ export class ElectionWorld {
   readonly #channelListeners = new Map<string, (message: unknown) => void>();
   readonly #crashed = new Set<string>();
   readonly posted: unknown[] = [];
+  writes = 0;
 
   tab(tabId: string, options: { sessionId?: string; visible?: boolean; storage?: boolean } = {}): WorldTab {
     const world = this;
@@ -69,6 +70,7 @@ export class ElectionWorld {
       getItem: (key) => this.data.get(key) ?? null,
       setItem: (key, value) => {
         if (this.data.get(key) === value) return;
+        this.writes += 1;
         this.data.set(key, value);
         announce(key);
       },

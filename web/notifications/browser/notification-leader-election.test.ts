@@ -130,6 +130,16 @@ describe('electing a leader', () => {
     expect(leaders([a, b])).toEqual(['tab-a']);
   });
 
+  it('writes only at the periodic checks once the tabs have settled', async () => {
+    await open(world.tab('tab-a'), world.tab('tab-b'), world.tab('tab-c'));
+    await vi.advanceTimersByTimeAsync(100);
+    const before = world.writes;
+    await vi.advanceTimersByTimeAsync(10_000);
+    // Two periodic checks per tab: a presence write each, and the leader's renewals. Storage
+    // events answering these writes must not bounce between the tabs.
+    expect(world.writes - before).toBeLessThanOrEqual(3 * 2 + 2);
+  });
+
   it('lets every tab lead when there is no local storage', async () => {
     const a = world.tab('tab-a', { storage: false });
     const b = world.tab('tab-b', { storage: false });

@@ -88,6 +88,7 @@ export class NotificationLeaderElection {
   #unsubscribeStorage: (() => void) | null = null;
   #unsubscribeChannel: (() => void) | null = null;
   #peers = new Map<string, TabLease>();
+  #published: TabLease | null = null;
 
   constructor(options: NotificationLeaderElectionOptions) {
     this.#sessionId = options.sessionId;
@@ -119,10 +120,22 @@ export class NotificationLeaderElection {
   }
 
   check(): void {
+    this.#check(true);
+  }
+
+  // A check answering another tab's storage write renews nothing that did not change: a fresh
+  // renewal time would be a new write, which would make that tab check and write again, and so
+  // on for as long as both tabs live.
+  #check(renew: boolean): void {
     if (!this.#started || this.#destroyed) return;
     const now = this.#clock.now();
     const stored = this.#readLeader();
-    const own: TabLease = { tabId: this.tabId, visible: this.#visibility(), focusedTarget: this.#focusedTarget(), renewedAt: now };
+    let own: TabLease = { tabId: this.tabId, visible: this.#visibility(), focusedTarget: this.#focusedTarget(), renewedAt: now };
+    const last = this.#published;
+    if (!renew && last && !isStale(last, now) && last.visible === own.visible && JSON.stringify(last.focusedTarget) === JSON.stringify(own.focusedTarget)) {
+      own = last;
+    }
+    this.#published = own;
 
     const presence = this.#readPresence();
     for (const [id, lease] of presence) if (isStale(lease, now)) presence.delete(id);
@@ -231,10 +244,10 @@ export class NotificationLeaderElection {
   #storageChanged(key: string | null): void {
     if (this.#destroyed) return;
     if (key === leaderKey(this.#sessionId)) {
-      this.check();
+      this.#check(false);
     } else if (key === presenceKey(this.#sessionId)) {
       this.#peers = this.#readPresence();
-      this.check();
+      this.#check(false);
     }
   }
 
