@@ -6,6 +6,7 @@ import { createServer as createHttpsServer } from 'node:https';
 import type { AddressInfo } from 'node:net';
 import { authArea } from './areas/auth.ts';
 import { changelogArea } from './areas/changelog.ts';
+import { chatUnreadSummaryArea } from './areas/chat-unread-summary.ts';
 import { discoveryArea } from './areas/discovery.ts';
 import { webAppFile } from './areas/web-app.ts';
 import { makeLoopbackCertificate, publishCertificate } from './certificate.ts';
@@ -17,7 +18,7 @@ import { Router, type ServiceArea } from './routing.ts';
 import { SessionBook } from './sessions.ts';
 import type { ServiceState } from './state.ts';
 
-export const SERVICE_AREAS: ServiceArea[] = [discoveryArea, authArea, notificationsArea, changelogArea];
+export const SERVICE_AREAS: ServiceArea[] = [discoveryArea, authArea, notificationsArea, changelogArea, chatUnreadSummaryArea];
 
 export const BODY_LIMIT_BYTES = 1024 * 1024;
 const LOOPBACK = '127.0.0.1';
