@@ -2,7 +2,7 @@
 // tabs as storage events, one broadcast bus, and the page's (faked) timers. A tab can crash: it
 // then neither runs timers nor hears anything, and releases nothing.
 import type { ElectionChannel, ElectionClock, ElectionStorage } from './election-ports';
-import { NotificationLeaderElection } from './notification-leader-election';
+import { NotificationLeaderElection, type NotificationLeaderElectionOptions } from './notification-leader-election';
 import type { FocusedTarget } from './tab-lease';
 
 export interface WorldTab {
@@ -30,21 +30,33 @@ export class ElectionWorld {
       focused: null,
       crash: () => world.#crashed.add(tabId),
     };
-    state.election = new NotificationLeaderElection({
-      sessionId: options.sessionId ?? 'session-1',
+    state.election = this.election(
       tabId,
-      focusedTarget: () => state.focused,
-      onLeadershipChange: (leader) => state.changes.push(leader),
-      visibility: () => state.visible,
+      {
+        sessionId: options.sessionId ?? 'session-1',
+        focusedTarget: () => state.focused,
+        onLeadershipChange: (leader) => state.changes.push(leader),
+      },
+      () => state.visible,
+      options.storage !== false,
+    );
+    return state;
+  }
+
+  // An election of this world for an owner that brings its own callbacks.
+  election(tabId: string, owner: NotificationLeaderElectionOptions, visible: () => boolean, withStorage = true): NotificationLeaderElection {
+    return new NotificationLeaderElection({
+      ...owner,
+      tabId,
+      visibility: visible,
       clock: this.#clockFor(tabId),
-      storage: options.storage === false ? null : this.#storageFor(tabId),
+      storage: withStorage ? this.#storageFor(tabId) : null,
       channel: this.#channelFor(tabId),
       subscribeToStorageChanges: (listener) => {
         this.#storageListeners.set(tabId, listener);
         return () => this.#storageListeners.delete(tabId);
       },
     });
-    return state;
   }
 
   #alive(tabId: string): boolean {
