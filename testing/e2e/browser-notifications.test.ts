@@ -7,6 +7,9 @@
 // reads the document's state and listens to that event as it does in any browser. Web
 // Notifications are recorded by a wrapper that still constructs the browser's own object.
 import { randomUUID } from 'node:crypto';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, expect, test, vi } from 'vitest';
 import type { NotificationDelivery } from '../../web/app/contracts/notifications/deliveries';
@@ -18,6 +21,9 @@ import { WEB_DIST } from './harness/static-site.ts';
 
 let service: TestService;
 let browser: TestBrowser;
+let certificateFolder: string;
+// The page and the service meet over https, as an organisation's would.
+let origin: string;
 const errors: string[] = [];
 vi.setConfig({ testTimeout: 120_000 });
 
@@ -42,14 +48,20 @@ const PAGE_SWITCHES = `(() => {
 })();`;
 
 beforeAll(async () => {
-  [service, browser] = await Promise.all([startTestService({ webRoot: WEB_DIST }), launchBrowser()]);
+  certificateFolder = await mkdtemp(join(tmpdir(), 'qiro-certificate-'));
+  [service, browser] = await Promise.all([
+    startTestService({ webRoot: WEB_DIST, httpsPort: 0, certificatePath: join(certificateFolder, 'service.pem') }),
+    launchBrowser({ trustAnyCertificate: true }),
+  ]);
+  origin = service.httpsOrigin!;
   await guardLoopback(browser.context);
-  await browser.context.grantPermissions(['notifications'], { origin: service.origin });
+  await browser.context.grantPermissions(['notifications'], { origin });
   await browser.context.addInitScript(PAGE_SWITCHES);
 });
 afterAll(async () => {
   await browser?.close();
   await service?.close();
+  await rm(certificateFolder, { recursive: true, force: true });
 });
 
 const demo = () => service.users[0]!;
@@ -57,7 +69,7 @@ const demo = () => service.users[0]!;
 async function openPage(path: string): Promise<Page> {
   const page = await browser.context.newPage();
   page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(`${service.origin}${path}`);
+  await page.goto(`${origin}${path}`);
   return page;
 }
 
@@ -126,7 +138,7 @@ test('two tabs of one session share one stream and show notifications by visibil
   const shown = await until(() => webNotifications(first), (list) => list.length > 0, 10_000);
   // Without an organisation record in this browser, the API address names the organisation.
   expect(shown).toEqual([
-    { title: `سارا — ${DEMO_ORGANIZATION.title}`, body: 'جلسه ساعت ده', tag: expect.stringContaining(`qiro:${service.origin}:chat-conversation:`) },
+    { title: `سارا — ${DEMO_ORGANIZATION.title}`, body: 'جلسه ساعت ده', tag: expect.stringContaining(`qiro:${origin}:chat-conversation:`) },
   ]);
   expect(await webNotifications(second)).toEqual([]);
   expect(await first.locator('.notification-card').count()).toBe(0);
