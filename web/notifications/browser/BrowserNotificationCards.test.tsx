@@ -1,6 +1,6 @@
 import { render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import '../../app/kit/test-environment';
 import type { SanitizedDisplayModel } from '../../app/contracts/notifications/display-models';
 import { TEST_ORGANIZATION_ID as ORG, testDisplayModel, testUuid } from '../../app/contracts/notifications/notification-fixtures';
@@ -26,6 +26,10 @@ function ring(actions: ('answer-ring' | 'decline-ring')[]): SanitizedDisplayMode
 }
 
 describe('browser notification cards', () => {
+  // Time stands still, so the countdown reads the same however long drawing takes.
+  beforeEach(() => vi.useFakeTimers({ toFake: ['Date'] }));
+  afterEach(() => vi.useRealTimers());
+
   it('shows a ring with its countdown and only the offered buttons, which do not open the card', async () => {
     const { presenter, actions } = setUp();
     const handle = presenter.present(ring(['answer-ring']));
