@@ -161,7 +161,8 @@ test('two tabs of one session share one stream and show notifications by visibil
   await until(() => service.notifications.resumes(person).length, (count) => count > resumes, 30_000);
   const takeOverMs = Date.now() - closedAt;
   expect(takeOverMs).toBeGreaterThan(10_000);
-  expect(takeOverMs).toBeLessThan(21_000);
+  // About 20 s for the election, and a little for the new stream to connect and resume.
+  expect(takeOverMs).toBeLessThan(25_000);
   expect(service.notifications.connectionCount(person)).toBe(1);
   service.notifications.pushEvent(person, delivery('پیام تازه'));
   await second.getByRole('article', { name: 'سارا' }).getByText('پیام تازه').waitFor();
