@@ -30,6 +30,13 @@ function token(prefix: string): string {
   return `${prefix}_${randomBytes(32).toString('base64url')}`;
 }
 
+// Shaped like a signed token, so clients can read the claims they rely on (`session_id`); the
+// random last part is what makes it unguessable, and the service never trusts the claims.
+function accessToken(userId: string, sessionId: string): string {
+  const part = (value: object) => Buffer.from(JSON.stringify(value)).toString('base64url');
+  return `${part({ alg: 'none', typ: 'JWT' })}.${part({ sub: userId, session_id: sessionId })}.${randomBytes(32).toString('base64url')}`;
+}
+
 function hash(password: string, salt: Buffer): Buffer {
   return scryptSync(password, salt, 32);
 }
@@ -108,7 +115,7 @@ export class SessionBook {
   }
 
   #issue(session: Session): IssuedTokens {
-    session.accessToken = token('qat');
+    session.accessToken = accessToken(session.userId, session.id);
     session.refreshToken = token('qrt');
     session.accessExpiresAt = this.#now() + this.accessTokenTtlSeconds * 1000;
     return { accessToken: session.accessToken, refreshToken: session.refreshToken, expiresIn: this.accessTokenTtlSeconds };

@@ -12,13 +12,15 @@ export interface TestBrowser {
   close(): Promise<void>;
 }
 
-export async function launchBrowser(): Promise<TestBrowser> {
+// `trustAnyCertificate` for pages of the test service's https listener, whose certificate is made at start.
+export async function launchBrowser(options: { trustAnyCertificate?: boolean } = {}): Promise<TestBrowser> {
   const executablePath = CHROMIUM_PATHS.find((path) => existsSync(path));
   if (!executablePath) throw new Error('Debian chromium is not installed');
   const profile = await mkdtemp(join(tmpdir(), 'qiro-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath,
     headless: true,
+    ignoreHTTPSErrors: options.trustAnyCertificate ?? false,
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync'],
   });

@@ -1,5 +1,6 @@
 // The chat service's unread summary: what a person has not read, over all conversations. Tests
 // set the counts; the summary answers them for the bearer's person.
+import { chatUnreadSummarySchema } from '../../../web/app/contracts/notifications/summaries';
 import { json } from '../replies.ts';
 import type { ServiceArea } from '../routing.ts';
 
@@ -25,7 +26,7 @@ export const chatUnreadArea: ServiceArea = {
   routes: {
     'GET /v1/chat/conversations/unread-summary': ({ request, state }) => {
       const session = state.sessions.authenticate(request.headers.authorization);
-      return json(state.chatUnread.of(session.userId));
+      return json(chatUnreadSummarySchema.parse(state.chatUnread.of(session.userId)));
     },
   },
 };

@@ -5,6 +5,7 @@ import { ThemeProvider } from '../kit/theme/theme-provider';
 import { Toaster } from '../kit/toast/toaster';
 import { EmojiConfigProvider } from '../emoji/EmojiConfigProvider';
 import { OfflineProvider } from '../outbox/OfflineProvider';
+import { BrowserNotificationProvider } from '../../notifications/browser/BrowserNotificationProvider';
 import { AuthProvider } from '../session/AuthProvider';
 import { queryClient } from './query-client';
 import { appRouter } from './router';
@@ -22,7 +23,9 @@ export function AppRoot({ client = queryClient, router = appRouter }: AppRootPro
           <OfflineProvider>
             <EmojiConfigProvider theme="apple">
               <Toaster />
-              <RouterProvider router={router} />
+              <BrowserNotificationProvider queryClient={client} router={router}>
+                <RouterProvider router={router} />
+              </BrowserNotificationProvider>
             </EmojiConfigProvider>
           </OfflineProvider>
         </QueryClientProvider>

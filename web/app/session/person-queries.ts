@@ -13,13 +13,21 @@ function countersOf(client: QueryClient): Map<string, number> {
   return counters;
 }
 
+// Counters by name: a person's id, or a name of the caller's own for narrower cached data.
+export function cacheGeneration(client: QueryClient, name: string): number {
+  return countersOf(client).get(name) ?? 0;
+}
+
+export function raiseCacheGeneration(client: QueryClient, name: string): void {
+  countersOf(client).set(name, cacheGeneration(client, name) + 1);
+}
+
 export function personGeneration(client: QueryClient, personId: string): number {
-  return countersOf(client).get(personId) ?? 0;
+  return cacheGeneration(client, personId);
 }
 
 export function dropPersonQueries(client: QueryClient, personId: string): void {
-  const counters = countersOf(client);
-  counters.set(personId, (counters.get(personId) ?? 0) + 1);
+  raiseCacheGeneration(client, personId);
   const filters = { queryKey: ['notifications', personId] };
   void client.cancelQueries(filters);
   client.removeQueries(filters);
