@@ -13,6 +13,7 @@ export const AREA_NAMES = {
   'whiteboard-test': 'نمایش وایت بورد',
   files: 'فضای من',
   assistant: 'دستیار',
+  'account-profile': 'پروفایل',
   'account-notifications': `مدیریت اعلان${ZWNJ}ها`,
   'account-users': 'کاربران',
   'account-groups': `گروه${ZWNJ}ها`,
