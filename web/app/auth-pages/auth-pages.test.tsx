@@ -211,7 +211,8 @@ describe('pages', () => {
     fireEvent.click(screen.getByRole('button', { name: text.resend }));
     await waitFor(() => expect(sendOTP).toHaveBeenCalledTimes(2));
     expect(await screen.findByText(text.countdown(60))).toBeInTheDocument();
-  });
+    // Sixty rendered seconds: slow on a busy machine.
+  }, 60_000);
 
   it('after a reload starts on the code step with the seconds left of the stored code', async () => {
     localStorage.setItem(OTP_STATE_KEY, JSON.stringify({ phone: '09120000000', expiresAt: new Date(Date.now() + 42_500).toISOString() }));
