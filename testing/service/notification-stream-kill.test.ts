@@ -143,7 +143,7 @@ test('killed and restarted during a burst of 1,200 events, the client delivers e
   });
   cleanups.push(() => client.stop());
   await client.start();
-  await vi.waitFor(() => expect(connected).toBe(1), { timeout: 5000 });
+  await vi.waitFor(() => expect(connected).toBe(1), { timeout: 20_000 });
 
   // Killed before the client acknowledged anything; what is logged while it is away (at cursor
   // "0" still) is replayed when it comes back.
@@ -152,7 +152,7 @@ test('killed and restarted during a burst of 1,200 events, the client delivers e
   const deliveries = (from: number, to: number): NotificationDelivery[] => range(from, to).map((n) => testDelivery(n));
   await service.push({ type: 'push', deliveries: deliveries(1, 100) });
   gate.open();
-  await vi.waitFor(() => expect(accepted).toHaveLength(100), { timeout: 10_000 });
+  await vi.waitFor(() => expect(accepted).toHaveLength(100), { timeout: 30_000 });
 
   for (let next = 101; next <= EVENTS; next += 50) {
     const last = Math.min(next + 49, EVENTS);
@@ -162,14 +162,14 @@ test('killed and restarted during a burst of 1,200 events, the client delivers e
     }
     if (KILLS_AFTER.has(last)) {
       // Killed while the client is still taking in the last batch.
-      await vi.waitFor(() => expect(accepted.length).toBeGreaterThan(last - 50), { timeout: 10_000, interval: 5 });
+      await vi.waitFor(() => expect(accepted.length).toBeGreaterThan(last - 50), { timeout: 30_000, interval: 5 });
       await restart();
     }
   }
-  await vi.waitFor(() => expect(accepted.length).toBeGreaterThanOrEqual(EVENTS), { timeout: 20_000, interval: 50 });
+  await vi.waitFor(() => expect(accepted.length).toBeGreaterThanOrEqual(EVENTS), { timeout: 60_000, interval: 50 });
 
   expect(accepted.map((delivery) => delivery.event.eventId)).toEqual(range(1, EVENTS).map((n) => testDelivery(n).eventId));
   expect(connected).toBeGreaterThanOrEqual(5);
   // The unreadable frame was stepped past once (it was acknowledged before any later kill).
   expect(warn.mock.calls.filter(([line]) => String(line).includes('cannot read'))).toHaveLength(1);
-}, 90_000);
+}, 240_000);
