@@ -269,16 +269,22 @@ int web_processes_of(pid_t root) {
 
 TEST(DesktopHost, TheServiceWindowStartsAfterMainHasPaintedInAWebProcessOfItsOwn) {
   Session session(/*window_manager=*/false);
+  // Without a reported paint the service window starts 3 s after the event loop does; on a busy
+  // machine that can come first, so each check holds only for what was seen before it.
+  const double fallback_ms = static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch()).count()) + 3000;
   RunningClient client(session);
   ASSERT_TRUE(client.ready) << session.log();
   const auto before = session.wait_for("main", "windows-before-paint");
   ASSERT_TRUE(before);
-  EXPECT_EQ(before->data, (nlohmann::json{{"ok", {"main"}}}));
+  if (static_cast<double>(before->at_ms) < fallback_ms) {
+    EXPECT_EQ(before->data, (nlohmann::json{{"ok", {"main"}}}));
+  }
   const auto painted = session.wait_for("main", "first-paint");
   ASSERT_TRUE(painted);
   const auto service = session.wait_for("notification-service", "service-ready");
   ASSERT_TRUE(service);
-  EXPECT_GE(service->at_ms, painted->data["epochMs"].get<double>());
+  EXPECT_GE(static_cast<double>(service->at_ms), std::min(painted->data["epochMs"].get<double>(), fallback_ms));
   // The service page reads every organisation's credentials; main shows other people's content.
   EXPECT_EQ(web_processes_of(client.process.pid()), 2);
 }
