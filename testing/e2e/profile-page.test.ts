@@ -78,7 +78,9 @@ test('a new avatar goes through the cropper, is saved, survives a reload and rep
   await save();
   const second = storedAvatar();
   expect(second).not.toBe(first);
-  expect([(await fetch(first!)).status, (await fetch(second!)).headers.get('content-type')]).toEqual([404, 'image/webp']);
+  expect((await fetch(second!)).headers.get('content-type')).toBe('image/webp');
+  // The picture the saved profile no longer names is removed right after the save.
+  await expect.poll(async () => (await fetch(first!)).status).toBe(404);
 });
 
 test('a wrong current password shows the service’s error and nothing of the request reaches the console', async () => {
