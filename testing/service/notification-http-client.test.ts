@@ -19,7 +19,7 @@ describe('NotificationHttpClient against the test service', () => {
     const client = new NotificationHttpClient();
     const session = await client.refreshSession(service.origin, signedIn.refreshToken);
     expect(session).toEqual({
-      access_token: expect.stringMatching(/^qat_/),
+      access_token: expect.stringMatching(/^[\w-]+\.[\w-]+\.[\w-]+$/),
       refresh_token: expect.stringMatching(/^qrt_/),
       expires_at: expect.any(Number),
       user: { id: person() },

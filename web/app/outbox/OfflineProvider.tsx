@@ -1,45 +1,31 @@
-// Wires the outbox and the saved chat cache into the page: the chat's handlers and results, the
-// signed-in person's persister, and the resynchronisation each time the connection returns.
-import { useQueryClient, type Query, type QueryClient } from '@tanstack/react-query';
+// Puts the outbox and the saved chat cache to work in the page. The wiring holds the offline
+// database code, so it is loaded after the first page, not with it.
+import { useQueryClient } from '@tanstack/react-query';
 import { useStore } from 'jotai';
 import { useEffect, type ReactNode } from 'react';
-import { selectedConversationIdAtom } from '../chat/atoms';
-import { isPersistedChatKey } from '../chat/keys';
-import { registerChatOutboxHandlers } from '../chat/outbox-handlers';
-import { chatOutboxListener } from '../chat/outbox-results';
-import { connStateAtom, startOnlineWatch } from '../chat/socket/connection-state';
-import { resyncAfterReconnect } from '../chat/socket/resync';
-import { toast } from '../kit/toast/toaster';
 import { useAuth } from '../session/auth-context';
-import { outbox } from './outbox';
-import { createChatQueryPersister, purgeStaleQueryCache } from './query-persister';
 
-export const SAVE_AFTER_CHANGE_MS = 1_000;
+type Wiring = typeof import('./offline-wiring');
 
-function isSettledWithData(query: Query): boolean {
-  return query.state.data !== undefined && query.state.status === 'success' && query.state.fetchStatus === 'idle';
-}
+const loadWiring = (): Promise<Wiring> => import('./offline-wiring');
 
-// Saves each saved query 1,000 ms after its last change; answers the stop.
-function followSavedQueries(client: QueryClient, save: (query: Query) => Promise<void>): () => void {
-  const timers = new Map<string, ReturnType<typeof setTimeout>>();
-  const unsubscribe = client.getQueryCache().subscribe((event) => {
-    const { query } = event;
-    if (!isPersistedChatKey(query.queryKey) || !isSettledWithData(query)) return;
-    clearTimeout(timers.get(query.queryHash));
-    timers.set(
-      query.queryHash,
-      setTimeout(() => {
-        timers.delete(query.queryHash);
-        void save(query);
-      }, SAVE_AFTER_CHANGE_MS),
-    );
-  });
-  return () => {
-    unsubscribe();
-    for (const timer of timers.values()) clearTimeout(timer);
-    timers.clear();
-  };
+// Runs a wiring step once its module has loaded; the cleanup also covers a step that had not
+// started yet when the effect ended.
+function useWiring(step: ((wiring: Wiring) => () => void) | null, deps: unknown[]): void {
+  useEffect(() => {
+    if (!step) return;
+    let stop: (() => void) | null = null;
+    let ended = false;
+    loadWiring()
+      .then((wiring) => {
+        if (!ended) stop = step(wiring);
+      })
+      .catch((error: unknown) => console.error('Offline wiring failed to load:', error));
+    return () => {
+      ended = true;
+      stop?.();
+    };
+  }, deps);
 }
 
 export function OfflineProvider({ children }: { children: ReactNode }) {
@@ -47,41 +33,9 @@ export function OfflineProvider({ children }: { children: ReactNode }) {
   const store = useStore();
   const userId = useAuth().user?.id ?? null;
 
-  useEffect(() => {
-    registerChatOutboxHandlers(client, outbox);
-    outbox.setOutboxListener(chatOutboxListener(client, { success: (text) => toast.success(text), error: (text) => toast.error(text) }));
-    purgeStaleQueryCache().catch((error: unknown) => console.error('Offline cache purge failed:', error));
-    return startOnlineWatch(store);
-  }, [client, store]);
-
-  useEffect(() => {
-    if (!userId) return;
-    const persister = createChatQueryPersister(userId);
-    const defaults = client.getDefaultOptions();
-    client.setDefaultOptions({ ...defaults, queries: { ...defaults.queries, persister: persister.persisterFn } });
-    const stop = followSavedQueries(client, persister.saveNow);
-    return () => {
-      stop();
-      const current = client.getDefaultOptions();
-      client.setDefaultOptions({ ...current, queries: { ...current.queries, persister: undefined } });
-    };
-  }, [client, userId]);
-
-  useEffect(() => {
-    if (!userId) return;
-    let previous = store.get(connStateAtom);
-    const resync = () => {
-      resyncAfterReconnect(client, { flushOutbox: outbox.runReplayAsLeader }, userId, store.get(selectedConversationIdAtom)).catch(
-        (error: unknown) => console.error('Chat resynchronisation failed:', error),
-      );
-    };
-    if (previous === 'online') resync();
-    return store.sub(connStateAtom, () => {
-      const next = store.get(connStateAtom);
-      if (next === 'online' && previous !== 'online') resync();
-      previous = next;
-    });
-  }, [client, store, userId]);
+  useWiring((wiring) => wiring.wireOutbox(client, store), [client, store]);
+  useWiring(userId ? (wiring) => wiring.wirePersister(client, userId) : null, [client, userId]);
+  useWiring(userId ? (wiring) => wiring.wireResync(client, store, userId) : null, [client, store, userId]);
 
   return children;
 }

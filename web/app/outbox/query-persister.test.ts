@@ -48,6 +48,27 @@ describe('the saved chat cache', () => {
     expect(queryFn).toHaveBeenCalledTimes(1);
   });
 
+  it('a restored list whose refetch fails keeps the saved answer and leaves no unhandled rejection', async () => {
+    const key = chatKeys.conversations();
+    await fetchThrough(clientFor('alice'), key, ['saved']);
+    await vi.waitFor(async () => expect(await db.rqCache.count()).toBe(1));
+    const unhandled = vi.fn();
+    process.on('unhandledRejection', unhandled);
+    try {
+      const restarted = clientFor('alice');
+      const queryFn = vi.fn(async () => {
+        throw new Error('session ended');
+      });
+      expect(await restarted.fetchQuery({ queryKey: key, queryFn })).toEqual(['saved']);
+      await vi.waitFor(() => expect(restarted.getQueryState(key)?.status).toBe('error'));
+      await new Promise((settle) => setTimeout(settle, 20));
+      expect(restarted.getQueryData(key)).toEqual(['saved']);
+      expect(unhandled).not.toHaveBeenCalled();
+    } finally {
+      process.off('unhandledRejection', unhandled);
+    }
+  });
+
   it('never saves message pages, and ignores a row older than 7 days', async () => {
     await fetchThrough(clientFor('alice'), chatKeys.messages('c1'), { pages: [] });
     await fetchThrough(clientFor('alice'), chatKeys.settings(), { dndEnabled: false });

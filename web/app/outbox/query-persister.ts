@@ -49,12 +49,29 @@ export function createChatQueryPersister(userId: string, deps: PersisterDependen
     storage: personStorage(userId, deps),
     buster: '',
     maxAge: QUERY_CACHE_MAX_AGE_MS,
-    refetchOnRestore: 'always',
+    // Refetched here instead: the library's own refetch after a restore drops its promise, so a
+    // failed refetch (a session that ended meanwhile) became an unhandled rejection.
+    refetchOnRestore: false,
     filters: { predicate: (query) => isPersistedChatKey(query.queryKey) },
   });
+  // The persister is built on the same query core one patch release apart; only its types differ.
+  const restoreOrFetch = persister.persisterFn as unknown as QueryPersister;
+  const persisterFn: QueryPersister = async (queryFn, context, query) => {
+    let fetched = false;
+    const data = await restoreOrFetch(
+      (queryContext) => {
+        fetched = true;
+        return queryFn(queryContext);
+      },
+      context,
+      query,
+    );
+    // A restored answer is refetched at once; a failure lands in the query's own state.
+    if (!fetched) setTimeout(() => void query.fetch().catch(() => undefined), 0);
+    return data;
+  };
   return {
-    // The persister is built on the same query core one patch release apart; only its types differ.
-    persisterFn: persister.persisterFn as unknown as QueryPersister,
+    persisterFn,
     saveNow: (query) => persister.persistQuery(query as never),
   };
 }

@@ -11,8 +11,6 @@ import { queryClient as sharedQueryClient } from '../boot/query-client';
 import { signInResponseSchema, type Profile, type ProfileChanges, type SignInResponse } from '../contracts/auth';
 import { activeServerId, organizationVault, saveActiveServerProfile } from '../organizations/organization-store';
 import { isOrganizationFlowHeld } from '../organizations/state';
-import { outbox as pageOutbox } from '../outbox/outbox';
-import { clearPersistedQueries } from '../outbox/query-persister';
 import { isDesktopHost } from '../runtime/environment';
 import { isRuntimeConfigured } from '../runtime/runtime-config';
 import { PASSWORD_CHANGE_REQUIRED_EVENT, SESSION_EXPIRED_EVENT } from './api-client-config';
@@ -43,10 +41,12 @@ export interface UserOutbox {
 }
 
 // Sign-out delivers the person's queued writes first, then removes their saved cache.
+// The offline database code is loaded on first use, not with the first page.
+const pageOutbox = () => import('../outbox/outbox').then((module) => module.outbox);
 const userOutbox: UserOutbox = {
-  countUserOps: (userId) => pageOutbox.countUserOps(userId),
-  runReplayAsLeader: (userId) => pageOutbox.runReplayAsLeader(userId),
-  clearPersistedQueries: (userId) => clearPersistedQueries(userId),
+  countUserOps: async (userId) => (await pageOutbox()).countUserOps(userId),
+  runReplayAsLeader: async (userId) => (await pageOutbox()).runReplayAsLeader(userId),
+  clearPersistedQueries: async (userId) => (await import('../outbox/query-persister')).clearPersistedQueries(userId),
 };
 
 export interface PageLocation {

@@ -1,0 +1,78 @@
+// The offline wiring of the page: the chat's outbox handlers and results, the signed-in person's
+// persister, and the resynchronisation each time the connection returns. It holds the database
+// code, so OfflineProvider loads it after the first page.
+import type { Query, QueryClient } from '@tanstack/react-query';
+import type { createStore } from 'jotai';
+import { selectedConversationIdAtom } from '../chat/atoms';
+import { isPersistedChatKey } from '../chat/keys';
+import { registerChatOutboxHandlers } from '../chat/outbox-handlers';
+import { chatOutboxListener } from '../chat/outbox-results';
+import { connStateAtom, startOnlineWatch } from '../chat/socket/connection-state';
+import { resyncAfterReconnect } from '../chat/socket/resync';
+import { toast } from '../kit/toast/toaster';
+import { outbox } from './outbox';
+import { createChatQueryPersister, purgeStaleQueryCache } from './query-persister';
+
+const SAVE_AFTER_CHANGE_MS = 1_000;
+
+function isSettledWithData(query: Query): boolean {
+  return query.state.data !== undefined && query.state.status === 'success' && query.state.fetchStatus === 'idle';
+}
+
+// Saves each saved query 1,000 ms after its last change; answers the stop.
+function followSavedQueries(client: QueryClient, save: (query: Query) => Promise<void>): () => void {
+  const timers = new Map<string, ReturnType<typeof setTimeout>>();
+  const unsubscribe = client.getQueryCache().subscribe((event) => {
+    const { query } = event;
+    if (!isPersistedChatKey(query.queryKey) || !isSettledWithData(query)) return;
+    clearTimeout(timers.get(query.queryHash));
+    timers.set(
+      query.queryHash,
+      setTimeout(() => {
+        timers.delete(query.queryHash);
+        void save(query);
+      }, SAVE_AFTER_CHANGE_MS),
+    );
+  });
+  return () => {
+    unsubscribe();
+    for (const timer of timers.values()) clearTimeout(timer);
+    timers.clear();
+  };
+}
+
+type Store = ReturnType<typeof createStore>;
+
+export function wireOutbox(client: QueryClient, store: Store): () => void {
+  registerChatOutboxHandlers(client, outbox);
+  outbox.setOutboxListener(chatOutboxListener(client, { success: (text) => toast.success(text), error: (text) => toast.error(text) }));
+  purgeStaleQueryCache().catch((error: unknown) => console.error('Offline cache purge failed:', error));
+  return startOnlineWatch(store);
+}
+
+export function wirePersister(client: QueryClient, userId: string): () => void {
+  const persister = createChatQueryPersister(userId);
+  const defaults = client.getDefaultOptions();
+  client.setDefaultOptions({ ...defaults, queries: { ...defaults.queries, persister: persister.persisterFn } });
+  const stop = followSavedQueries(client, persister.saveNow);
+  return () => {
+    stop();
+    const current = client.getDefaultOptions();
+    client.setDefaultOptions({ ...current, queries: { ...current.queries, persister: undefined } });
+  };
+}
+
+export function wireResync(client: QueryClient, store: Store, userId: string): () => void {
+  let previous = store.get(connStateAtom);
+  const resync = () => {
+    resyncAfterReconnect(client, { flushOutbox: outbox.runReplayAsLeader }, userId, store.get(selectedConversationIdAtom)).catch(
+      (error: unknown) => console.error('Chat resynchronisation failed:', error),
+    );
+  };
+  if (previous === 'online') resync();
+  return store.sub(connStateAtom, () => {
+    const next = store.get(connStateAtom);
+    if (next === 'online' && previous !== 'online') resync();
+    previous = next;
+  });
+}
