@@ -117,7 +117,7 @@ std::unique_ptr<Application> ApplicationBuilder::build(config::GeneratedContext 
   p->host = std::make_unique<Host>(p->context, HostFacilities{p->opener, *p->launch_at_login, *p->badge});
   platform::WebContextOptions web{std::string(kHostScheme), *data_folder / "webview", std::string(kMessageHandlerName)};
 #if QIRO_DEVELOPMENT_BUILD
-  const auto arguments = command_line();
+  const auto arguments = process_command_line();
   if (std::find(arguments.begin(), arguments.end(), "--automation") != arguments.end()) {
     web.automation_window = std::string(kMainWindowLabel);
   }
