@@ -6,7 +6,7 @@
 #include <exception>
 #include <mutex>
 
-namespace qiro::notification_storage {
+namespace qiro::base {
 
 class FaultFlagMutex {
  public:
@@ -36,4 +36,4 @@ class FaultFlagMutex {
   bool broken_ = false;  // guarded by mutex_
 };
 
-}  // namespace qiro::notification_storage
+}  // namespace qiro::base
