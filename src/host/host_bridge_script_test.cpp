@@ -11,6 +11,8 @@
 #include <regex>
 #include <string>
 
+#include "platform_temporary_directory.h"
+
 namespace qiro::lib {
 namespace {
 
@@ -19,9 +21,8 @@ namespace fs = std::filesystem;
 // Runs the bridge in Node against a stand-in of the web view's message handler, then the
 // scenario; answers what the scenario printed.
 std::string run_in_node(const std::string& bridge, const std::string& scenario) {
-  char pattern[] = "/tmp/qiro-bridge-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr) return "mkdtemp failed";
-  const fs::path folder = pattern;
+  const platform::testing::TemporaryDirectory temporary;
+  const fs::path& folder = temporary.path();
   {
     std::ofstream script(folder / "run.js");
     script << R"JS(
@@ -45,7 +46,6 @@ window.webkit = { messageHandlers: { qiroHost: { postMessage(text) {
     while (std::fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
     ::pclose(pipe);
   }
-  fs::remove_all(folder);
   return output;
 }
 

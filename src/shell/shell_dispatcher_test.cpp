@@ -27,6 +27,7 @@
 #include "desktop_state_authority.h"
 #include "host_running_app_fake.h"
 #include "platform_lock_probe_fake.h"
+#include "platform_temporary_directory.h"
 
 namespace qiro::lib {
 namespace {
@@ -139,14 +140,7 @@ class DispatcherTest : public ::testing::Test {
     return answer.reply->ok() ? answer.reply->value().dump() : answer.reply->error().text;
   }
 
-  struct TemporaryFolder {
-    std::filesystem::path created = [] {
-      char pattern[] = "/tmp/qiro-dispatcher-XXXXXX";
-      return std::filesystem::path(mkdtemp(pattern));
-    }();
-    ~TemporaryFolder() { std::filesystem::remove_all(created); }
-    const std::filesystem::path& path() const { return created; }
-  } storage_folder;
+  platform::testing::TemporaryDirectory storage_folder;
   RecordingHostApp app;
   ManagedState state;
   TaskRuntime runtime;
