@@ -1,4 +1,4 @@
 // The process entry does nothing but start the shell, which never returns.
-#include "lib_startup.h"
+#include "shell_startup.h"
 
 int main() { qiro::lib::run(); }

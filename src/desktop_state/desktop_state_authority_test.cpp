@@ -14,8 +14,8 @@
 #include "desktop_state_commands.h"
 #include "desktop_state_notifier.h"
 #include "desktop_state_watcher.h"
-#include "lib_host_app_fake.h"
-#include "lib_managed_state.h"
+#include "host_running_app_fake.h"
+#include "host_managed_state.h"
 #include "platform_lock_probe_fake.h"
 
 namespace qiro::desktop_state {

@@ -3,7 +3,7 @@
 // it is notification-service.
 
 #include "desktop_state_authority.h"
-#include "lib_command_outcome.h"
+#include "host_command_outcome.h"
 
 namespace qiro::desktop_state {
 

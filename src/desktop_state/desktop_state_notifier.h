@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "desktop_state_types.h"
-#include "lib_host_app.h"
+#include "host_running_app.h"
 
 namespace qiro::desktop_state {
 

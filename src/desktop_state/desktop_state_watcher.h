@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "desktop_state_authority.h"
-#include "lib_managed_state.h"
+#include "host_managed_state.h"
 
 namespace qiro::desktop_state {
 

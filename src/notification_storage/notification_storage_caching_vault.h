@@ -18,7 +18,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "notification_storage_fault_lock.h"
+#include "base_fault_flag_mutex.h"
 #include "notification_storage_vault.h"
 
 namespace qiro::notification_storage {
@@ -46,7 +46,7 @@ class CachingVault final : public CredentialVault {
   void end_write(const std::string& key, bool succeeded, std::optional<std::string> value);
 
   std::shared_ptr<CredentialVault> inner_;
-  FaultFlagMutex mutex_;
+  base::FaultFlagMutex mutex_;
   std::unordered_map<std::string, Entry> entries_;  // guarded by mutex_
 };
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib_command_outcome.h"
+#include "host_command_outcome.h"
 #include "notification_storage_profile.h"
 #include "notification_storage_services.h"
 #include "notification_storage_session_envelope.h"

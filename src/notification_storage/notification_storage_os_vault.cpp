@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "lib_app_identity.h"
+#include "host_app_identity.h"
 #include "notification_storage_text.h"
 
 namespace qiro::notification_storage {

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "notification_storage_fault_lock.h"
+#include "base_fault_flag_mutex.h"
 #include "notification_storage_profile_rules.h"
 
 namespace qiro::notification_storage {
@@ -19,8 +19,8 @@ using Kind = NotificationProfileErrorKind;
 
 // One lock for every write in the process, whichever store object makes it: the event-loop
 // thread and the blocking pool both write the one file.
-FaultFlagMutex& store_lock() {
-  static FaultFlagMutex lock;
+base::FaultFlagMutex& store_lock() {
+  static base::FaultFlagMutex lock;
   return lock;
 }
 

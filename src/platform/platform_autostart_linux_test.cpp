@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform_temporary_directory.h"
+
 namespace qiro::platform {
 namespace {
 
@@ -15,13 +17,6 @@ namespace fs = std::filesystem;
 
 class LinuxLaunchAtLoginTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/qiro-autostart-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   // A real program at the path, so the desktop-entry reader accepts the entry.
   fs::path program(const std::string& name) const {
     fs::path path = root_ / name;
@@ -30,7 +25,8 @@ class LinuxLaunchAtLoginTest : public ::testing::Test {
     return path;
   }
 
-  fs::path root_;
+  const testing::TemporaryDirectory folder_;
+  const fs::path root_ = folder_.path();
 };
 
 TEST_F(LinuxLaunchAtLoginTest, EnableWritesAnEntryDisableRemovesIt) {

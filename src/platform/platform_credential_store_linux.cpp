@@ -4,7 +4,7 @@
 
 #include <libsecret/secret.h>
 
-#include "platform_glib_ptr.h"
+#include "platform_gobject.h"
 
 namespace qiro::platform {
 

@@ -15,20 +15,18 @@
 #include <thread>
 #include <vector>
 
+#include "platform_temporary_directory.h"
+
 namespace qiro::platform {
 namespace {
 
 using namespace std::chrono_literals;
 
-std::filesystem::path make_temporary_folder() {
-  char pattern[] = "/tmp/qiro-opener-XXXXXX";
-  return mkdtemp(pattern);
-}
-
 // Isolated desktop settings for this process, set before GIO reads any of them: the only
 // applications are the ones the tests install.
 struct DesktopFolders {
-  std::filesystem::path root = make_temporary_folder();
+  const testing::TemporaryDirectory folder;
+  const std::filesystem::path root = folder.path();
   std::filesystem::path data = root / "data";
   std::filesystem::path config = root / "config";
   std::filesystem::path launches = root / "launches.txt";
@@ -41,10 +39,6 @@ struct DesktopFolders {
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     setenv("XDG_DATA_DIRS", (root / "system").c_str(), 1);
     setenv("XDG_CURRENT_DESKTOP", "", 1);
-  }
-  ~DesktopFolders() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
   }
 };
 
@@ -179,13 +173,10 @@ class LinuxFileOpenerTest : public ::testing::Test {
     if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) GTEST_SKIP() << "needs a session bus";
     install_recording_application();
     std::filesystem::remove(folders().launches);
-    files_ = make_temporary_folder();
-  }
-  void TearDown() override {
-    if (!files_.empty()) std::filesystem::remove_all(files_);
   }
 
-  std::filesystem::path files_;
+  const testing::TemporaryDirectory temporary_;
+  const std::filesystem::path files_ = temporary_.path();
   LinuxFileOpener opener_{2000ms};
 };
 

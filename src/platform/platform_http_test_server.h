@@ -12,20 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform_temporary_directory.h"
+
 namespace qiro::platform::testing {
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TemporaryDirectory {
- public:
-  TemporaryDirectory();
-  ~TemporaryDirectory();
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Runs a program (no shell) and answers its exit code; its output goes to `log` when given.
 int run_program(const std::vector<std::string>& argv, const std::filesystem::path& log = {});

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <utility>
 
-#include "platform_glib_ptr.h"
+#include "platform_gobject.h"
 
 namespace qiro::platform {
 

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "platform_glib_ptr.h"
+#include "platform_gobject.h"
+
+#include "platform_temporary_directory.h"
 
 namespace qiro::platform {
 namespace {
@@ -66,21 +68,7 @@ class Child {
   GObjectRef<GDataInputStream> lines_;
 };
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "qiro-lock-probe-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  [[nodiscard]] const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempDir = testing::TemporaryDirectory;
 
 // A private message bus.
 class Bus {

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform_temporary_directory.h"
+
 namespace qiro::platform {
 namespace {
 
@@ -26,12 +28,8 @@ using namespace std::chrono_literals;
 class LinuxSingleInstanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/qiro-single-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
     folder_ = root_ / "run";
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   [[nodiscard]] std::unique_ptr<LinuxSingleInstanceGuard> guard() const {
     return std::make_unique<LinuxSingleInstanceGuard>(folder_ / "com.qiro.test.lock", folder_ / "com.qiro.test.socket");
@@ -44,7 +42,8 @@ class LinuxSingleInstanceTest : public ::testing::Test {
     return done();
   }
 
-  fs::path root_;
+  const testing::TemporaryDirectory temporary_;
+  const fs::path root_ = temporary_.path();
   fs::path folder_;
 };
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "lib_command_outcome.h"
+#include "host_command_outcome.h"
 #include "refresh_leases_registry.h"
 
 namespace qiro::refresh_leases {

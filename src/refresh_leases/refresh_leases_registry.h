@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "base_result.h"
-#include "notification_storage_fault_lock.h"
+#include "base_fault_flag_mutex.h"
 #include "refresh_leases_clock.h"
 
 namespace qiro::refresh_leases {
@@ -40,7 +40,7 @@ class RefreshLeaseRegistry {
 
  private:
   std::shared_ptr<const MonotonicClock> clock_;
-  notification_storage::FaultFlagMutex mutex_;
+  base::FaultFlagMutex mutex_;
   // One entry per organisation ever acquired; expired entries stay until replaced or released.
   std::unordered_map<std::string, RefreshLease> leases_;  // guarded by mutex_
 };

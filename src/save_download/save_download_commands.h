@@ -11,7 +11,7 @@
 
 #include "base_result.h"
 #include "base_url.h"
-#include "lib_command_outcome.h"
+#include "host_command_outcome.h"
 #include "platform_file_opener.h"
 #include "platform_http.h"
 #include "save_download_folder.h"

@@ -13,7 +13,7 @@
 
 #include "base_semver.h"
 #include "config_context.h"
-#include "lib_command_outcome.h"
+#include "host_command_outcome.h"
 #include "platform_http.h"
 #include "platform_installer.h"
 #include "self_update_errors.h"

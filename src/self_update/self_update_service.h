@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config_context.h"
-#include "lib_command_outcome.h"
+#include "host_command_outcome.h"
 #include "platform_http.h"
 #include "platform_installer.h"
 

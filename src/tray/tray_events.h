@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop_state_authority.h"
-#include "lib_host_app.h"
+#include "host_running_app.h"
 #include "platform_tray.h"
 
 namespace qiro::tray {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib_host_app_fake.h"
+#include "host_running_app_fake.h"
 #include "platform_lock_probe_fake.h"
 #include "platform_tray_fake.h"
 #include "tray_menu.h"

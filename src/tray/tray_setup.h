@@ -5,7 +5,7 @@
 #include <memory>
 #include <span>
 
-#include "lib_managed_state.h"
+#include "host_managed_state.h"
 #include "platform_tray.h"
 #include "tray_events.h"
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "lib_command_arguments.h"
+#include "host_command_arguments.h"
 #include "tray_state.h"
 
 namespace qiro::tray {

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "lib_command_outcome.h"
+#include "host_command_outcome.h"
 #include "platform_tray.h"
 #include "tray_state.h"
 

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib_startup.h"
+#include "shell_startup.h"
 
 namespace {
 
