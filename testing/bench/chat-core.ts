@@ -11,6 +11,7 @@ import { flattenMessages, type MessagePage, type MessagePageParam, type Messages
 import { chatKeys } from '../../web/app/chat/keys.ts';
 import { chatOutboxHandlers } from '../../web/app/chat/outbox-handlers.ts';
 import { MESSAGE_ENTRY_OPTIONS } from '../../web/app/chat/queries.ts';
+import { message } from '../../web/app/chat/test-fixtures.ts';
 import { sendMessage } from '../../web/app/chat/outbox-writes.ts';
 import { createChatFrameHandler, LiveTimers } from '../../web/app/chat/socket/frame-effects.ts';
 import { readFrame } from '../../web/app/chat/socket/socket-connection.ts';
@@ -95,27 +96,12 @@ function frameTexts(conversationId: string, userId: string): string[] {
       written += 1;
       frame = {
         event: 'newMessage',
-        data: {
-          id: `00000000-0000-4000-8000-${String(written).padStart(12, '0')}`,
+        data: message(`00000000-0000-4000-8000-${String(written).padStart(12, '0')}`, written, {
           conversationId,
-          parentId: null,
-          replyToId: null,
-          replyTo: null,
-          forwardedFrom: null,
           senderId: userId,
           sender: { fullName: 'کاربر', avatarUrl: null },
           content: `<p>پیام ${written}</p>`,
-          kind: 'user',
-          systemPayload: null,
-          attachments: [],
-          reactions: [],
-          replyCount: 0,
-          isPinned: false,
-          pinnedAt: null,
-          pinnedBy: null,
-          createdAt: at(written),
-          updatedAt: at(written),
-        },
+        }),
       };
     } else {
       const target = `00000000-0000-4000-8000-${String(1 + (index % written)).padStart(12, '0')}`;

@@ -8,8 +8,8 @@ import type {
   ChatMessage,
   ChatSettings,
   ConversationMembership,
-  MessageSummary,
 } from '../../../web/app/contracts/chat.ts';
+import { toMessageSummary } from '../../../web/app/chat/message-rules.ts';
 import type { ChatServerFrame } from '../../../web/app/contracts/chat-socket.ts';
 import type { SessionBook } from '../sessions.ts';
 
@@ -127,21 +127,10 @@ export class ChatStore {
     return { fullName: user?.fullName ?? null, avatarUrl: user?.avatarUrl ?? null };
   }
 
-  #summary(message: StoredMessage): MessageSummary {
-    return {
-      id: message.id,
-      senderId: message.senderId,
-      content: message.content,
-      kind: message.kind,
-      createdAt: message.createdAt,
-      attachments: message.attachments.map(({ id, category, fileName }) => ({ id, category, fileName })),
-    };
-  }
-
   #message(message: StoredMessage): ChatMessage {
     const { deletedAt: _deleted, ...rest } = message;
     const replied = message.replyToId ? this.#messageById(message.replyToId)?.message : undefined;
-    return { ...rest, sender: this.#person(message.senderId), replyTo: replied && !replied.deletedAt ? this.#summary(replied) : null };
+    return { ...rest, sender: this.#person(message.senderId), replyTo: replied && !replied.deletedAt ? toMessageSummary(replied) : null };
   }
 
   #live(conversation: StoredConversation): StoredMessage[] {
@@ -181,7 +170,7 @@ export class ChatStore {
       deletedAt: conversation.deletedAt,
       memberCount: conversation.members.size,
       unreadCount: this.#unread(conversation, userId),
-      lastMessage: last ? this.#summary(last) : null,
+      lastMessage: last ? toMessageSummary(last) : null,
       peer: peerId ? { id: peerId, ...this.#person(peerId) } : null,
       membership: this.#membership(this.#member(conversation, userId)),
     };

@@ -1,7 +1,9 @@
 // Pure rules over chat records: summaries, reactions, pins, edits and the optimistic message.
 import type { ChatAttachment, ChatConversation, ChatMessage, ChatReaction, MessageStatus, MessageSummary } from '../contracts/chat';
 
-export function toMessageSummary(message: ChatMessage): MessageSummary {
+export function toMessageSummary(
+  message: Pick<ChatMessage, 'id' | 'senderId' | 'content' | 'kind' | 'createdAt' | 'attachments'>,
+): MessageSummary {
   return {
     id: message.id,
     senderId: message.senderId,
