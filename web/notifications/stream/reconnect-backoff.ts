@@ -3,7 +3,7 @@
 const BASE_DELAY_MS = 1000;
 const MAX_DELAY_MS = 30000;
 
-// `draw` counts the delays drawn since the last hello, from 0.
+// `draw` counts the delays drawn since the connection last made progress, from 0.
 export function reconnectDelayMs(draw: number, random: number): number {
   const cap = Math.min(BASE_DELAY_MS * 2 ** Math.min(draw, 30), MAX_DELAY_MS);
   const r = Number.isFinite(random) ? Math.min(Math.max(random, 0), 1) : 0;
