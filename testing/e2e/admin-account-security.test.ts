@@ -71,7 +71,7 @@ test('ending the other browser’s session from the sessions page signs that bro
   await adminPage.getByRole('button', { name: security.signOutOthers }).waitFor();
 
   await adminPage.getByRole('button', { name: security.endSessionOf('وب روی Linux') }).click();
-  const dialog = adminPage.getByRole('dialog', { name: security.endTitle });
+  const dialog = adminPage.getByRole('alertdialog', { name: security.endTitle });
   await dialog.getByRole('button', { name: security.endConfirm }).click();
   await toast(adminPage, security.sessionEnded).waitFor();
   await rows.nth(1).waitFor({ state: 'detached' });
@@ -204,7 +204,7 @@ test('a new API key is shown in full once and kept nowhere in the browser afterw
   expect(consoleLines.join('\n')).not.toContain(plainKey);
 
   await row.getByRole('button', { name: security.revokeKey }).click();
-  await adminPage.getByRole('dialog', { name: security.revokeTitle }).getByRole('button', { name: security.revokeKey }).click();
+  await adminPage.getByRole('alertdialog', { name: security.revokeTitle }).getByRole('button', { name: security.revokeKey }).click();
   await toast(adminPage, security.keyRevoked).waitFor();
   await row.getByText(security.statusRevoked).waitFor();
 });

@@ -7,7 +7,7 @@ import { formatFaRelative } from '../format/dates';
 import { Alert, AlertDescription, AlertTitle } from '../kit/alert';
 import { Button } from '../kit/button';
 import { cn } from '../kit/cn';
-import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from '../kit/dialog';
+import { ConfirmDialog } from '../kit/confirm-dialog';
 import { Skeleton } from '../kit/skeleton';
 import { toast } from '../kit/toast/toaster';
 import { AccountPageLayout } from '../profile/AccountPageLayout';
@@ -80,28 +80,23 @@ function EndSessionDialog({ session, onClose }: { session: AccountSession | null
     }
   };
   return (
-    <Dialog open={session !== null} onOpenChange={(open) => !open && !revoke.isPending && onClose()}>
-      <DialogContent dir="rtl">
-        <DialogHeader>
-          <DialogTitle>{text.endTitle}</DialogTitle>
-          <DialogDescription>{text.endQuestion}</DialogDescription>
-        </DialogHeader>
-        {session && (
-          <div className="flex flex-col gap-1 rounded-md border p-3 text-sm">
-            <span className="font-medium">{sessionDeviceTitle(session)}</span>
-            <span className="text-muted-foreground">{joined([session.ipAddress ?? text.unknownAddress, session.browser, session.os])}</span>
-          </div>
-        )}
-        <DialogFooter>
-          <Button variant="outline" disabled={revoke.isPending} onClick={onClose}>
-            {text.cancel}
-          </Button>
-          <Button variant="destructive" disabled={revoke.isPending} aria-busy={revoke.isPending || undefined} onClick={() => void confirm()}>
-            {text.endConfirm}
-          </Button>
-        </DialogFooter>
-      </DialogContent>
-    </Dialog>
+    <ConfirmDialog
+      open={session !== null}
+      title={text.endTitle}
+      question={text.endQuestion}
+      confirmLabel={text.endConfirm}
+      cancelLabel={text.cancel}
+      busy={revoke.isPending}
+      onConfirm={() => void confirm()}
+      onCancel={onClose}
+    >
+      {session && (
+        <div className="flex flex-col gap-1 rounded-md border p-3 text-sm">
+          <span className="font-medium">{sessionDeviceTitle(session)}</span>
+          <span className="text-muted-foreground">{joined([session.ipAddress ?? text.unknownAddress, session.browser, session.os])}</span>
+        </div>
+      )}
+    </ConfirmDialog>
   );
 }
 
@@ -119,22 +114,16 @@ function SignOutOthersDialog({ open, count, onClose }: { open: boolean; count: n
     }
   };
   return (
-    <Dialog open={open} onOpenChange={(next) => !next && !revokeOthers.isPending && onClose()}>
-      <DialogContent dir="rtl">
-        <DialogHeader>
-          <DialogTitle>{text.signOutOthers}</DialogTitle>
-          <DialogDescription>{text.signOutOthersQuestion(count)}</DialogDescription>
-        </DialogHeader>
-        <DialogFooter>
-          <Button variant="outline" disabled={revokeOthers.isPending} onClick={onClose}>
-            {text.cancel}
-          </Button>
-          <Button variant="destructive" disabled={revokeOthers.isPending} aria-busy={revokeOthers.isPending || undefined} onClick={() => void confirm()}>
-            {text.signOutOthers}
-          </Button>
-        </DialogFooter>
-      </DialogContent>
-    </Dialog>
+    <ConfirmDialog
+      open={open}
+      title={text.signOutOthers}
+      question={text.signOutOthersQuestion(count)}
+      confirmLabel={text.signOutOthers}
+      cancelLabel={text.cancel}
+      busy={revokeOthers.isPending}
+      onConfirm={() => void confirm()}
+      onCancel={onClose}
+    />
   );
 }
 

@@ -8,6 +8,7 @@ import { Alert, AlertDescription, AlertTitle } from '../kit/alert';
 import { Badge } from '../kit/badge';
 import { Button } from '../kit/button';
 import { Checkbox } from '../kit/checkbox';
+import { ConfirmDialog } from '../kit/confirm-dialog';
 import { DataTable } from '../kit/data-table/data-table';
 import { paginate } from '../kit/data-table/paginate';
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from '../kit/dialog';
@@ -168,28 +169,23 @@ function RevokeKeyDialog({ apiKey, onClose }: { apiKey: ApiKey | null; onClose: 
     }
   };
   return (
-    <Dialog open={apiKey !== null} onOpenChange={(open) => !open && !revoke.isPending && onClose()}>
-      <DialogContent dir="rtl">
-        <DialogHeader>
-          <DialogTitle>{text.revokeTitle}</DialogTitle>
-          <DialogDescription>{text.revokeQuestion}</DialogDescription>
-        </DialogHeader>
-        {apiKey && (
-          <div className="flex flex-col gap-1 rounded-md border p-3 text-sm">
-            <span className="font-medium">{apiKey.name}</span>
-            {apiKey.description && <span className="text-muted-foreground">{apiKey.description}</span>}
-          </div>
-        )}
-        <DialogFooter>
-          <Button variant="outline" disabled={revoke.isPending} onClick={onClose}>
-            {text.cancel}
-          </Button>
-          <Button variant="destructive" disabled={revoke.isPending} aria-busy={revoke.isPending || undefined} onClick={() => void confirm()}>
-            {text.revokeKey}
-          </Button>
-        </DialogFooter>
-      </DialogContent>
-    </Dialog>
+    <ConfirmDialog
+      open={apiKey !== null}
+      title={text.revokeTitle}
+      question={text.revokeQuestion}
+      confirmLabel={text.revokeKey}
+      cancelLabel={text.cancel}
+      busy={revoke.isPending}
+      onConfirm={() => void confirm()}
+      onCancel={onClose}
+    >
+      {apiKey && (
+        <div className="flex flex-col gap-1 rounded-md border p-3 text-sm">
+          <span className="font-medium">{apiKey.name}</span>
+          {apiKey.description && <span className="text-muted-foreground">{apiKey.description}</span>}
+        </div>
+      )}
+    </ConfirmDialog>
   );
 }
 

@@ -19,7 +19,7 @@ import { personDisplayName, userOption, type PickerOption } from '../people/pick
 import { UserGroupSelector } from '../people/UserGroupSelector';
 import { wasAlreadyGone } from './admin-failures';
 import { useAddGroupMember, useRemoveGroupMember, useUpdateGroupMember } from './admin-mutations';
-import { ConfirmDeletionDialog } from './ConfirmDeletionDialog';
+import { AdminConfirmDialog } from './AdminConfirmDialog';
 import { addAllMembers } from './member-additions';
 import { membersShown } from './member-list';
 import { ACCESS_LEVELS, adminMessages as text } from './messages';
@@ -205,7 +205,7 @@ function MembersSection({ group, members, loading }: { group: Group; members: re
         )}
       </DataTable>
       {slice.totalPages <= 1 && <p className="text-sm text-muted-foreground">{line}</p>}
-      <ConfirmDeletionDialog
+      <AdminConfirmDialog
         open={removing !== null}
         title={text.removeMemberTitle}
         question={text.removeMemberQuestion}

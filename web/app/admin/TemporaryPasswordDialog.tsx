@@ -6,13 +6,12 @@ import { useForm } from 'react-hook-form';
 import type { AdministeredUser } from '../contracts/admin';
 import { Button } from '../kit/button';
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from '../kit/dialog';
-import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from '../kit/form';
-import { Input } from '../kit/input';
+import { Form } from '../kit/form';
 import { toast } from '../kit/toast/toaster';
 import { personDisplayName } from '../people/picker-options';
 import { useSetAdminUserPassword } from './admin-mutations';
 import { adminMessages as text } from './messages';
-import { generateAndCopyPassword } from './password-generation';
+import { GeneratedPasswordField } from './GeneratedPasswordField';
 import { temporaryPasswordFormSchema } from './user-form';
 
 export function TemporaryPasswordDialog({ user, onClose }: { user: AdministeredUser | null; onClose: () => void }) {
@@ -35,8 +34,6 @@ export function TemporaryPasswordDialog({ user, onClose }: { user: AdministeredU
     }
   });
 
-  const generate = () =>
-    generateAndCopyPassword(user?.email ?? '', (password) => form.setValue('password', password, { shouldValidate: true }), text.userHasNoEmail);
 
   return (
     <Dialog open={user !== null} onOpenChange={(open) => !open && !sending && onClose()}>
@@ -50,25 +47,7 @@ export function TemporaryPasswordDialog({ user, onClose }: { user: AdministeredU
         </p>
         <Form {...form}>
           <form onSubmit={(event) => void submit(event)} className="flex flex-col gap-4" noValidate>
-            <FormField
-              control={form.control}
-              name="password"
-              render={({ field }) => (
-                <FormItem>
-                  <FormLabel>{text.fieldTemporaryPassword}</FormLabel>
-                  <div className="flex gap-2">
-                    <FormControl>
-                      <Input dir="ltr" className="font-mono" autoComplete="off" placeholder={text.passwordPlaceholder} {...field} />
-                    </FormControl>
-                    <Button type="button" variant="outline" onClick={() => void generate()}>
-                      {text.generatePassword}
-                    </Button>
-                  </div>
-                  <FormDescription>{text.generateHint}</FormDescription>
-                  <FormMessage />
-                </FormItem>
-              )}
-            />
+            <GeneratedPasswordField control={form.control} name="password" label={text.fieldTemporaryPassword} setValue={form.setValue} email={() => user?.email ?? ''} missingEmailText={text.userHasNoEmail} />
             <DialogFooter>
               <Button type="button" variant="outline" disabled={sending} onClick={onClose}>
                 {text.cancel}

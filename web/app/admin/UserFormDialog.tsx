@@ -7,12 +7,11 @@ import type { AdministeredUser } from '../contracts/admin';
 import { Button } from '../kit/button';
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from '../kit/dialog';
 import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from '../kit/form';
-import { Input } from '../kit/input';
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '../kit/select';
 import { toast } from '../kit/toast/toaster';
 import { useCreateAdminUser, useUpdateAdminUser } from './admin-mutations';
 import { adminMessages as text } from './messages';
-import { generateAndCopyPassword } from './password-generation';
+import { GeneratedPasswordField } from './GeneratedPasswordField';
 import {
   addUserFormSchema,
   createUserRequest,
@@ -66,8 +65,6 @@ export function UserFormDialog({ open, onOpenChange, user, onAdded }: UserFormDi
     }
   });
 
-  const generate = () =>
-    generateAndCopyPassword(form.getValues('email'), (password) => form.setValue('password', password, { shouldValidate: true }), text.emailFirst);
 
   return (
     <Dialog open={open} onOpenChange={(next) => !sending && onOpenChange(next)}>
@@ -81,25 +78,7 @@ export function UserFormDialog({ open, onOpenChange, user, onAdded }: UserFormDi
             <TextFormField control={form.control} name="fullName" label={text.fieldName} placeholder={text.fieldName} dir="auto" />
             <TextFormField control={form.control} name="email" label={text.fieldEmail} placeholder={text.emailPlaceholder} type="email" />
             {!editing && (
-              <FormField
-                control={form.control}
-                name="password"
-                render={({ field }) => (
-                  <FormItem>
-                    <FormLabel>{text.fieldPassword}</FormLabel>
-                    <div className="flex gap-2">
-                      <FormControl>
-                        <Input dir="ltr" className="font-mono" autoComplete="off" placeholder={text.passwordPlaceholder} {...field} />
-                      </FormControl>
-                      <Button type="button" variant="outline" onClick={() => void generate()}>
-                        {text.generatePassword}
-                      </Button>
-                    </div>
-                    <FormDescription>{text.generateHint}</FormDescription>
-                    <FormMessage />
-                  </FormItem>
-                )}
-              />
+              <GeneratedPasswordField control={form.control} name="password" label={text.fieldPassword} setValue={form.setValue} email={() => form.getValues('email')} missingEmailText={text.emailFirst} />
             )}
             <TextFormField control={form.control} name="phone" label={text.fieldPhone} placeholder={text.phonePlaceholder} type="tel" />
             <TextFormField control={form.control} name="unit" label={text.fieldUnit} placeholder={text.unitPlaceholder} dir="auto" />

@@ -1,27 +1,23 @@
 // The organisation's people: a searched, paged table with activation, editing, temporary
 // passwords and deletion.
-import { IconPlus } from '@tabler/icons-react';
 import { useContext, useEffect, useState } from 'react';
 import type { AdministeredUser } from '../contracts/admin';
 import { EntityAvatar } from '../avatars/EntityAvatar';
 import { Badge } from '../kit/badge';
-import { Button } from '../kit/button';
 import { DataTable } from '../kit/data-table/data-table';
 import { BusyIcon } from '../kit/icons/local-icons';
 import { Switch } from '../kit/switch';
 import { toast } from '../kit/toast/toaster';
-import { useIsMobile } from '../kit/use-is-mobile';
 import { personDisplayName } from '../people/picker-options';
-import { AccountPageLayout } from '../profile/AccountPageLayout';
 import { AuthContext } from '../session/auth-context';
 import { useUsersPage } from '../shell/account-page-contexts';
 import { listAdminUsers } from './admin-endpoints';
 import { wasAlreadyGone } from './admin-failures';
 import { useDeleteAdminUser, useUpdateAdminUser } from './admin-mutations';
-import { ConfirmDeletionDialog } from './ConfirmDeletionDialog';
-import { HeaderSearchField } from '../kit/header-search-field';
+import { AdminConfirmDialog } from './AdminConfirmDialog';
+import { AdminTablePage } from './AdminTablePage';
 import { adminMessages as text } from './messages';
-import { totalPages, useSearchedTablePage } from './table-search';
+import { useSearchedTablePage } from './table-search';
 import { TemporaryPasswordDialog } from './TemporaryPasswordDialog';
 import { UserFormDialog } from './UserFormDialog';
 
@@ -45,7 +41,7 @@ function DeleteUserDialog({ user, onClose }: { user: AdministeredUser | null; on
     onClose();
   };
   return (
-    <ConfirmDeletionDialog
+    <AdminConfirmDialog
       open={user !== null}
       title={text.deleteUserTitle}
       question={text.deleteUserQuestion}
@@ -69,13 +65,12 @@ function DeleteUserDialog({ user, onClose }: { user: AdministeredUser | null; on
           </div>
         </div>
       )}
-    </ConfirmDeletionDialog>
+    </AdminConfirmDialog>
   );
 }
 
 export function UsersPage() {
   const context = useUsersPage();
-  const isMobile = useIsMobile();
   const selfId = useContext(AuthContext)?.profile?.id ?? null;
   const { page, setPage, params } = useSearchedTablePage(context);
   const users = listAdminUsers.useQuery(params, { meta: { errorToast: true, errorToastMessage: text.usersLoadFailed } });
@@ -99,81 +94,52 @@ export function UsersPage() {
     }
   };
 
-  const rows = users.data?.items ?? [];
-  const total = users.data?.pageInfo.total ?? 0;
   return (
-    <AccountPageLayout
-      headerActions={
-        <>
-          <HeaderSearchField value={context.searchText} onChange={context.setSearchText} placeholder={text.usersSearch} busy={context.searching} />
-          <Button onClick={() => context.setAddDialogOpen(true)}>
-            <IconPlus aria-hidden />
-            {isMobile ? text.addShort : text.addUser}
-          </Button>
-        </>
-      }
-      footer={
-        totalPages(total) > 1 ? (
-          <DataTable>
-            <DataTable.Pagination page={page} totalPages={totalPages(total)} total={total} itemLabel={text.userItemWord} onPageChange={setPage} />
-          </DataTable>
-        ) : undefined
-      }
+    <AdminTablePage
+      context={context}
+      searchPlaceholder={text.usersSearch}
+      addLabel={text.addUser}
+      itemWord={text.userItemWord}
+      columns={[text.columnUser, text.columnEmail, text.columnPhone, text.columnUnit, text.columnRole, text.columnStatus, text.columnActions]}
+      page={page}
+      onPageChange={setPage}
+      total={users.data?.pageInfo.total ?? 0}
+      loading={users.isPending}
+      emptyText={text.noUsers}
+      rows={(users.data?.items ?? []).map((user) => (
+        <DataTable.Row key={user.id} data-user-email={user.email}>
+          <DataTable.Cell>
+            <span className="flex items-center gap-2">
+              <EntityAvatar seed={user.id} src={user.avatarUrl} presenceMode="hidden" />
+              {personDisplayName(user.fullName)}
+            </span>
+          </DataTable.Cell>
+          <DataTable.Cell dir="ltr" className="text-end">{user.email}</DataTable.Cell>
+          <DataTable.Cell dir="ltr" className="text-end">{user.phone ?? '-'}</DataTable.Cell>
+          <DataTable.Cell>{user.unit ?? '-'}</DataTable.Cell>
+          <DataTable.Cell>
+            <Badge variant={user.role === 'admin' ? 'default' : 'secondary'}>{user.role === 'admin' ? text.roleAdminBadge : text.roleUserBadge}</Badge>
+          </DataTable.Cell>
+          <DataTable.Cell>
+            <ActivationSwitch user={user} busy={activating === user.id && update.isPending} onToggle={() => void toggle(user)} />
+          </DataTable.Cell>
+          <DataTable.Cell>
+            <DataTable.Actions>
+              <DataTable.Action onSelect={() => setEditing(user)}>{text.edit}</DataTable.Action>
+              {user.id !== selfId && <DataTable.Action onSelect={() => setSettingPassword(user)}>{text.changePassword}</DataTable.Action>}
+              <DataTable.ActionSeparator />
+              <DataTable.Action variant="destructive" onSelect={() => setDeleting(user)}>
+                {text.remove}
+              </DataTable.Action>
+            </DataTable.Actions>
+          </DataTable.Cell>
+        </DataTable.Row>
+      ))}
     >
-      <div className="p-4 md:p-6">
-        <DataTable>
-          <DataTable.Header>
-            <DataTable.Head>{text.columnUser}</DataTable.Head>
-            <DataTable.Head>{text.columnEmail}</DataTable.Head>
-            <DataTable.Head>{text.columnPhone}</DataTable.Head>
-            <DataTable.Head>{text.columnUnit}</DataTable.Head>
-            <DataTable.Head>{text.columnRole}</DataTable.Head>
-            <DataTable.Head>{text.columnStatus}</DataTable.Head>
-            <DataTable.Head>{text.columnActions}</DataTable.Head>
-          </DataTable.Header>
-          <DataTable.Body>
-            {users.isPending ? (
-              <DataTable.Skeleton rows={5} />
-            ) : rows.length === 0 ? (
-              <DataTable.Empty>{text.noUsers}</DataTable.Empty>
-            ) : (
-              rows.map((user) => (
-                <DataTable.Row key={user.id} data-user-email={user.email}>
-                  <DataTable.Cell>
-                    <span className="flex items-center gap-2">
-                      <EntityAvatar seed={user.id} src={user.avatarUrl} presenceMode="hidden" />
-                      {personDisplayName(user.fullName)}
-                    </span>
-                  </DataTable.Cell>
-                  <DataTable.Cell dir="ltr" className="text-end">{user.email}</DataTable.Cell>
-                  <DataTable.Cell dir="ltr" className="text-end">{user.phone ?? '-'}</DataTable.Cell>
-                  <DataTable.Cell>{user.unit ?? '-'}</DataTable.Cell>
-                  <DataTable.Cell>
-                    <Badge variant={user.role === 'admin' ? 'default' : 'secondary'}>{user.role === 'admin' ? text.roleAdminBadge : text.roleUserBadge}</Badge>
-                  </DataTable.Cell>
-                  <DataTable.Cell>
-                    <ActivationSwitch user={user} busy={activating === user.id && update.isPending} onToggle={() => void toggle(user)} />
-                  </DataTable.Cell>
-                  <DataTable.Cell>
-                    <DataTable.Actions>
-                      <DataTable.Action onSelect={() => setEditing(user)}>{text.edit}</DataTable.Action>
-                      {user.id !== selfId && <DataTable.Action onSelect={() => setSettingPassword(user)}>{text.changePassword}</DataTable.Action>}
-                      <DataTable.ActionSeparator />
-                      <DataTable.Action variant="destructive" onSelect={() => setDeleting(user)}>
-                        {text.remove}
-                      </DataTable.Action>
-                    </DataTable.Actions>
-                  </DataTable.Cell>
-                </DataTable.Row>
-              ))
-            )}
-          </DataTable.Body>
-        </DataTable>
-      </div>
       <UserFormDialog open={context.addDialogOpen} onOpenChange={context.setAddDialogOpen} onAdded={() => context.afterUserAdded?.()} />
       <UserFormDialog open={editing !== null} onOpenChange={(open) => !open && setEditing(null)} user={editing} />
       <TemporaryPasswordDialog user={settingPassword} onClose={() => setSettingPassword(null)} />
       <DeleteUserDialog user={deleting} onClose={() => setDeleting(null)} />
-    </AccountPageLayout>
+    </AdminTablePage>
   );
 }
