@@ -4,6 +4,8 @@
 import { createServer as createHttpServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
 import { createServer as createHttpsServer } from 'node:https';
 import type { AddressInfo } from 'node:net';
+import { accountSecurityArea } from './areas/account-security.ts';
+import { adminArea } from './areas/admin.ts';
 import { authArea } from './areas/auth.ts';
 import { changelogArea } from './areas/changelog.ts';
 import { chatArea, ChatService } from './areas/chat.ts';
@@ -30,6 +32,8 @@ export const SERVICE_AREAS: ServiceArea[] = [
   changelogArea,
   downloadArea,
   peopleArea,
+  adminArea,
+  accountSecurityArea,
   profileArea,
   mailAttachmentsArea,
   chatArea,

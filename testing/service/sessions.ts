@@ -5,9 +5,23 @@ import type { DemoUser } from './demo.ts';
 import { ProblemReply } from './replies.ts';
 import { SignInCodes } from './sign-in-codes.ts';
 
+// What the service learned of the device a session was opened on.
+export interface SessionDevice {
+  deviceName: string | null;
+  deviceType: string | null;
+  browser: string | null;
+  os: string | null;
+  ipAddress: string | null;
+}
+
+export const UNKNOWN_DEVICE: SessionDevice = { deviceName: null, deviceType: null, browser: null, os: null, ipAddress: null };
+
 export interface Session {
   id: string;
   userId: string;
+  device: SessionDevice;
+  createdAt: number;
+  lastActiveAt: number;
   accessToken: string;
   accessExpiresAt: number;
   refreshToken: string;
@@ -22,6 +36,8 @@ export interface IssuedTokens {
 }
 
 interface StoredUser extends Omit<DemoUser, 'password'> {
+  // A deactivated person cannot sign in, and their sessions end.
+  isActive: boolean;
   salt: Buffer;
   passwordHash: Buffer;
 }
@@ -42,7 +58,8 @@ function hash(password: string, salt: Buffer): Buffer {
 }
 
 type PublicUser = Omit<StoredUser, 'salt' | 'passwordHash'>;
-export type UserChanges = Partial<Pick<PublicUser, 'fullName' | 'avatarUrl' | 'phone' | 'unit' | 'theme'>>;
+export type UserChanges = Partial<Pick<PublicUser, 'fullName' | 'avatarUrl' | 'phone' | 'unit' | 'theme' | 'email' | 'role'>>;
+export type NewUser = Omit<DemoUser, 'id'>;
 
 export class SessionBook {
   accessTokenTtlSeconds: number;
@@ -58,8 +75,55 @@ export class SessionBook {
     this.codes = new SignInCodes(now);
     for (const { password, ...user } of users) {
       const salt = randomBytes(16);
-      this.#users.set(user.id, { ...user, salt, passwordHash: hash(password, salt) });
+      this.#users.set(user.id, { ...user, isActive: true, salt, passwordHash: hash(password, salt) });
     }
+  }
+
+  userByEmail(email: string): PublicUser | undefined {
+    const wanted = email.trim().toLowerCase();
+    for (const user of this.#users.values()) if (user.email.toLowerCase() === wanted) return this.user(user.id);
+    return undefined;
+  }
+
+  // Undefined when the e-mail address is taken already.
+  addUser({ password, ...user }: NewUser): PublicUser | undefined {
+    if (this.userByEmail(user.email)) return undefined;
+    const salt = randomBytes(16);
+    const id = randomUUID();
+    this.#users.set(id, { ...user, id, isActive: true, salt, passwordHash: hash(password, salt) });
+    return this.user(id);
+  }
+
+  removeUser(userId: string): boolean {
+    this.#endSessionsOf(userId);
+    return this.#users.delete(userId);
+  }
+
+  setActive(userId: string, active: boolean): void {
+    const user = this.#users.get(userId);
+    if (!user) return;
+    user.isActive = active;
+    if (!active) this.#endSessionsOf(userId);
+  }
+
+  // Every session of the person ends, and the next sign-in demands a new password.
+  setTemporaryPassword(userId: string, password: string): boolean {
+    const user = this.#users.get(userId);
+    if (!user) return false;
+    user.salt = randomBytes(16);
+    user.passwordHash = hash(password, user.salt);
+    user.mustChangePassword = true;
+    this.#endSessionsOf(userId);
+    return true;
+  }
+
+  // The person's sessions that still work.
+  sessionsOf(userId: string): Session[] {
+    return [...this.#sessions.values()].filter((session) => session.userId === userId && !session.revoked);
+  }
+
+  #endSessionsOf(userId: string): void {
+    for (const session of this.sessionsOf(userId)) session.revoked = true;
   }
 
   user(id: string): PublicUser | undefined {
@@ -78,6 +142,7 @@ export class SessionBook {
     const name = userName.trim().toLowerCase();
     for (const user of this.#users.values()) {
       if (user.email.toLowerCase() !== name && user.phone !== name) continue;
+      if (!user.isActive) return null;
       const given = hash(password, user.salt);
       return timingSafeEqual(given, user.passwordHash) ? user.id : null;
     }
@@ -85,7 +150,7 @@ export class SessionBook {
   }
 
   userIdByPhone(phone: string): string | null {
-    for (const user of this.#users.values()) if (user.phone !== null && user.phone === phone.trim()) return user.id;
+    for (const user of this.#users.values()) if (user.isActive && user.phone !== null && user.phone === phone.trim()) return user.id;
     return null;
   }
 
@@ -121,10 +186,13 @@ export class SessionBook {
     return { accessToken: session.accessToken, refreshToken: session.refreshToken, expiresIn: this.accessTokenTtlSeconds };
   }
 
-  open(userId: string): IssuedTokens {
+  open(userId: string, device: SessionDevice = UNKNOWN_DEVICE): IssuedTokens {
     const session: Session = {
       id: randomUUID(),
       userId,
+      device,
+      createdAt: this.#now(),
+      lastActiveAt: this.#now(),
       accessToken: '',
       accessExpiresAt: 0,
       refreshToken: '',
@@ -162,6 +230,7 @@ export class SessionBook {
     if (!session) throw new ProblemReply('UNAUTHENTICATED');
     if (session.revoked) throw new ProblemReply('SESSION_REVOKED');
     if (!allowExpired && this.#now() >= session.accessExpiresAt) throw new ProblemReply('TOKEN_EXPIRED');
+    session.lastActiveAt = this.#now();
     return session;
   }
 

@@ -17,6 +17,7 @@ import {
 import { json, noContent, ProblemReply, type Reply } from '../replies.ts';
 import type { RouteContext, ServiceArea } from '../routing.ts';
 import type { Session } from '../sessions.ts';
+import { sessionDeviceOf } from '../session-device.ts';
 import { ONE_TIME_CODE_TTL_SECONDS } from '../sign-in-codes.ts';
 
 export const PROVIDER_AUTHORIZE_PATH = '/oauth/authorize';
@@ -53,11 +54,11 @@ function profileOf(context: RouteContext, userId: string): Profile {
 }
 
 function signedIn(context: RouteContext, userId: string): Reply {
-  const answer: SignInResponse = { ...context.state.sessions.open(userId), user: profileOf(context, userId) };
+  const answer: SignInResponse = { ...context.state.sessions.open(userId, sessionDeviceOf(context.request)), user: profileOf(context, userId) };
   return json(answer);
 }
 
-function authenticated(context: RouteContext): Session {
+export function authenticated(context: RouteContext): Session {
   return context.state.sessions.authenticate(context.request.headers.authorization);
 }
 

@@ -15,17 +15,19 @@ interface DirectoryPerson extends DirectoryUser {
   email: string;
 }
 
-interface StoredGroup extends Omit<Group, 'memberCount'> {
+export interface StoredGroup extends Omit<Group, 'memberCount'> {
   domain: string;
+  // The group's unique address part; null for the seeded groups.
+  path: string | null;
   members: GroupMember[];
 }
 
-interface PeopleBook {
+export interface PeopleBook {
   colleagues: DirectoryPerson[];
   groups: StoredGroup[];
 }
 
-const domainOf = (email: string) => email.slice(email.lastIndexOf('@') + 1).toLowerCase();
+export const domainOf = (email: string) => email.slice(email.lastIndexOf('@') + 1).toLowerCase();
 
 function seed(state: ServiceState): PeopleBook {
   const colleagues: DirectoryPerson[] = Array.from({ length: DIRECTORY_COLLEAGUES }, (_, index) => ({
@@ -49,28 +51,32 @@ function seed(state: ServiceState): PeopleBook {
       name: 'واحد فناوری',
       description: 'همه همکاران فنی',
       avatarUrl: null,
+      path: null,
       members: demoPeople.slice(0, 120).map((user, index) => member(user, index === 0 ? 'admin' : 'sender')),
     },
-    { id: randomUUID(), domain: 'demo.qiro.test', name: 'مدیران', description: null, avatarUrl: null, members: demoPeople.slice(0, 3).map((user) => member(user, 'admin')) },
+    { id: randomUUID(), domain: 'demo.qiro.test', name: 'مدیران', description: null, avatarUrl: null, path: null, members: demoPeople.slice(0, 3).map((user) => member(user, 'admin')) },
   ];
   return { colleagues, groups };
 }
 
-const bookOf = perService(seed);
+export const bookOf = perService(seed);
 
 // The caller's organisation is the domain of the caller's address.
-function callerDomain(context: RouteContext): string {
+export function callerDomain(context: RouteContext): string {
   const user = context.state.sessions.user(unrestricted(context).userId);
   if (!user) throw new ProblemReply('UNAUTHENTICATED');
   return domainOf(user.email);
 }
 
-function page<Item>(context: RouteContext, items: Item[]) {
-  const { page: number, limit } = readBody(directoryQuerySchema, Object.fromEntries(context.url.searchParams));
+// One page of the items the query's `search` finds in the texts each item is searched by.
+export function page<Item>(context: RouteContext, all: Item[], searchedTexts: (item: Item) => (string | null)[] = () => []) {
+  const { page: number, limit, search } = readBody(directoryQuerySchema, Object.fromEntries(context.url.searchParams));
+  const needle = search?.trim().toLowerCase();
+  const items = needle ? all.filter((item) => searchedTexts(item).some((text) => text?.toLowerCase().includes(needle))) : all;
   return json({ items: items.slice((number - 1) * limit, number * limit), pageInfo: { page: number, limit, total: items.length } });
 }
 
-function groupIn(context: RouteContext, domain: string): StoredGroup {
+export function groupIn(context: RouteContext, domain: string): StoredGroup {
   const group = bookOf(context.state).groups.find((candidate) => candidate.id === context.params.groupId && candidate.domain === domain);
   if (!group) throw new ProblemReply('NOT_FOUND');
   return group;
@@ -85,15 +91,19 @@ export function directoryPeople(state: ServiceState, domain: string): DirectoryU
 export const peopleArea: ServiceArea = {
   name: 'people',
   routes: {
-    'GET /v1/users': (context) => page(context, directoryPeople(context.state, callerDomain(context))),
+    'GET /v1/users': (context) => page(context, directoryPeople(context.state, callerDomain(context)), (user) => [user.fullName]),
     'GET /v1/groups': (context) => {
       const domain = callerDomain(context);
       const groups = bookOf(context.state).groups.filter((group) => group.domain === domain);
-      return page(context, groups.map(({ domain: _domain, members, ...group }) => ({ ...group, memberCount: members.length })));
+      return page(context, groups.map(groupAnswer), (group) => [group.name, group.description]);
     },
     'GET /v1/groups/{groupId}/members': (context) => page(context, groupIn(context, callerDomain(context)).members),
   },
 };
+
+export function groupAnswer({ domain: _domain, path: _path, members, ...group }: StoredGroup): Group {
+  return { ...group, memberCount: members.length };
+}
 
 export function isGroupOfCaller(context: RouteContext, groupId: string): boolean {
   const domain = callerDomain(context);

@@ -29,7 +29,8 @@ export const groupMemberSchema = z.object({
   user: z.object({ id: uuidSchema, fullName: z.string().nullable(), avatarUrl: z.string().nullable() }),
 });
 
-export const directoryQuerySchema = offsetQuerySchema;
+// `search` is left out when empty.
+export const directoryQuerySchema = offsetQuerySchema.extend({ search: z.string().optional() });
 
 const pageOf = <Item extends z.ZodType>(item: Item) => z.object({ items: z.array(item), pageInfo: offsetPageInfoSchema });
 

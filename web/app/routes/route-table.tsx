@@ -21,6 +21,10 @@ const AreaPage = lazy(() => import('../areas/AreaEmptyPage'));
 const PanelLayout = lazy(() => import('../shell/PanelLayout').then((m) => ({ default: m.PanelLayout })));
 const AccountLayout = lazy(() => import('../shell/AccountLayout').then((m) => ({ default: m.AccountLayout })));
 const ProfilePage = lazy(() => import('../profile/ProfilePage'));
+const UsersPage = lazy(() => import('../admin/UsersPage').then((m) => ({ default: m.UsersPage })));
+const GroupsPage = lazy(() => import('../admin/GroupsPage').then((m) => ({ default: m.GroupsPage })));
+const AccountSessionsPage = lazy(() => import('../account-security/AccountSessionsPage').then((m) => ({ default: m.AccountSessionsPage })));
+const ApiKeysPage = lazy(() => import('../account-security/ApiKeysPage').then((m) => ({ default: m.ApiKeysPage })));
 
 function loaded(Page: LazyExoticComponent<ComponentType>) {
   return (
@@ -74,8 +78,8 @@ const accountRoutes: RouteObject = {
         </AdminGuard>
       ),
       children: [
-        { path: 'groups', element: area('account-groups') },
-        { path: 'users', element: area('account-users') },
+        { path: 'groups', element: loaded(GroupsPage) },
+        { path: 'users', element: loaded(UsersPage) },
         { path: 'templates', element: area('account-templates') },
         { path: 'highlights', element: area('account-highlights') },
         { path: 'highlights/:highlightId/pages', element: area('account-highlight-pages') },
@@ -83,8 +87,8 @@ const accountRoutes: RouteObject = {
         { path: 'highlights/:highlightId/pages/:pageId/edit', element: area('account-highlight-editor') },
       ],
     },
-    { path: 'sessions', element: area('account-sessions') },
-    { path: 'api-keys', element: area('account-api-keys') },
+    { path: 'sessions', element: loaded(AccountSessionsPage) },
+    { path: 'api-keys', element: loaded(ApiKeysPage) },
     { path: 'signatures', element: area('account-signatures') },
     { path: 'encryption-keys', element: area('account-encryption-keys') },
   ],

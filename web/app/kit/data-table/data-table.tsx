@@ -133,9 +133,11 @@ type PaginationProps = {
   itemLabel: string;
   onPageChange: (page: number) => void;
   className?: string;
+  // In place of the page caption.
+  caption?: ReactNode;
 };
 
-function PagerBar({ page, totalPages, total, itemLabel, onPageChange, className }: PaginationProps) {
+function PagerBar({ page, totalPages, total, itemLabel, onPageChange, className, caption }: PaginationProps) {
   useDataTable();
   if (total === 0 || totalPages <= 1) return null;
   const isFirst = page <= 1;
@@ -148,7 +150,7 @@ function PagerBar({ page, totalPages, total, itemLabel, onPageChange, className 
   const inertProps = { 'aria-disabled': true, tabIndex: -1, className: 'pointer-events-none opacity-50' } as const;
   return (
     <div className={cn('flex flex-col items-center justify-between gap-2 sm:flex-row', className)}>
-      <p className="text-sm text-muted-foreground">{kitMessages.pageCaption(total, itemLabel, page, totalPages)}</p>
+      <p className="text-sm text-muted-foreground">{caption ?? kitMessages.pageCaption(total, itemLabel, page, totalPages)}</p>
       <Pagination className="mx-0 w-auto">
         <PaginationContent>
           <PaginationItem>
