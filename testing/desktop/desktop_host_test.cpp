@@ -335,6 +335,11 @@ TEST(DesktopHost, AnAnimatedCanvasAndATransparentWindowReachTheDisplayWithoutCom
 
   // The toast window sits at the screen's corner: its left half is the canvas, its right half
   // was never painted, so the unblended screen shows it black rather than the view's white.
+  const auto toast = session.windows_named("fixture rendering");
+  ASSERT_EQ(toast.size(), 1u);
+  const std::string geometry = session.x({"xwininfo", "-id", toast[0]});
+  for (const char* expected : {"Absolute upper-left X:  0\n", "Absolute upper-left Y:  0\n", "Width: 200\n"})
+    EXPECT_NE(geometry.find(expected), std::string::npos) << geometry;
   auto near = [](const std::array<int, 3>& pixel, const std::array<int, 3>& colour) {
     for (std::size_t i = 0; i < 3; ++i)
       if (std::abs(pixel[i] - colour[i]) > 8) return false;
