@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "config_window_labels.h"
+
 namespace qiro::config {
 namespace {
 
@@ -15,7 +17,7 @@ constexpr const char* kContentSecurityPolicy =
 
 std::vector<WindowConfig> build_windows() {
   WindowConfig main;
-  main.label = "main";
+  main.label = kMainWindowLabel;
   main.url = "index.html";
   main.title = "QiroDesk";
   main.width = 1440;
@@ -26,7 +28,7 @@ std::vector<WindowConfig> build_windows() {
   main.drag_drop_enabled = false;
 
   WindowConfig service;
-  service.label = "notification-service";
+  service.label = kNotificationServiceWindowLabel;
   service.url = "notification-service.html";
   service.title = "QiroDesk Notification Service";
   service.width = 1;

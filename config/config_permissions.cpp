@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "config_window_labels.h"
+
 namespace qiro::config {
 namespace {
 
@@ -165,31 +167,33 @@ std::map<std::string, PermissionManifest> build_permission_manifests() {
 
 std::vector<Capability> build_capabilities() {
   auto window = [](const char* command) { return "core:window:allow-" + dashed(command); };
+  const std::string main(kMainWindowLabel), call_pip(kCallPipWindowLabel), toast(kToastWindowLabel),
+      service(kNotificationServiceWindowLabel);
   return {
       {"main-window",
-       {"main", "qiro-call-pip"},
+       {main, call_pip},
        {"core:default", "autostart:default", "notification:default", "opener:default", "updater:default",
         window("set_badge_count"), window("set_overlay_icon"), window("start_dragging"), window("set_focus"),
         window("unminimize"), window("show"), window("hide"), window("set_always_on_top"),
         window("set_position"), window("set_size"), "core:webview:allow-create-webview-window"}},
       {"main-window-state",
-       {"main", "qiro-call-pip"},
+       {main, call_pip},
        {window("is_focused"), window("is_minimized"), window("is_visible"), window("current_monitor"),
         window("scale_factor")}},
       {"toast-window",
-       {"qiro-toast"},
+       {toast},
        {"core:event:default", window("show"), window("hide"), window("set_always_on_top"),
         window("set_position"), window("set_size"), window("current_monitor"), window("scale_factor")}},
       {"notification-service",
-       {"notification-service"},
+       {service},
        {"core:event:default", window("show"), window("get_all_windows"), window("set_focus"),
         window("unminimize"), "core:webview:allow-create-webview-window", "notification:default"}},
       // The toast presenter closes and re-creates the toast window, and no other: destroying
       // main would skip its hide-on-close rule.
       {"notification-service-toast",
-       {"notification-service"},
+       {service},
        {window("close"), window("destroy")},
-       {"qiro-toast"}},
+       {toast}},
   };
 }
 

@@ -4,13 +4,13 @@
 
 #include <string_view>
 
+#include "config_window_labels.h"
 #include "desktop_state_types.h"
 #include "host_running_app.h"
 
 namespace qiro::desktop_state {
 
 inline constexpr std::string_view kDesktopStateEvent = "qiro:desktop-state";
-inline constexpr std::string_view kNotificationServiceLabel = "notification-service";
 
 class DesktopStateNotifier {
  public:

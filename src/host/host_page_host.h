@@ -22,6 +22,7 @@
 #include "host_event_bus.h"
 #include "host_framework_commands.h"
 #include "host_running_app.h"
+#include "config_window_labels.h"
 #include "host_page_server.h"
 #include "platform_autostart.h"
 #include "platform_launcher_badge.h"
@@ -33,7 +34,7 @@ namespace qiro::lib {
 inline constexpr std::string_view kForeignPageText = "the host answers only its own pages";
 
 // Windows whose host pages may use the camera and microphone.
-inline constexpr std::string_view kMediaWindows[] = {"main", "qiro-call-pip"};
+inline constexpr std::string_view kMediaWindows[] = {config::kMainWindowLabel, config::kCallPipWindowLabel};
 
 enum class HostWindowEvent { CloseRequested, Resized, Moved, FocusChanged, StateChanged, Destroyed };
 // Answers true to keep a window open after CloseRequested; ignored for the other events.

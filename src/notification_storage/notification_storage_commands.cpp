@@ -9,12 +9,6 @@ using lib::CommandOutcome;
 using lib::command_failure;
 using Reply = nlohmann::ordered_json;
 
-bool is_profile_reader(std::string_view label) {
-  return label == kMainWindowLabel || label == kNotificationServiceWindowLabel;
-}
-
-CommandOutcome denied(std::string_view text) { return command_failure(CommandError::Denied, std::string(text)); }
-
 CommandOutcome failed(const NotificationProfileError& error) { return command_failure(CommandError::Failed, error.text); }
 
 CommandOutcome failed(const NotificationSessionError& error) {
@@ -34,8 +28,7 @@ CommandOutcome reply_null(const SessionStatus& status) {
 
 }  // namespace
 
-CommandOutcome list_notification_profiles(const NotificationServices& services, std::string_view window_label) {
-  if (!is_profile_reader(window_label)) return denied(kProfileAccessDeniedText);
+CommandOutcome list_notification_profiles(const NotificationServices& services) {
   auto profiles = services.profiles->list_profiles();
   if (!profiles) return failed(profiles.error());
   Reply reply = Reply::array();
@@ -43,24 +36,18 @@ CommandOutcome list_notification_profiles(const NotificationServices& services, 
   return CommandOutcome(std::move(reply));
 }
 
-CommandOutcome read_active_notification_organization(const NotificationServices& services,
-                                                     std::string_view window_label) {
-  if (!is_profile_reader(window_label)) return denied(kProfileAccessDeniedText);
+CommandOutcome read_active_notification_organization(const NotificationServices& services) {
   auto active = services.profiles->read_active_organization();
   if (!active) return failed(active.error());
   return CommandOutcome(active.value() ? Reply(*active.value()) : Reply(nullptr));
 }
 
-CommandOutcome upsert_notification_profile(const NotificationServices& services, std::string_view window_label,
-                                           const NotificationProfile& profile) {
-  if (window_label != kMainWindowLabel) return denied(kProfileMutationDeniedText);
+CommandOutcome upsert_notification_profile(const NotificationServices& services, const NotificationProfile& profile) {
   return reply_null(services.profiles->upsert_profile(profile));
 }
 
 CommandOutcome set_active_notification_organization(const NotificationServices& services,
-                                                    std::string_view window_label,
                                                     const std::optional<std::string>& organization_id) {
-  if (window_label != kMainWindowLabel) return denied(kProfileMutationDeniedText);
   return reply_null(services.profiles->set_active_organization(organization_id));
 }
 
@@ -86,7 +73,6 @@ CommandOutcome delete_notification_session_for_logout(const NotificationServices
 CommandOutcome delete_notification_profile_for_logout(const NotificationServices& services,
                                                       std::string_view window_label,
                                                       std::string_view organization_id) {
-  if (window_label != kMainWindowLabel) return denied(kProfileMutationDeniedText);
   if (auto removed = services.sessions.delete_session_credential_for_logout(window_label, organization_id); !removed)
     return failed(removed.error());
   return reply_null(services.profiles->delete_profile(organization_id));

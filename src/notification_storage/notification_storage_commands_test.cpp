@@ -18,8 +18,6 @@ using nlohmann::json;
 
 constexpr std::string_view kService = "com.qiro.desk.notification-sessions";
 constexpr const char* kDenied = "credential access denied for this window";
-constexpr const char* kMutationDenied = "notification profile mutation denied for this window";
-constexpr const char* kAccessDenied = "notification profile access denied for this window";
 
 SessionEnvelope sample_session(std::string person = "p-1") {
   SessionEnvelope session;
@@ -41,9 +39,9 @@ class CommandsTest : public ::testing::Test {
       std::make_shared<CachingVault>(OsCredentialVault::create("com.qiro.desk", credentials).value()));
 
   void add_organization(const std::string& id, bool make_active = false) {
-    ASSERT_OK(upsert_notification_profile(*services, "main", sample_profile(id)));
+    ASSERT_OK(upsert_notification_profile(*services, sample_profile(id)));
     if (make_active) {
-      ASSERT_OK(set_active_notification_organization(*services, "main", id));
+      ASSERT_OK(set_active_notification_organization(*services, id));
     }
   }
 
@@ -74,35 +72,9 @@ class CommandsTest : public ::testing::Test {
 
 // ---- profile commands --------------------------------------------------------------------------
 
-TEST_F(CommandsTest, ProfileCommandsAnswerTheirWindowsOnly) {
-  struct Case {
-    std::string label;
-    bool may_read;
-    bool may_write;
-  };
-  const Case cases[] = {{"main", true, true},          {"notification-service", true, false},
-                        {"qiro-toast", false, false},   {"qiro-call-pip", false, false},
-                        {"Main", false, false},         {"main ", false, false},
-                        {"", false, false}};
-  for (const auto& c : cases) {
-    auto listed = list_notification_profiles(*services, c.label);
-    auto active = read_active_notification_organization(*services, c.label);
-    auto upserted = upsert_notification_profile(*services, c.label, sample_profile("example.com"));
-    auto activated = set_active_notification_organization(*services, c.label, std::nullopt);
-    EXPECT_EQ(reply_text(listed), c.may_read ? "[]" : std::string("error: ") + kAccessDenied) << c.label;
-    EXPECT_EQ(reply_text(active), c.may_read ? "null" : std::string("error: ") + kAccessDenied) << c.label;
-    if (!c.may_read) {
-      EXPECT_EQ(listed.error().kind, CommandError::Denied);
-    }
-    EXPECT_EQ(reply_text(upserted), c.may_write ? "null" : std::string("error: ") + kMutationDenied) << c.label;
-    EXPECT_EQ(reply_text(activated), c.may_write ? "null" : std::string("error: ") + kMutationDenied) << c.label;
-    if (c.may_write) std::filesystem::remove(path);
-  }
-}
-
 TEST_F(CommandsTest, ListingWithoutAFileCreatesNothing) {
-  EXPECT_EQ(reply_text(list_notification_profiles(*services, "notification-service")), "[]");
-  EXPECT_EQ(reply_text(read_active_notification_organization(*services, "main")), "null");
+  EXPECT_EQ(reply_text(list_notification_profiles(*services)), "[]");
+  EXPECT_EQ(reply_text(read_active_notification_organization(*services)), "null");
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -110,24 +82,24 @@ TEST_F(CommandsTest, ListReplyWritesEachProfileAsTheFileDoes) {
   auto with_logo = sample_profile("b.example", true);
   with_logo.logo_url = "https://cdn.b.example/l.png";
   add_organization("a.example");
-  ASSERT_OK(upsert_notification_profile(*services, "main", with_logo));
-  ASSERT_OK(set_active_notification_organization(*services, "main", std::string("b.example")));
+  ASSERT_OK(upsert_notification_profile(*services, with_logo));
+  ASSERT_OK(set_active_notification_organization(*services, std::string("b.example")));
 
   const std::string file = test_support::file_bytes(path).value();
   const std::string profiles = file.substr(file.find("\"profiles\":") + 11);
-  EXPECT_EQ(reply_text(list_notification_profiles(*services, "main")) + "}\n", profiles);
-  EXPECT_EQ(reply_text(read_active_notification_organization(*services, "notification-service")), "\"b.example\"");
-  ASSERT_OK(set_active_notification_organization(*services, "main", std::nullopt));
-  EXPECT_EQ(reply_text(read_active_notification_organization(*services, "main")), "null");
+  EXPECT_EQ(reply_text(list_notification_profiles(*services)) + "}\n", profiles);
+  EXPECT_EQ(reply_text(read_active_notification_organization(*services)), "\"b.example\"");
+  ASSERT_OK(set_active_notification_organization(*services, std::nullopt));
+  EXPECT_EQ(reply_text(read_active_notification_organization(*services)), "null");
 }
 
 TEST_F(CommandsTest, StoreErrorsBecomeTheReply) {
-  auto failed = set_active_notification_organization(*services, "main", std::string("missing.example"));
+  auto failed = set_active_notification_organization(*services, std::string("missing.example"));
   EXPECT_EQ(reply_text(failed), "error: Organization profile not found");
   EXPECT_EQ(failed.error().kind, CommandError::Failed);
   auto bad = sample_profile("a.example");
   bad.title = " ";
-  EXPECT_EQ(reply_text(upsert_notification_profile(*services, "main", bad)), "error: invalid profile field: title");
+  EXPECT_EQ(reply_text(upsert_notification_profile(*services, bad)), "error: invalid profile field: title");
 }
 
 // ---- the credential window rule ----------------------------------------------------------------
@@ -174,7 +146,7 @@ TEST_F(CommandsTest, MainIsBoundToTheActiveOrganizationEvenWhenAnotherHasASessio
   add_organization("b.example");
   ASSERT_OK(write_notification_session(*services, "notification-service", "b.example", sample_session()));
   EXPECT_EQ(reply_text(read_notification_session(*services, "main", "b.example")), std::string("error: ") + kDenied);
-  ASSERT_OK(set_active_notification_organization(*services, "main", std::nullopt));
+  ASSERT_OK(set_active_notification_organization(*services, std::nullopt));
   for (const char* id : {"a.example", "b.example"})
     EXPECT_EQ(reply_text(read_notification_session(*services, "main", id)), std::string("error: ") + kDenied);
 }
@@ -296,20 +268,15 @@ TEST_F(CommandsTest, AnUnavailableStoreIsReportedWithoutDetail) {
 
 // ---- sign-out removal --------------------------------------------------------------------------
 
-TEST_F(CommandsTest, SignOutRemovalIsForMainOnlyAndIgnoresTheActiveOrganization) {
+TEST_F(CommandsTest, SignOutRemovalIgnoresTheActiveOrganization) {
   add_organization("a.example", true);
   add_organization("b.example");
   ASSERT_OK(write_notification_session(*services, "notification-service", "b.example", sample_session()));
 
-  for (const char* label : {"notification-service", "qiro-toast", "qiro-call-pip"})
-    EXPECT_EQ(reply_text(delete_notification_profile_for_logout(*services, label, "b.example")),
-              std::string("error: ") + kMutationDenied);
-  EXPECT_TRUE(stored("b.example"));
-
   EXPECT_EQ(reply_text(delete_notification_profile_for_logout(*services, "main", "b.example")), "null");
   EXPECT_FALSE(stored("b.example"));
-  EXPECT_EQ(reply_text(list_notification_profiles(*services, "main")), "[" + profile_to_json(sample_profile("a.example")).dump() + "]");
-  EXPECT_EQ(reply_text(read_active_notification_organization(*services, "main")), "\"a.example\"");
+  EXPECT_EQ(reply_text(list_notification_profiles(*services)), "[" + profile_to_json(sample_profile("a.example")).dump() + "]");
+  EXPECT_EQ(reply_text(read_active_notification_organization(*services)), "\"a.example\"");
 }
 
 TEST_F(CommandsTest, SignOutRemovalOfAnUnknownProfileStillDeletesTheSession) {
@@ -352,7 +319,7 @@ TEST(NotificationServicesTest, BuildsOverTheProfileFileAndTheServiceName) {
   auto services = make_notification_services(temp.path() / "com.qiro.desk", "com.qiro.desk", credentials);
   ASSERT_OK(services);
   EXPECT_FALSE(std::filesystem::exists(temp.path() / "com.qiro.desk"));
-  ASSERT_OK(upsert_notification_profile(*services.value(), "main", sample_profile("a.example")));
+  ASSERT_OK(upsert_notification_profile(*services.value(), sample_profile("a.example")));
   EXPECT_TRUE(std::filesystem::exists(temp.path() / "com.qiro.desk" / "notification-profiles.json"));
   ASSERT_OK(write_notification_session(*services.value(), "notification-service", "a.example", sample_session()));
   EXPECT_TRUE(credentials->stored("com.qiro.desk.notification-sessions", "organization:a.example"));

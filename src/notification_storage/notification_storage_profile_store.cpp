@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base_fault_flag_mutex.h"
+#include "base_utf8.h"
 #include "notification_storage_profile_rules.h"
 
 namespace qiro::notification_storage {
@@ -28,20 +29,6 @@ base::FaultFlagMutex& store_lock() {
 std::atomic<std::uint64_t> save_counter{0};
 
 NotificationProfileError storage_error(const IoError& error) { return profile_error(Kind::Storage, error.text); }
-
-bool is_valid_utf8_name(const std::string& name) {
-  // A file name that is not valid Unicode cannot be told apart from garbage in a folder listing.
-  std::size_t i = 0;
-  while (i < name.size()) {
-    const auto b = static_cast<unsigned char>(name[i]);
-    std::size_t length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    if (!length || i + length > name.size()) return false;
-    for (std::size_t k = 1; k < length; ++k)
-      if ((static_cast<unsigned char>(name[i + k]) & 0xC0) != 0x80) return false;
-    i += length;
-  }
-  return true;
-}
 
 bool has_parent(const std::filesystem::path& path) { return !path.empty() && path.parent_path() != path; }
 
@@ -116,7 +103,8 @@ std::optional<std::string> random_name_part() {
 
 std::string temporary_name_prefix(const std::filesystem::path& target) {
   std::string name = target.filename().string();
-  if (name.empty() || !is_valid_utf8_name(name)) name = kProfilesFileName;
+  // A name that is not valid Unicode cannot be told apart from garbage in a folder listing.
+  if (name.empty() || !base::is_valid_utf8(name)) name = kProfilesFileName;
   return "." + name + ".";
 }
 

@@ -30,8 +30,8 @@ NotificationSessionBroker::NotificationSessionBroker(std::shared_ptr<CredentialV
 
 SessionStatus NotificationSessionBroker::authorize_credential_window(std::string_view window_label,
                                                                      std::string_view organization_id) const {
-  if (window_label == kNotificationServiceWindowLabel) return check_organization_id(organization_id);
-  if (window_label != kMainWindowLabel) return session_error(Kind::Unauthorized);
+  if (window_label == config::kNotificationServiceWindowLabel) return check_organization_id(organization_id);
+  if (window_label != config::kMainWindowLabel) return session_error(Kind::Unauthorized);
 
   // The identifier is judged before the profile file is read.
   if (auto checked = check_organization_id(organization_id); !checked) return checked;
@@ -76,7 +76,7 @@ SessionStatus NotificationSessionBroker::delete_session_credential(std::string_v
 
 SessionStatus NotificationSessionBroker::delete_session_credential_for_logout(std::string_view window_label,
                                                                               std::string_view organization_id) const {
-  if (window_label != kMainWindowLabel && window_label != kNotificationServiceWindowLabel)
+  if (window_label != config::kMainWindowLabel && window_label != config::kNotificationServiceWindowLabel)
     return session_error(Kind::Unauthorized);
   if (auto checked = check_organization_id(organization_id); !checked) return checked;
   if (!vault_->remove(session_credential_key(organization_id))) return session_error(Kind::Vault);

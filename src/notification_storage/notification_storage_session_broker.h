@@ -14,15 +14,13 @@
 #include <string>
 #include <string_view>
 
+#include "config_window_labels.h"
 #include "notification_storage_profile_store.h"
 #include "notification_storage_session_envelope.h"
 #include "notification_storage_session_error.h"
 #include "notification_storage_vault.h"
 
 namespace qiro::notification_storage {
-
-inline constexpr std::string_view kMainWindowLabel = "main";
-inline constexpr std::string_view kNotificationServiceWindowLabel = "notification-service";
 
 // "organization:<organization id>"
 [[nodiscard]] std::string session_credential_key(std::string_view organization_id);

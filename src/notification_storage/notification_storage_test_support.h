@@ -3,37 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "notification_storage_profile.h"
+#include "platform_temporary_directory.h"
 
 namespace qiro::notification_storage::test_support {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TemporaryFolder {
+class TemporaryFolder : public platform::testing::TemporaryDirectory {
  public:
-  TemporaryFolder() {
-    std::random_device random;
-    path_ = std::filesystem::temp_directory_path() /
-            ("qiro-storage-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
   // The names of the folder's entries, sorted.
   [[nodiscard]] std::vector<std::string> entries(const std::filesystem::path& folder) const {
     std::vector<std::string> names;
@@ -41,9 +23,6 @@ class TemporaryFolder {
     std::sort(names.begin(), names.end());
     return names;
   }
-
- private:
-  std::filesystem::path path_;
 };
 
 inline std::optional<std::string> file_bytes(const std::filesystem::path& path) {

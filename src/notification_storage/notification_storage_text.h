@@ -10,13 +10,6 @@
 
 namespace qiro::notification_storage {
 
-// The text without the characters of the Unicode White_Space property at either end. Trimming
-// stops at a byte that does not start a valid UTF-8 character.
-[[nodiscard]] std::string_view trim_white_space(std::string_view text);
-
-// Empty once trimmed.
-[[nodiscard]] bool is_blank(std::string_view text);
-
 // Not blank and at most max_bytes long, counted before trimming.
 [[nodiscard]] bool is_filled_text(std::string_view text, std::size_t max_bytes);
 

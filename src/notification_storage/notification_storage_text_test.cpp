@@ -9,32 +9,6 @@ namespace {
 
 std::vector<unsigned char> bytes(const platform::SecretBytes& blob) { return {blob.data(), blob.data() + blob.size()}; }
 
-TEST(TrimWhiteSpaceTest, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
-  struct Case {
-    std::string text;
-    std::string trimmed;
-  };
-  const Case cases[] = {
-      {"  a b  ", "a b"},
-      {"\t\n\v\f\ra\r\n", "a"},
-      {"\u00a0a\u00a0", "a"},              // no-break space
-      {"\u3000\u2003a\u2028\u2029", "a"},  // ideographic, em space, line and paragraph separators
-      {"\u0085a\u1680", "a"},              // next line, ogham space mark
-      {"\u202f\u205fa", "a"},
-      {"\u200ca\u200c", "\u200ca\u200c"},  // ZWNJ is a letter joiner, not white space
-      {"\ufeffa", "\ufeffa"},              // nor is the byte-order mark
-      {"\u06a9\u0627\u0631", "\u06a9\u0627\u0631"},
-      {"   ", ""},
-      {"", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(trim_white_space(c.text), c.trimmed) << c.text;
-}
-
-TEST(TrimWhiteSpaceTest, StopsAtBytesThatAreNotUtf8) {
-  EXPECT_EQ(trim_white_space(" \xff "), "\xff");
-  EXPECT_EQ(trim_white_space("\xa0 a"), "\xa0 a");  // a lone continuation byte is no character
-}
-
 TEST(FilledTextTest, CountsBytesBeforeTrimming) {
   EXPECT_TRUE(is_filled_text(std::string(512, 'a'), 512));
   EXPECT_FALSE(is_filled_text(std::string(513, 'a'), 512));

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
+
+#include "platform_temporary_directory.h"
 
 namespace qiro::platform {
 namespace {
@@ -24,7 +25,8 @@ TEST(LinuxInstallerTest, EveryStepAnswersAClearErrorAndNothingRuns) {
   ASSERT_FALSE(written.ok());
   expect_unsupported(written.error());
 
-  auto marker = std::filesystem::temp_directory_path() / ("qiro-installer-" + std::to_string(getpid()));
+  const testing::TemporaryDirectory folder;
+  const auto marker = folder.path() / "ran";
   auto started = installer.start({"/usr/bin/touch", "\"/usr/bin/touch\" \"" + marker.string() + "\""});
   ASSERT_FALSE(started.ok());
   expect_unsupported(started.error());

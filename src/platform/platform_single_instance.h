@@ -38,8 +38,6 @@ inline constexpr std::size_t kLongestHandOver = 1 << 20;
 // least the directory piece and is no longer than kLongestHandOver.
 [[nodiscard]] std::optional<HandOver> decode_hand_over(std::string_view payload);
 
-[[nodiscard]] bool is_valid_utf8(std::string_view text);
-
 enum class InstanceRole {
   First,       // this process holds the claim and receives later launches
   HandedOver,  // another process holds it and has been given the payload: end with code 0

@@ -69,16 +69,5 @@ TEST(HandOverPayload, RefusesMalformedBytes) {
   for (const auto& payload : refused) EXPECT_FALSE(decode_hand_over(payload)) << payload.size();
 }
 
-TEST(Utf8, AcceptsTheWholeRangeAndRefusesBrokenSequences) {
-  EXPECT_TRUE(is_valid_utf8(""));
-  EXPECT_TRUE(is_valid_utf8("plain ascii"));
-  EXPECT_TRUE(is_valid_utf8("\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"));
-  EXPECT_FALSE(is_valid_utf8("\x80"));
-  EXPECT_FALSE(is_valid_utf8("\xC2"));
-  EXPECT_FALSE(is_valid_utf8("\xE0\x80\x80"));
-  EXPECT_FALSE(is_valid_utf8("\xF5\x80\x80\x80"));
-  EXPECT_FALSE(is_valid_utf8("\xE2\x82"));
-}
-
 }  // namespace
 }  // namespace qiro::platform

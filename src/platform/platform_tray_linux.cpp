@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base_utf8.h"
 #include "platform_gobject.h"
 
 namespace qiro::platform {
@@ -63,7 +64,10 @@ class IconFolder {
   std::filesystem::path path_;
 };
 
-bool valid_text(const std::string& text) { return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr); }
+// GTK reads these as C strings: a NUL would cut them short.
+bool valid_text(const std::string& text) {
+  return text.find('\0') == std::string::npos && base::is_valid_utf8(text);
+}
 
 class AppIndicatorTrayIcon final : public TrayIcon {
  public:

@@ -17,16 +17,12 @@ using Reply = nlohmann::ordered_json;
 // The lease commands' own texts differ from the profile store's ("invalid Organization ID").
 constexpr std::string_view kInvalidOrganizationIdText = "invalid organization id";
 
-bool may_use_leases(std::string_view label) { return label == "main" || label == "notification-service"; }
-
 CommandOutcome failed(std::string_view text) { return command_failure(CommandError::Failed, std::string(text)); }
 
 }  // namespace
 
-CommandOutcome try_acquire_refresh_lease(RefreshLeaseRegistry& registry, std::string_view window_label,
-                                         std::string_view organization_id, std::string_view owner_id,
-                                         std::uint64_t lease_ms) {
-  if (!may_use_leases(window_label)) return command_failure(CommandError::Denied, std::string(kLeaseAccessDeniedText));
+CommandOutcome try_acquire_refresh_lease(RefreshLeaseRegistry& registry, std::string_view organization_id,
+                                         std::string_view owner_id, std::uint64_t lease_ms) {
   if (!notification_storage::is_valid_organization_id(organization_id)) return failed(kInvalidOrganizationIdText);
   if (!notification_storage::is_filled_text(owner_id, kMaxOwnerIdBytes)) return failed("invalid refresh lease owner");
   if (lease_ms < kMinLeaseMs || lease_ms > kMaxLeaseMs) return failed("invalid refresh lease duration");
@@ -35,9 +31,8 @@ CommandOutcome try_acquire_refresh_lease(RefreshLeaseRegistry& registry, std::st
   return CommandOutcome(Reply(acquired.value()));
 }
 
-CommandOutcome release_refresh_lease(RefreshLeaseRegistry& registry, std::string_view window_label,
-                                     std::string_view organization_id, std::string_view owner_id) {
-  if (!may_use_leases(window_label)) return command_failure(CommandError::Denied, std::string(kLeaseAccessDeniedText));
+CommandOutcome release_refresh_lease(RefreshLeaseRegistry& registry, std::string_view organization_id,
+                                     std::string_view owner_id) {
   if (!notification_storage::is_valid_organization_id(organization_id)) return failed(kInvalidOrganizationIdText);
   auto released = registry.release(organization_id, owner_id);
   if (!released) return failed(released.error().text);

@@ -17,13 +17,12 @@ class LeaseCommandsTest : public ::testing::Test {
   std::shared_ptr<FakeMonotonicClock> clock = std::make_shared<FakeMonotonicClock>();
   RefreshLeaseRegistry registry{clock};
 
-  std::string acquire(std::string_view owner, std::uint64_t lease_ms = 10000, std::string_view label = "main",
+  std::string acquire(std::string_view owner, std::uint64_t lease_ms = 10000,
                       std::string_view organization = "example.com") {
-    return text(try_acquire_refresh_lease(registry, label, organization, owner, lease_ms));
+    return text(try_acquire_refresh_lease(registry, organization, owner, lease_ms));
   }
-  std::string release(std::string_view owner, std::string_view label = "notification-service",
-                      std::string_view organization = "example.com") {
-    return text(release_refresh_lease(registry, label, organization, owner));
+  std::string release(std::string_view owner, std::string_view organization = "example.com") {
+    return text(release_refresh_lease(registry, organization, owner));
   }
   static std::string text(const lib::CommandOutcome& outcome) {
     return outcome.ok() ? outcome.value().dump() : "error: " + outcome.error().text;
@@ -60,7 +59,7 @@ TEST_F(LeaseCommandsTest, OnlyTheOwnerReleases) {
   clock->advance(milliseconds(20000));
   EXPECT_EQ(release("A"), "null");
   EXPECT_EQ(acquire("B"), "true");
-  EXPECT_EQ(release("nobody", "main", "unleased.example"), "null");
+  EXPECT_EQ(release("nobody", "unleased.example"), "null");
   EXPECT_EQ(release(""), "null");  // accepted; no lease is ever held by an empty owner
   EXPECT_EQ(acquire("A"), "false");
 }
@@ -75,49 +74,44 @@ TEST_F(LeaseCommandsTest, KeepsTheOwnerExactlyAsSent) {
 }
 
 TEST_F(LeaseCommandsTest, LeasesOfOrganizationsAreIndependent) {
-  EXPECT_EQ(acquire("A", 10000, "main", "a.example"), "true");
-  EXPECT_EQ(acquire("B", 10000, "main", "b.example"), "true");
-  EXPECT_EQ(acquire("B", 10000, "main", "a.example"), "false");
+  EXPECT_EQ(acquire("A", 10000, "a.example"), "true");
+  EXPECT_EQ(acquire("B", 10000, "b.example"), "true");
+  EXPECT_EQ(acquire("B", 10000, "a.example"), "false");
 }
 
-TEST_F(LeaseCommandsTest, ChecksWindowOrganizationOwnerAndDurationInThisOrder) {
+TEST_F(LeaseCommandsTest, ChecksOrganizationOwnerAndDurationInThisOrder) {
   struct Case {
-    std::string label, organization, owner;
+    std::string organization, owner;
     std::uint64_t lease_ms;
     std::string reply;
   };
-  const std::string denied = "error: refresh lease access denied for this window";
   const Case cases[] = {
-      {"qiro-toast", "Bad Id", "", 0, denied},
-      {"qiro-call-pip", "example.com", "A", 10000, denied},
-      {"Main", "example.com", "A", 10000, denied},
-      {"main", "Example.com", "", 0, "error: invalid organization id"},
-      {"main", "example.com.", "A", 10000, "error: invalid organization id"},
-      {"main", "example.com", "   ", 0, "error: invalid refresh lease owner"},
-      {"main", "example.com", "", 10000, "error: invalid refresh lease owner"},
-      {"main", "example.com", std::string(129, 'o'), 10000, "error: invalid refresh lease owner"},
-      {"main", "example.com", std::string(127, 'o') + "\u00e9", 10000, "error: invalid refresh lease owner"},
-      {"main", "example.com", "A", 999, "error: invalid refresh lease duration"},
-      {"main", "example.com", "A", 120001, "error: invalid refresh lease duration"},
-      {"main", "example.com", "A", 0, "error: invalid refresh lease duration"},
-      {"main", "example.com", "A", UINT64_MAX, "error: invalid refresh lease duration"},
+      {"Example.com", "", 0, "error: invalid organization id"},
+      {"example.com.", "A", 10000, "error: invalid organization id"},
+      {"example.com", "   ", 0, "error: invalid refresh lease owner"},
+      {"example.com", "", 10000, "error: invalid refresh lease owner"},
+      {"example.com", std::string(129, 'o'), 10000, "error: invalid refresh lease owner"},
+      {"example.com", std::string(127, 'o') + "\u00e9", 10000, "error: invalid refresh lease owner"},
+      {"example.com", "A", 999, "error: invalid refresh lease duration"},
+      {"example.com", "A", 120001, "error: invalid refresh lease duration"},
+      {"example.com", "A", 0, "error: invalid refresh lease duration"},
+      {"example.com", "A", UINT64_MAX, "error: invalid refresh lease duration"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(acquire(c.owner, c.lease_ms, c.label, c.organization), c.reply) << c.label << " " << c.owner;
+    EXPECT_EQ(acquire(c.owner, c.lease_ms, c.organization), c.reply) << c.organization << " " << c.owner;
   // None of the refused calls took a lease.
   EXPECT_EQ(acquire("someone"), "true");
 
-  EXPECT_EQ(release("A", "qiro-toast", "Bad Id"), denied);
-  EXPECT_EQ(release("A", "main", "UPPER.example"), "error: invalid organization id");
+  EXPECT_EQ(release("A", "UPPER.example"), "error: invalid organization id");
 }
 
 TEST_F(LeaseCommandsTest, AcceptsTheLimitsOfOwnerAndDuration) {
-  EXPECT_EQ(acquire(std::string(128, 'o'), 1000, "notification-service", "a.example"), "true");
-  EXPECT_EQ(acquire(std::string(126, 'o') + "\u00e9", 120000, "main", "b.example"), "true");
+  EXPECT_EQ(acquire(std::string(128, 'o'), 1000, "a.example"), "true");
+  EXPECT_EQ(acquire(std::string(126, 'o') + "\u00e9", 120000, "b.example"), "true");
   clock->advance(milliseconds(1000));
-  EXPECT_EQ(acquire("other", 1000, "main", "a.example"), "true");
+  EXPECT_EQ(acquire("other", 1000, "a.example"), "true");
   clock->advance(milliseconds(119000));
-  EXPECT_EQ(acquire("other", 1000, "main", "b.example"), "true");
+  EXPECT_EQ(acquire("other", 1000, "b.example"), "true");
 }
 
 TEST_F(LeaseCommandsTest, ConcurrentAcquirersGetOneLease) {
@@ -125,7 +119,7 @@ TEST_F(LeaseCommandsTest, ConcurrentAcquirersGetOneLease) {
   std::atomic<int> holders{0};
   for (int t = 0; t < 8; ++t)
     threads.emplace_back([&, t] {
-      auto got = try_acquire_refresh_lease(registry, "main", "example.com", "owner-" + std::to_string(t), 10000);
+      auto got = try_acquire_refresh_lease(registry, "example.com", "owner-" + std::to_string(t), 10000);
       if (got.ok() && got.value() == true) ++holders;
     });
   for (auto& thread : threads) thread.join();

@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "notification_storage_text.h"
+#include "base_utf8.h"
 
 namespace qiro::save_download {
 
 namespace {
 
-using notification_storage::trim_white_space;
+using base::trim_white_space;
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 

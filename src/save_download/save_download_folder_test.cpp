@@ -3,18 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <glib.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+
+#include "platform_temporary_directory.h"
 
 namespace qiro::save_download {
 namespace {
 
 TEST(UserDownloadsFolderTest, IsTheXdgDownloadDirectoryElseDownloadsInHome) {
-  char pattern[] = "/tmp/qiro-home-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::filesystem::path home = pattern;
+  const platform::testing::TemporaryDirectory folder;
+  const std::filesystem::path& home = folder.path();
   // Before GLib first reads them: they stay for the life of the process.
   setenv("HOME", home.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
@@ -32,8 +32,6 @@ TEST(UserDownloadsFolderTest, IsTheXdgDownloadDirectoryElseDownloadsInHome) {
   ASSERT_TRUE(configured.ok());
   EXPECT_EQ(configured.value(), home / "\u062f\u0627\u0646\u0644\u0648\u062f");
   EXPECT_FALSE(std::filesystem::exists(configured.value())) << "resolving never creates the folder";
-
-  std::filesystem::remove_all(home);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ std::optional<std::string> working_directory() {
 // once the main page has painted, or after this long should that never be reported.
 constexpr guint kLateWindowsFallbackMs = 3000;
 
-bool starts_late(const config::WindowConfig& window) { return window.label == desktop_state::kNotificationServiceLabel; }
+bool starts_late(const config::WindowConfig& window) { return window.label == config::kNotificationServiceWindowLabel; }
 
 }  // namespace
 
@@ -119,7 +119,7 @@ std::unique_ptr<Application> ApplicationBuilder::build(config::GeneratedContext 
 #if QIRO_DEVELOPMENT_BUILD
   const auto arguments = process_command_line();
   if (std::find(arguments.begin(), arguments.end(), "--automation") != arguments.end()) {
-    web.automation_window = std::string(kMainWindowLabel);
+    web.automation_window = std::string(config::kMainWindowLabel);
   }
 #endif
   p->windows = std::make_unique<platform::GtkWindowSystem>(std::move(web), *p->host);
@@ -173,7 +173,7 @@ void Application::run(RunEventCallback on_run_event) {
     auto windows = p.host->create_configured_windows([](const config::WindowConfig& window) { return !starts_late(window); });
     if (!windows) config::fail_start_up("unable to create the configured windows: " + windows.error().text);
     p.host->set_first_paint_handler([&p](std::string_view label) {
-      if (label == kMainWindowLabel) p.create_late_windows();
+      if (label == config::kMainWindowLabel) p.create_late_windows();
     });
     g_timeout_add(kLateWindowsFallbackMs, [](gpointer data) {
       static_cast<Private*>(data)->create_late_windows();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "config_window_labels.h"
 #include "desktop_state_authority.h"
 #include "desktop_state_commands.h"
 #include "host_media_access.h"
@@ -27,41 +28,40 @@ using Leases = std::shared_ptr<RefreshLeaseRegistry>;
 using save_download::DownloadServices;
 using Mode = CommandMode;
 
-constexpr std::string_view kMain = "main";
-constexpr std::string_view kNotificationService = "notification-service";
-
+constexpr std::string_view kMain = config::kMainWindowLabel;
+constexpr std::string_view kNotificationService = config::kNotificationServiceWindowLabel;
 
 CommandOutcome read_desktop_state(const CommandContext&, const CallerWindow&,
                                   const std::shared_ptr<DesktopStateAuthority>& authority) {
   return desktop_state::read_desktop_state(*authority);
 }
 
-CommandOutcome list_profiles(const CommandContext&, const CallerWindow& window, const Services& services) {
-  return notification_storage::list_notification_profiles(*services, window.label);
+CommandOutcome list_profiles(const CommandContext&, const CallerWindow&, const Services& services) {
+  return notification_storage::list_notification_profiles(*services);
 }
 
-CommandOutcome read_active_organization(const CommandContext&, const CallerWindow& window, const Services& services) {
-  return notification_storage::read_active_notification_organization(*services, window.label);
+CommandOutcome read_active_organization(const CommandContext&, const CallerWindow&, const Services& services) {
+  return notification_storage::read_active_notification_organization(*services);
 }
 
-CommandOutcome upsert_profile(const CommandContext&, const CallerWindow& window, const Services& services,
+CommandOutcome upsert_profile(const CommandContext&, const CallerWindow&, const Services& services,
                               const NotificationProfile& profile) {
-  return notification_storage::upsert_notification_profile(*services, window.label, profile);
+  return notification_storage::upsert_notification_profile(*services, profile);
 }
 
-CommandOutcome set_active_organization(const CommandContext&, const CallerWindow& window, const Services& services,
+CommandOutcome set_active_organization(const CommandContext&, const CallerWindow&, const Services& services,
                                        const std::optional<std::string>& organization_id) {
-  return notification_storage::set_active_notification_organization(*services, window.label, organization_id);
+  return notification_storage::set_active_notification_organization(*services, organization_id);
 }
 
-CommandOutcome acquire_lease(const CommandContext&, const CallerWindow& window, const Leases& leases,
+CommandOutcome acquire_lease(const CommandContext&, const CallerWindow&, const Leases& leases,
                              const std::string& organization_id, const std::string& owner_id, std::uint64_t lease_ms) {
-  return refresh_leases::try_acquire_refresh_lease(*leases, window.label, organization_id, owner_id, lease_ms);
+  return refresh_leases::try_acquire_refresh_lease(*leases, organization_id, owner_id, lease_ms);
 }
 
-CommandOutcome release_lease(const CommandContext&, const CallerWindow& window, const Leases& leases,
+CommandOutcome release_lease(const CommandContext&, const CallerWindow&, const Leases& leases,
                              const std::string& organization_id, const std::string& owner_id) {
-  return refresh_leases::release_refresh_lease(*leases, window.label, organization_id, owner_id);
+  return refresh_leases::release_refresh_lease(*leases, organization_id, owner_id);
 }
 
 // The credential store and the profile file are worked on the blocking pool.
@@ -185,17 +185,17 @@ const Gate& notification_tray_gate() {
 }
 
 const Gate& notification_profile_read_gate() {
-  static const Gate gate{{kMain, kNotificationService}, "notification profile access denied for this window"};
+  static const Gate gate{{kMain, kNotificationService}, notification_storage::kProfileAccessDeniedText};
   return gate;
 }
 
 const Gate& notification_profile_mutation_gate() {
-  static const Gate gate{{kMain}, "notification profile mutation denied for this window"};
+  static const Gate gate{{kMain}, notification_storage::kProfileMutationDeniedText};
   return gate;
 }
 
 const Gate& refresh_lease_gate() {
-  static const Gate gate{{kMain, kNotificationService}, "refresh lease access denied for this window"};
+  static const Gate gate{{kMain, kNotificationService}, refresh_leases::kLeaseAccessDeniedText};
   return gate;
 }
 

@@ -11,12 +11,12 @@ bool answer_or_false(const platform::PlatformResult<bool>& answer) { return answ
 }  // namespace
 
 std::optional<std::string> main_window(const App& app) {
-  if (!app.windows.has_window(kMainWindowLabel)) return std::nullopt;
-  return std::string(kMainWindowLabel);
+  if (!app.windows.has_window(config::kMainWindowLabel)) return std::nullopt;
+  return std::string(config::kMainWindowLabel);
 }
 
 bool handle_window_event(App& app, std::string_view label, HostWindowEvent event) {
-  if (label != kMainWindowLabel) return false;
+  if (label != config::kMainWindowLabel) return false;
   switch (event) {
     case HostWindowEvent::CloseRequested: {
       auto authority = app.state.find<desktop_state::DesktopStateAuthority>();

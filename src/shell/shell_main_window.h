@@ -8,12 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "config_window_labels.h"
 #include "shell_callback_context.h"
 #include "host_page_host.h"
 
 namespace qiro::lib {
-
-inline constexpr std::string_view kMainWindowLabel = "main";
 
 // "main" when that window exists.
 [[nodiscard]] std::optional<std::string> main_window(const App& app);

@@ -13,7 +13,7 @@ constexpr int kQuitExitCode = 0;
 void show_and_tell_main(const TrayContext& context, const nlohmann::json& payload) {
   context.show_main_window();
   // Nobody listening is not a failure: the window has been shown either way.
-  context.app.emit_to(kMainWindowLabel, kNotificationTrayEvent, payload);
+  context.app.emit_to(config::kMainWindowLabel, kNotificationTrayEvent, payload);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "config_window_labels.h"
 #include "desktop_state_authority.h"
 #include "host_running_app.h"
 #include "platform_tray.h"
@@ -14,7 +15,6 @@
 namespace qiro::tray {
 
 inline constexpr std::string_view kNotificationTrayEvent = "qiro:notification-tray";
-inline constexpr std::string_view kMainWindowLabel = "main";
 
 // Everything the handlers reach; all of it outlives the tray.
 struct TrayContext {

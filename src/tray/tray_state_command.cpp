@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "base_utf8.h"
 #include "notification_storage_profile_rules.h"
-#include "notification_storage_text.h"
 #include "tray_menu.h"
 
 namespace qiro::tray {
@@ -13,7 +13,7 @@ namespace {
 
 using lib::CommandError;
 using lib::command_failure;
-using notification_storage::is_blank;
+using base::is_blank;
 using notification_storage::is_valid_organization_id;
 
 constexpr std::string_view kSwitchOrganizationAction = "switch-organization";

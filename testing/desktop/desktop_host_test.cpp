@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -242,7 +244,7 @@ TEST(DesktopHost, TheServiceWindowIsNeverMappedAndItsHiddenPageKeepsFullSpeed) {
 }
 
 // The web processes among the client's descendants.
-int web_processes_of(pid_t root) {
+std::vector<pid_t> web_process_ids(pid_t root) {
   std::map<pid_t, std::vector<pid_t>> children;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
@@ -256,15 +258,16 @@ int web_processes_of(pid_t root) {
     rest >> state >> parent;
     children[parent].push_back(std::stoi(name));
   }
-  int count = 0;
+  std::vector<pid_t> web_processes;
   std::vector<pid_t> tree{root};
   for (std::size_t i = 0; i < tree.size(); ++i) {
     for (pid_t child : children[tree[i]]) tree.push_back(child);
     std::ifstream comm("/proc/" + std::to_string(tree[i]) + "/comm");
     std::string command;
-    if (std::getline(comm, command) && command == "WebKitWebProces") ++count;  // comm holds 15 characters
+    // comm holds 15 characters.
+    if (std::getline(comm, command) && command == "WebKitWebProces") web_processes.push_back(tree[i]);
   }
-  return count;
+  return web_processes;
 }
 
 TEST(DesktopHost, TheServiceWindowStartsAfterMainHasPaintedInAWebProcessOfItsOwn) {
@@ -286,7 +289,7 @@ TEST(DesktopHost, TheServiceWindowStartsAfterMainHasPaintedInAWebProcessOfItsOwn
   ASSERT_TRUE(service);
   EXPECT_GE(static_cast<double>(service->at_ms), std::min(painted->data["epochMs"].get<double>(), fallback_ms));
   // The service page reads every organisation's credentials; main shows other people's content.
-  EXPECT_EQ(web_processes_of(client.process.pid()), 2);
+  EXPECT_EQ(web_process_ids(client.process.pid()).size(), 2u);
 }
 
 TEST(DesktopHost, CanvasesDrawWithTheCompositingChosenForTheDisplay) {
@@ -297,6 +300,62 @@ TEST(DesktopHost, CanvasesDrawWithTheCompositingChosenForTheDisplay) {
   ASSERT_TRUE(canvas);
   EXPECT_EQ(canvas->data["pixel"], (nlohmann::json{10, 200, 30, 255}));
   EXPECT_TRUE(canvas->data["webgl"].get<bool>());
+}
+
+// One pixel of the screen as the X server shows it.
+std::array<int, 3> screen_pixel(const Session& session, int x, int y) {
+  const std::string text = session.x({"import", "-window", "root", "-crop",
+                                      "1x1+" + std::to_string(x) + "+" + std::to_string(y), "-depth", "8", "txt:-"});
+  std::smatch match;
+  if (!std::regex_search(text, match, std::regex(R"(\((\d+),(\d+),(\d+))"))) return {-1, -1, -1};
+  return {std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])};
+}
+
+std::string environment_of(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::replace(text.begin(), text.end(), '\0', '\n');
+  return "\n" + text;
+}
+
+TEST(DesktopHost, AnAnimatedCanvasAndATransparentWindowReachTheDisplayWithoutCompositing) {
+  Session session(/*window_manager=*/false);
+  session.set_client_variable("QIRO_PROBE_SCENARIO", "rendering");
+  RunningClient client(session);
+  ASSERT_TRUE(client.ready) << session.log();
+  const auto opened = session.wait_for("notification-service", "rendering-window");
+  ASSERT_TRUE(opened);
+  ASSERT_TRUE(opened->data.contains("ok")) << opened->data.dump();
+  ASSERT_TRUE(session.wait_for("qiro-toast", "rendering-ready", {}, 30s)) << session.log();
+  // The display has only software GL, so every web process draws without compositing.
+  const std::vector<pid_t> web_processes = web_process_ids(client.process.pid());
+  ASSERT_GE(web_processes.size(), 2u);
+  for (pid_t pid : web_processes)
+    EXPECT_NE(environment_of(pid).find("\nWEBKIT_DISABLE_COMPOSITING_MODE=1\n"), std::string::npos) << pid;
+
+  // The toast window sits at the screen's corner: its left half is the canvas, its right half
+  // was never painted, so the unblended screen shows it black rather than the view's white.
+  const auto toast = session.windows_named("fixture rendering");
+  ASSERT_EQ(toast.size(), 1u);
+  const std::string geometry = session.x({"xwininfo", "-id", toast[0]});
+  for (const char* expected : {"Absolute upper-left X:  0\n", "Absolute upper-left Y:  0\n", "Width: 200\n"})
+    EXPECT_NE(geometry.find(expected), std::string::npos) << geometry;
+  auto near = [](const std::array<int, 3>& pixel, const std::array<int, 3>& colour) {
+    for (std::size_t i = 0; i < 3; ++i)
+      if (std::abs(pixel[i] - colour[i]) > 8) return false;
+    return true;
+  };
+  bool red = false, blue = false;
+  std::vector<std::array<int, 3>> seen;
+  EXPECT_TRUE(eventually([&] {
+    const auto pixel = screen_pixel(session, 50, 50);
+    seen.push_back(pixel);
+    red = red || near(pixel, {220, 30, 30});
+    blue = blue || near(pixel, {30, 30, 220});
+    return red && blue;
+  }, 20s)) << "canvas pixels on the screen: " << ::testing::PrintToString(seen);
+  const auto unpainted = screen_pixel(session, 150, 50);
+  EXPECT_TRUE(near(unpainted, {0, 0, 0})) << ::testing::PrintToString(unpainted);
 }
 
 TEST(DesktopHost, PagesGetAnErrorForFrameworkCommandsOutsideTheirGrants) {
