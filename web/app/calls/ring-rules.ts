@@ -74,3 +74,12 @@ export function ringLabels(callerName: string, conversation: Pick<ChatConversati
   const label = name && name !== callerName ? name : null;
   return { callerName, conversationLabel: label, showConversationBadge: Boolean(label && conversation?.type !== 'direct') };
 }
+
+// A ring while the person is in another call is a small card that never plays a sound.
+export function isBusyFor(ring: Pick<IncomingRing, 'liveRoomId'>, activeLiveRoomId: string | null): boolean {
+  return activeLiveRoomId !== null && activeLiveRoomId !== ring.liveRoomId;
+}
+
+export function ringSoundWanted(facts: { handled: boolean; busy: boolean; audible: boolean; secondsLeft: number }): boolean {
+  return !facts.handled && !facts.busy && facts.audible && facts.secondsLeft > 0;
+}

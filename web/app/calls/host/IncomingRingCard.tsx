@@ -14,7 +14,7 @@ import { activeCallAtom, callExitNoticeAtom, callIntentAtom, incomingRingsAtom }
 import { primeCallJoinGesture } from '../audio/prime-gesture';
 import { useRingSound } from '../audio/ring-sound';
 import { callMessages } from '../messages';
-import { isRingAudible, RING_TICK_MS, ringLabels, ringSecondsForScreenReader, ringSecondsLeft, withoutRingsOf, type IncomingRing } from '../ring-rules';
+import { isBusyFor, isRingAudible, RING_TICK_MS, ringSoundWanted, ringLabels, ringSecondsForScreenReader, ringSecondsLeft, withoutRingsOf, type IncomingRing } from '../ring-rules';
 import { personName, useConversationById, usePeopleById } from './people';
 
 const BUSY_ANNOUNCE_DELAY_MS = 100;
@@ -60,9 +60,9 @@ export function IncomingRingCard({ ring, actions }: { ring: IncomingRing; action
 
   const removeRing = () => setRings((rings) => withoutRingsOf(rings, ring.liveRoomId));
   const seconds = useSecondsLeft(ring, removeRing);
-  const busy = activeCall !== null && activeCall.liveRoomId !== ring.liveRoomId;
+  const busy = isBusyFor(ring, activeCall?.liveRoomId ?? null);
   const audible = isRingAudible(settings, conversation, Date.now());
-  useRingSound(!handled && !busy && audible && seconds > 0);
+  useRingSound(ringSoundWanted({ handled, busy, audible, secondsLeft: seconds }));
 
   const callerName = personName(people.get(ring.fromUserId));
   const labels = ringLabels(callerName, conversation);
