@@ -6,6 +6,7 @@ import { createServer as createHttpsServer } from 'node:https';
 import type { AddressInfo } from 'node:net';
 import { authArea } from './areas/auth.ts';
 import { changelogArea } from './areas/changelog.ts';
+import { callsArea } from './areas/calls.ts';
 import { chatArea, ChatService } from './areas/chat.ts';
 import { ChatUnreadBook, chatUnreadArea } from './areas/chat-unread.ts';
 import { discoveryArea } from './areas/discovery.ts';
@@ -34,6 +35,7 @@ export const SERVICE_AREAS: ServiceArea[] = [
   mailAttachmentsArea,
   chatArea,
   chatUnreadArea,
+  callsArea,
 ];
 
 export const BODY_LIMIT_BYTES = 1024 * 1024;

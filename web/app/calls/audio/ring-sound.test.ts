@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { isBusyFor, ringSoundWanted } from '../ring-rules';
 import type { LoopedSound } from './looped-sound';
-import { playRingOnce, RING_LEADER_LOCK, type RingSoundEnvironment } from './ring-sound';
+import { playRingOnce, RING_LEADER_LOCK, RingLeadership } from './ring-sound';
 
 // One origin's lock manager as the tabs share it: a lock asked for if-available is granted only
 // while nobody holds it.
@@ -21,13 +21,13 @@ function sharedLocks() {
   };
 }
 
-function tab(locks: RingSoundEnvironment['locks']) {
+function tab(locks: ConstructorParameters<typeof RingLeadership>[0], leadership = new RingLeadership(locks)) {
   const sound: LoopedSound & { playing: boolean } = {
     playing: false,
     play: vi.fn(async () => void (sound.playing = true)),
     stop: vi.fn(() => void (sound.playing = false)),
   };
-  return { sound, environment: { locks, createSound: () => sound } };
+  return { sound, environment: { leadership, createSound: () => sound } };
 }
 
 describe('the ring sound across tabs', () => {
@@ -48,6 +48,18 @@ describe('the ring sound across tabs', () => {
     const next = tab(locks);
     playRingOnce(next.environment);
     await vi.waitFor(() => expect(next.sound.playing).toBe(true));
+  });
+
+  it('a tab that stops and starts again at once keeps its own claim', async () => {
+    const locks = sharedLocks();
+    const leadership = new RingLeadership(locks);
+    const first = tab(locks, leadership);
+    const stopEarly = playRingOnce(first.environment);
+    stopEarly();
+    const again = tab(locks, leadership);
+    playRingOnce(again.environment);
+    await vi.waitFor(() => expect(again.sound.playing).toBe(true));
+    expect(first.sound.playing).toBe(false);
   });
 
   it('plays without a lock where the browser has no locks, and a refused start is ignored', async () => {
