@@ -35,7 +35,15 @@ export class PollingRoom implements CallRoom {
   readonly #listeners = new Set<() => void>();
   readonly #disconnected = new Set<(reason: string | undefined) => void>();
 
-  async connect(url: string, token: string): Promise<void> {
+  #connecting: Promise<void> | null = null;
+
+  // As the library's room does, a second connect while connected is the same connection.
+  connect(url: string, token: string): Promise<void> {
+    this.#connecting ??= this.#open(url, token);
+    return this.#connecting;
+  }
+
+  async #open(url: string, token: string): Promise<void> {
     this.#address = url;
     this.#credential = token;
     await this.#poll();
@@ -44,6 +52,8 @@ export class PollingRoom implements CallRoom {
   }
 
   async disconnect(): Promise<void> {
+    await this.#connecting?.catch(() => undefined);
+    this.#connecting = null;
     if (this.#timer) clearInterval(this.#timer);
     this.#timer = null;
     for (const stream of [this.#microphone, this.#camera]) stream?.getTracks().forEach((track) => track.stop());
