@@ -9,7 +9,10 @@ export function createLoopedSound(address: string): LoopedSound {
   audio.loop = true;
   audio.preload = 'auto';
   return {
-    play: () => audio.play(),
+    // Some engines answer play() without a promise.
+    play: async () => {
+      await audio.play();
+    },
     stop: () => {
       audio.pause();
       audio.currentTime = 0;
