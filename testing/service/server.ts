@@ -8,6 +8,7 @@ import { accountSecurityArea } from './areas/account-security.ts';
 import { adminArea } from './areas/admin.ts';
 import { authArea } from './areas/auth.ts';
 import { changelogArea } from './areas/changelog.ts';
+import { callsArea } from './areas/calls.ts';
 import { chatArea, ChatService } from './areas/chat.ts';
 import { ChatUnreadBook, chatUnreadArea } from './areas/chat-unread.ts';
 import { discoveryArea } from './areas/discovery.ts';
@@ -38,6 +39,7 @@ export const SERVICE_AREAS: ServiceArea[] = [
   mailAttachmentsArea,
   chatArea,
   chatUnreadArea,
+  callsArea,
 ];
 
 export const BODY_LIMIT_BYTES = 1024 * 1024;

@@ -13,7 +13,8 @@ export interface TestBrowser {
 }
 
 // `trustAnyCertificate` for pages of the test service's https listener, whose certificate is made at start.
-export async function launchBrowser(options: { trustAnyCertificate?: boolean } = {}): Promise<TestBrowser> {
+// `args` adds Chromium flags (fake media devices, autoplay) for the tests that need them.
+export async function launchBrowser(options: { trustAnyCertificate?: boolean; args?: string[] } = {}): Promise<TestBrowser> {
   const executablePath = CHROMIUM_PATHS.find((path) => existsSync(path));
   if (!executablePath) throw new Error('Debian chromium is not installed');
   const profile = await mkdtemp(join(tmpdir(), 'qiro-chromium-'));
@@ -22,7 +23,7 @@ export async function launchBrowser(options: { trustAnyCertificate?: boolean } =
     headless: true,
     ignoreHTTPSErrors: options.trustAnyCertificate ?? false,
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
+      '--disable-component-update', '--disable-sync', ...(options.args ?? [])],
   });
   return {
     context,

@@ -1,0 +1,36 @@
+// The main page with its real routes and call host, whose media room is the test service's
+// stand-in (no media service exists here). A test starts a call as the chat's call button does.
+import { getDefaultStore } from 'jotai';
+import { createElement, StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import { AppRoot } from '../../../web/app/boot/AppRoot.tsx';
+import { bootMainWindow, prepareMainModule } from '../../../web/app/boot/boot.ts';
+import { callIntentAtom } from '../../../web/app/calls/atoms.ts';
+import { primeCallJoinGesture } from '../../../web/app/calls/audio/prime-gesture.ts';
+import { CallRoomFactoryProvider } from '../../../web/app/calls/room/LiveRoomProvider.tsx';
+import '../../../web/app/styles.css';
+import { PollingRoom } from './polling-room.ts';
+
+prepareMainModule();
+
+const callsProbe = {
+  call(conversationId: string, conversationName: string | null) {
+    primeCallJoinGesture();
+    getDefaultStore().set(callIntentAtom, { conversationId, conversationName });
+  },
+};
+
+declare global {
+  interface Window {
+    callsProbe?: typeof callsProbe;
+  }
+}
+window.callsProbe = callsProbe;
+
+void bootMainWindow(() => {
+  const element = document.getElementById('root');
+  if (!element) return;
+  createRoot(element).render(
+    createElement(StrictMode, null, createElement(CallRoomFactoryProvider, { value: () => new PollingRoom() }, createElement(AppRoot))),
+  );
+});

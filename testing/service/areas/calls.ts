@@ -1,0 +1,235 @@
+// Calls of the test service: the live room of each conversation, joins with a credential for the
+// media room, leaves, and rings with their progress on the chat socket. There is no media
+// service here: `/test-media/room` keeps, per room (named by the credential), what each participant's room reports
+// of itself (microphone, camera), so that browser tests' rooms can see each other.
+import { randomBytes, randomUUID } from 'node:crypto';
+import { z } from 'zod';
+import { lowerHandBodySchema, type LiveRoomJoin } from '../../../web/app/calls/contracts.ts';
+import type { LiveRoom } from '../../../web/app/contracts/chat-socket.ts';
+import { json, noContent, problem, type Reply } from '../replies.ts';
+import type { RouteContext, RouteHandler, ServiceArea } from '../routing.ts';
+import { readBody } from './auth.ts';
+import type { ChatService } from './chat.ts';
+
+export const DEFAULT_RING_SECONDS = 30;
+export const TEST_MEDIA_PATH = '/test-media/room';
+
+interface StoredRoom {
+  id: string;
+  conversationId: string;
+  startedBy: string;
+  startedAt: string;
+  participants: Set<string>;
+  removed: Set<string>;
+  // Callee → the time its ring ends.
+  rings: Map<string, ReturnType<typeof setTimeout>>;
+  media: Map<string, MediaState>;
+}
+
+const mediaStateSchema = z.object({ microphoneEnabled: z.boolean(), cameraEnabled: z.boolean() });
+type MediaState = z.output<typeof mediaStateSchema>;
+
+export class CallService {
+  readonly #chat: ChatService;
+  readonly #rooms = new Map<string, StoredRoom>();
+  readonly #credentials = new Map<string, { roomId: string; userId: string }>();
+  ringSeconds = DEFAULT_RING_SECONDS;
+
+  constructor(chat: ChatService) {
+    this.#chat = chat;
+  }
+
+  #tell(userIds: Iterable<string>, frame: Parameters<ChatService['socket']['deliver']>[1]): void {
+    this.#chat.socket.deliver(userIds, frame);
+  }
+
+  #record(room: StoredRoom): LiveRoom {
+    return { id: room.id, conversationId: room.conversationId, startedBy: room.startedBy, startedAt: room.startedAt, participantIds: [...room.participants] };
+  }
+
+  roomOf(conversationId: string): StoredRoom | undefined {
+    return [...this.#rooms.values()].find((room) => room.conversationId === conversationId);
+  }
+
+  read(conversationId: string, userId: string): LiveRoom | null {
+    this.#requireMember(conversationId, userId);
+    const room = this.roomOf(conversationId);
+    return room ? this.#record(room) : null;
+  }
+
+  #requireMember(conversationId: string, userId: string): void {
+    if (!this.#chat.store.isMember(conversationId, userId)) throw problemOf('NOT_FOUND', 'no such conversation');
+  }
+
+  join(conversationId: string, userId: string, origin: string): LiveRoomJoin {
+    this.#requireMember(conversationId, userId);
+    const members = this.#chat.store.memberIds(conversationId);
+    let room = this.roomOf(conversationId);
+    if (room?.removed.has(userId)) throw problemOf('FORBIDDEN', 'removed from this call');
+    if (!room) {
+      room = { id: randomUUID(), conversationId, startedBy: userId, startedAt: new Date().toISOString(), participants: new Set([userId]), removed: new Set(), rings: new Map(), media: new Map() };
+      this.#rooms.set(room.id, room);
+      this.#tell(members, { event: 'liveRoomStarted', data: { conversationId, liveRoom: this.#record(room) } });
+      for (const callee of members) if (callee !== userId) this.#ring(room, callee);
+    } else if (!room.participants.has(userId)) {
+      room.participants.add(userId);
+      this.#endRing(room, userId, 'answered');
+      this.#tell(members, { event: 'liveRoomParticipantJoined', data: { liveRoomId: room.id, conversationId, userId } });
+    }
+    const credential = randomBytes(24).toString('base64url');
+    this.#credentials.set(credential, { roomId: room.id, userId });
+    return { liveRoom: this.#record(room), credential, mediaUrl: `${origin}${TEST_MEDIA_PATH}` };
+  }
+
+  #ring(room: StoredRoom, callee: string): void {
+    const expiresAt = new Date(Date.now() + this.ringSeconds * 1000).toISOString();
+    const timer = setTimeout(() => this.#endRing(room, callee, 'missed'), this.ringSeconds * 1000);
+    // A ring left running must not keep a finished test's process alive.
+    timer.unref();
+    room.rings.set(callee, timer);
+    this.#tell([callee], { event: 'ringStarted', data: { liveRoomId: room.id, conversationId: room.conversationId, fromUserId: room.startedBy, expiresAt } });
+    this.#tell([room.startedBy], { event: 'ringProgress', data: { liveRoomId: room.id, userId: callee, state: 'ringing' } });
+  }
+
+  #endRing(room: StoredRoom, callee: string, state: 'answered' | 'declined' | 'missed'): boolean {
+    const timer = room.rings.get(callee);
+    if (timer === undefined) return false;
+    clearTimeout(timer);
+    room.rings.delete(callee);
+    const reason = state === 'missed' ? 'expired' : state;
+    this.#tell([callee], { event: 'ringCancelled', data: { liveRoomId: room.id, reason } });
+    this.#tell([room.startedBy], { event: 'ringProgress', data: { liveRoomId: room.id, userId: callee, state } });
+    return true;
+  }
+
+  #room(roomId: string, userId: string): StoredRoom {
+    const room = this.#rooms.get(roomId);
+    if (!room || !this.#chat.store.isMember(room.conversationId, userId)) throw problemOf('NOT_FOUND', 'no such call');
+    return room;
+  }
+
+  leave(roomId: string, userId: string): void {
+    const room = this.#room(roomId, userId);
+    if (!room.participants.delete(userId)) throw problemOf('NOT_FOUND', 'not in this call');
+    room.media.delete(userId);
+    const members = this.#chat.store.memberIds(room.conversationId);
+    this.#tell(members, { event: 'liveRoomParticipantLeft', data: { liveRoomId: room.id, conversationId: room.conversationId, userId } });
+    if (room.participants.size === 0) this.#end(room, members);
+  }
+
+  #end(room: StoredRoom, members: string[]): void {
+    for (const [callee, timer] of room.rings) {
+      clearTimeout(timer);
+      this.#tell([callee], { event: 'ringCancelled', data: { liveRoomId: room.id, reason: 'cancelled' } });
+    }
+    room.rings.clear();
+    this.#rooms.delete(room.id);
+    for (const [credential, owner] of this.#credentials) if (owner.roomId === room.id) this.#credentials.delete(credential);
+    this.#tell(members, { event: 'liveRoomEnded', data: { liveRoomId: room.id, conversationId: room.conversationId, endedAt: new Date().toISOString() } });
+  }
+
+  decline(roomId: string, userId: string): void {
+    const room = this.#room(roomId, userId);
+    if (!this.#endRing(room, userId, 'declined')) throw problemOf('NOT_FOUND', 'no ring for you in this call');
+  }
+
+  lowerHand(roomId: string, userId: string): void {
+    const room = this.#room(roomId, userId);
+    if (this.#roleOf(room.conversationId, userId) !== 'admin') throw problemOf('FORBIDDEN', 'only an administrator may lower hands');
+  }
+
+  #roleOf(conversationId: string, userId: string): string | undefined {
+    return this.#chat.store.members(conversationId, userId, 100).items.find((member) => member.userId === userId)?.role;
+  }
+
+  // --- the stand-in for the media room ----------------------------------------------------------
+
+  #mediaRoom(authorization: string | undefined): { room: StoredRoom; userId: string } {
+    const credential = /^Bearer (.+)$/.exec(authorization ?? '')?.[1] ?? '';
+    const owner = this.#credentials.get(credential);
+    const room = owner ? this.#rooms.get(owner.roomId) : undefined;
+    if (!owner || !room || !room.participants.has(owner.userId)) throw problemOf('UNAUTHENTICATED', 'no such media room credential');
+    return { room, userId: owner.userId };
+  }
+
+  publishMedia(authorization: string | undefined, state: MediaState): void {
+    const { room, userId } = this.#mediaRoom(authorization);
+    room.media.set(userId, state);
+  }
+
+  mediaParticipants(authorization: string | undefined) {
+    const { room, userId } = this.#mediaRoom(authorization);
+    return { identity: userId, participants: [...room.media].map(([identity, state]) => ({ identity, ...state })) };
+  }
+}
+
+class CallProblem extends Error {
+  constructor(readonly reply: Reply) {
+    super('call problem');
+  }
+}
+
+const problemOf = (code: Parameters<typeof problem>[0], detail: string) => new CallProblem(problem(code, { detail }));
+
+const services = new WeakMap<ChatService, CallService>();
+
+// One call service per chat service, so that a test reaches it through `service.chat`.
+export function callServiceOf(chat: ChatService): CallService {
+  let calls = services.get(chat);
+  if (!calls) {
+    calls = new CallService(chat);
+    services.set(chat, calls);
+  }
+  return calls;
+}
+
+function route(handle: (context: RouteContext, userId: string, calls: CallService) => Reply): RouteHandler {
+  return (context) => {
+    const { userId } = context.state.sessions.authenticate(context.request.headers.authorization);
+    try {
+      return handle(context, userId, callServiceOf(context.state.chat));
+    } catch (error) {
+      if (error instanceof CallProblem) return error.reply;
+      throw error;
+    }
+  };
+}
+
+function media(handle: (context: RouteContext, calls: CallService) => Reply): RouteHandler {
+  return (context) => {
+    try {
+      return handle(context, callServiceOf(context.state.chat));
+    } catch (error) {
+      if (error instanceof CallProblem) return error.reply;
+      throw error;
+    }
+  };
+}
+
+export const callsArea: ServiceArea = {
+  name: 'calls',
+  routes: {
+    'POST /v1/chat/conversations/{conversationId}/live-room': route((context, userId, calls) =>
+      json(calls.join(context.params.conversationId!, userId, context.origin)),
+    ),
+    'GET /v1/chat/conversations/{conversationId}/live-room': route((context, userId, calls) => json(calls.read(context.params.conversationId!, userId))),
+    'DELETE /v1/chat/live-rooms/{liveRoomId}/participants/me': route((context, userId, calls) => {
+      calls.leave(context.params.liveRoomId!, userId);
+      return noContent;
+    }),
+    'DELETE /v1/chat/live-rooms/{liveRoomId}/rings/me': route((context, userId, calls) => {
+      calls.decline(context.params.liveRoomId!, userId);
+      return noContent;
+    }),
+    'POST /v1/chat/live-rooms/{liveRoomId}/hands/lower': route((context, userId, calls) => {
+      readBody(lowerHandBodySchema, context.body);
+      calls.lowerHand(context.params.liveRoomId!, userId);
+      return noContent;
+    }),
+    [`GET ${TEST_MEDIA_PATH}`]: media((context, calls) => json(calls.mediaParticipants(context.request.headers.authorization))),
+    [`PUT ${TEST_MEDIA_PATH}`]: media((context, calls) => {
+      calls.publishMedia(context.request.headers.authorization, readBody(mediaStateSchema, context.body));
+      return noContent;
+    }),
+  },
+};

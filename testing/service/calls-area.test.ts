@@ -1,0 +1,82 @@
+// The test service's calls: who may join, read, decline and lower hands, and when a room ends.
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { liveRoomJoinSchema, liveRoomReadSchema } from '../../web/app/calls/contracts.ts';
+import { chatConversationSchema } from '../../web/app/contracts/chat.ts';
+import { problemDetailsSchema } from '../../web/app/contracts/problem-details.ts';
+import { TEST_MEDIA_PATH } from './areas/calls.ts';
+import { startTestService, type TestService } from './server.ts';
+
+let service: TestService;
+let admin: { id: string; token: string };
+let member: { id: string; token: string };
+let outsider: { id: string; token: string };
+
+beforeAll(async () => {
+  service = await startTestService();
+  const [first, second, third] = service.users;
+  const open = (id: string) => ({ id, token: service.sessions.open(id).accessToken });
+  [admin, member, outsider] = [open(first!.id), open(second!.id), open(third!.id)];
+});
+afterAll(async () => {
+  await service?.close();
+});
+
+async function call(method: string, path: string, token: string, body?: unknown) {
+  const response = await fetch(`${service.origin}${path}`, {
+    method,
+    headers: { Authorization: `Bearer ${token}`, ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await response.text();
+  return { status: response.status, body: text ? (JSON.parse(text) as unknown) : undefined };
+}
+
+const code = (reply: { body: unknown }) => problemDetailsSchema.parse(reply.body).code;
+
+async function group() {
+  const created = await call('POST', '/v1/chat/conversations', admin.token, { type: 'group', name: 'گروه', memberIds: [member.id] });
+  return chatConversationSchema.parse(created.body);
+}
+
+describe('calls of the test service', () => {
+  test('members start and join one room; a ring is declined once; the last leave ends the room', async () => {
+    const conversation = await group();
+    const livePath = `/v1/chat/conversations/${conversation.id}/live-room`;
+    expect(liveRoomReadSchema.parse((await call('GET', livePath, admin.token)).body)).toBeNull();
+    expect(code(await call('POST', livePath, outsider.token))).toBe('NOT_FOUND');
+
+    const started = liveRoomJoinSchema.parse((await call('POST', livePath, admin.token)).body);
+    expect(started.liveRoom).toMatchObject({ startedBy: admin.id, participantIds: [admin.id] });
+    const roomPath = `/v1/chat/live-rooms/${started.liveRoom.id}`;
+    expect((await call('DELETE', `${roomPath}/rings/me`, admin.token)).status).toBe(404);
+    expect((await call('DELETE', `${roomPath}/rings/me`, member.token)).status).toBe(204);
+    expect((await call('DELETE', `${roomPath}/rings/me`, member.token)).status).toBe(404);
+
+    const joined = liveRoomJoinSchema.parse((await call('POST', livePath, member.token)).body);
+    expect(joined.liveRoom.id).toBe(started.liveRoom.id);
+    expect(joined.credential).not.toBe(started.credential);
+    expect(liveRoomReadSchema.parse((await call('GET', livePath, member.token)).body)?.participantIds).toEqual([admin.id, member.id]);
+
+    expect(code(await call('POST', `${roomPath}/hands/lower`, member.token, { userId: admin.id }))).toBe('FORBIDDEN');
+    expect((await call('POST', `${roomPath}/hands/lower`, admin.token, { userId: member.id })).status).toBe(204);
+
+    expect((await call('DELETE', `${roomPath}/participants/me`, member.token)).status).toBe(204);
+    expect((await call('DELETE', `${roomPath}/participants/me`, member.token)).status).toBe(404);
+    expect((await call('DELETE', `${roomPath}/participants/me`, admin.token)).status).toBe(204);
+    expect(liveRoomReadSchema.parse((await call('GET', livePath, admin.token)).body)).toBeNull();
+    expect((await call('GET', TEST_MEDIA_PATH, started.credential)).status).toBe(401);
+  });
+
+  test('the media stand-in answers only a credential of a participant, and shows what each reported', async () => {
+    const conversation = await group();
+    const join = async (token: string) => liveRoomJoinSchema.parse((await call('POST', `/v1/chat/conversations/${conversation.id}/live-room`, token)).body);
+    const [first, second] = [await join(admin.token), await join(member.token)];
+    expect((await call('GET', TEST_MEDIA_PATH, admin.token)).status).toBe(401);
+    expect((await call('PUT', TEST_MEDIA_PATH, first.credential, { microphoneEnabled: 'yes' })).status).toBe(400);
+    expect((await call('PUT', TEST_MEDIA_PATH, first.credential, { microphoneEnabled: false, cameraEnabled: true })).status).toBe(204);
+    expect((await call('GET', TEST_MEDIA_PATH, second.credential)).body).toEqual({
+      identity: member.id,
+      participants: [{ identity: admin.id, microphoneEnabled: false, cameraEnabled: true }],
+    });
+  });
+});

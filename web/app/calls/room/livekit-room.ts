@@ -1,0 +1,136 @@
+// The media library's room behind the session's room boundary.
+import {
+  DisconnectReason,
+  Room,
+  RoomEvent,
+  Track,
+  type Participant,
+  type RemoteTrackPublication,
+  type TrackPublication,
+} from 'livekit-client';
+import type { CallParticipant, CallRoom, CallTrack, MediaKind, RoomSnapshot } from './call-room';
+
+const CHANGE_EVENTS = [
+  RoomEvent.ParticipantConnected,
+  RoomEvent.ParticipantDisconnected,
+  RoomEvent.TrackPublished,
+  RoomEvent.TrackUnpublished,
+  RoomEvent.TrackSubscribed,
+  RoomEvent.TrackUnsubscribed,
+  RoomEvent.TrackMuted,
+  RoomEvent.TrackUnmuted,
+  RoomEvent.LocalTrackPublished,
+  RoomEvent.LocalTrackUnpublished,
+  RoomEvent.ActiveSpeakersChanged,
+  RoomEvent.ActiveDeviceChanged,
+  RoomEvent.Connected,
+] as const;
+
+const PLAYED_AUDIO = new Set<Track.Source>([Track.Source.Microphone, Track.Source.ScreenShareAudio, Track.Source.Unknown]);
+
+export function createCallRoom(): Room {
+  return new Room({
+    adaptiveStream: true,
+    dynacast: true,
+    publishDefaults: { simulcast: true, videoCodec: 'vp8', screenShareSimulcastLayers: [] },
+  });
+}
+
+function toTrack(publication: TrackPublication | undefined, source: CallTrack['source'], isLocal: boolean): CallTrack | null {
+  if (!publication) return null;
+  const remote = isLocal ? null : (publication as RemoteTrackPublication);
+  return {
+    id: publication.trackSid,
+    source,
+    muted: publication.isMuted,
+    attachable: publication.track !== undefined,
+    ...(remote ? { setSubscribed: (subscribed: boolean) => remote.setSubscribed(subscribed) } : {}),
+    attach: (element) => void publication.track?.attach(element),
+    detach: (element) => void publication.track?.detach(element),
+  };
+}
+
+function toParticipant(participant: Participant, isLocal: boolean): CallParticipant {
+  const audio = isLocal
+    ? []
+    : [...participant.trackPublications.values()]
+        .filter((publication) => publication.kind === Track.Kind.Audio && publication.track && PLAYED_AUDIO.has(publication.source))
+        .map((publication) => toTrack(publication, 'audio', false)!);
+  return {
+    identity: participant.identity,
+    isLocal,
+    microphoneEnabled: participant.isMicrophoneEnabled,
+    camera: toTrack(participant.getTrackPublication(Track.Source.Camera), 'camera', isLocal),
+    screenShare: toTrack(participant.getTrackPublication(Track.Source.ScreenShare), 'screen_share', isLocal),
+    audio,
+  };
+}
+
+export class LiveKitCallRoom implements CallRoom {
+  readonly #room: Room;
+  #snapshot: RoomSnapshot | null = null;
+  readonly #listeners = new Set<() => void>();
+
+  constructor(room: Room = createCallRoom()) {
+    this.#room = room;
+    const changed = () => {
+      this.#snapshot = null;
+      for (const listener of this.#listeners) listener();
+    };
+    for (const event of CHANGE_EVENTS) room.on(event, changed);
+  }
+
+  connect(url: string, token: string): Promise<void> {
+    return this.#room.connect(url, token);
+  }
+
+  disconnect(): Promise<void> {
+    return this.#room.disconnect();
+  }
+
+  snapshot(): RoomSnapshot {
+    this.#snapshot ??= this.#read();
+    return this.#snapshot;
+  }
+
+  #read(): RoomSnapshot {
+    const room = this.#room;
+    const kinds: MediaKind[] = ['audioinput', 'videoinput', 'audiooutput'];
+    return {
+      participants: [toParticipant(room.localParticipant, true), ...[...room.remoteParticipants.values()].map((participant) => toParticipant(participant, false))],
+      activeSpeakers: room.activeSpeakers.map((participant) => participant.identity),
+      activeDevices: Object.fromEntries(kinds.flatMap((kind) => {
+        const id = room.getActiveDevice(kind);
+        return id ? [[kind, id]] : [];
+      })),
+    };
+  }
+
+  subscribe(onChange: () => void): () => void {
+    this.#listeners.add(onChange);
+    return () => this.#listeners.delete(onChange);
+  }
+
+  onDisconnected(listener: (reason: string | undefined) => void): () => void {
+    const handle = (reason?: DisconnectReason) => listener(reason === undefined ? undefined : DisconnectReason[reason]);
+    this.#room.on(RoomEvent.Disconnected, handle);
+    return () => void this.#room.off(RoomEvent.Disconnected, handle);
+  }
+
+  async setMicrophoneEnabled(enabled: boolean): Promise<void> {
+    await this.#room.localParticipant.setMicrophoneEnabled(enabled);
+  }
+
+  async setCameraEnabled(enabled: boolean): Promise<void> {
+    await this.#room.localParticipant.setCameraEnabled(enabled);
+  }
+
+  async setScreenShareEnabled(enabled: boolean): Promise<void> {
+    await this.#room.localParticipant.setScreenShareEnabled(enabled);
+  }
+
+  async switchActiveDevice(kind: MediaKind, deviceId: string, exact: boolean): Promise<void> {
+    // The library answers false for a switch it could not make without throwing.
+    if (!(await this.#room.switchActiveDevice(kind, deviceId, exact))) throw new Error(`switching ${kind} failed`);
+  }
+}
