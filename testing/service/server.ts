@@ -10,6 +10,7 @@ import { chatArea, ChatService } from './areas/chat.ts';
 import { ChatUnreadBook, chatUnreadArea } from './areas/chat-unread.ts';
 import { discoveryArea } from './areas/discovery.ts';
 import { downloadArea } from './areas/download.ts';
+import { DriveBook, driveArea } from './areas/drive.ts';
 import { mailAttachmentsArea } from './areas/mail-attachments.ts';
 import { peopleArea } from './areas/people.ts';
 import { profileArea } from './areas/profile.ts';
@@ -34,6 +35,7 @@ export const SERVICE_AREAS: ServiceArea[] = [
   mailAttachmentsArea,
   chatArea,
   chatUnreadArea,
+  driveArea,
 ];
 
 export const BODY_LIMIT_BYTES = 1024 * 1024;
@@ -79,6 +81,7 @@ export interface TestService {
   notifications: NotificationStream;
   chat: ChatService;
   chatUnread: ChatUnreadBook;
+  drive: DriveBook;
   requests: RecordedRequest[];
   close(): Promise<void>;
 }
@@ -155,6 +158,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     log: options.log ?? (() => {}),
     chat: new ChatService(sessions),
     chatUnread: new ChatUnreadBook(),
+    drive: new DriveBook(),
   };
   const areas = [...SERVICE_AREAS, ...(options.areas ?? [])];
   const router = new Router(areas);
@@ -248,6 +252,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     notifications: state.notifications,
     chat: state.chat,
     chatUnread: state.chatUnread,
+    drive: state.drive,
     requests,
     close: async () => {
       // Upgraded sockets are no longer the listeners' connections: end them first.
