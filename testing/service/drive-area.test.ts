@@ -6,6 +6,7 @@ import { getDocument, PasswordResponses } from 'pdfjs-dist/legacy/build/pdf.mjs'
 import { problemDetailsSchema } from '../../web/app/contracts/problem-details.ts';
 import type { DriveListing, DriveNode } from '../../web/app/drive/contracts.ts';
 import { SAMPLE_PDF_PASSWORD, sampleFiles } from './areas/drive-sample-files.ts';
+import { callService } from './call-service.ts';
 import { startTestService, type TestService } from './server.ts';
 
 let service: TestService;
@@ -21,16 +22,7 @@ afterAll(async () => {
   await service?.close();
 });
 
-async function call(method: string, path: string, token: string, body?: unknown) {
-  const response = await fetch(`${service.origin}${path}`, {
-    method,
-    headers: { Authorization: `Bearer ${token}`, ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await response.text();
-  return { status: response.status, body: text ? (JSON.parse(text) as unknown) : undefined };
-}
-
+const call = (method: string, path: string, token: string, body?: unknown) => callService(service.origin, method, path, token, body);
 const code = (reply: { body: unknown }) => problemDetailsSchema.parse(reply.body).code;
 const folder = async (name: string, parentId: string | null = null) => (await call('POST', '/v1/drive/folders', owner, { parentId, name })).body as DriveNode;
 const listing = async (query: string, token = owner) => (await call('GET', `/v1/drive/nodes?page=1&limit=100${query}`, token)).body as DriveListing;

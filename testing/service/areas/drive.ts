@@ -289,6 +289,14 @@ function fileReply(node: { name: string; mimeType: string | null; bytes: Buffer 
   };
 }
 
+function attachmentTicket(context: RouteContext, kind: 'chat' | 'mail') {
+  const { userId, drive } = signedIn(context);
+  readBody(attachmentTicketBodySchema, context.body ?? {});
+  const attachment = (kind === 'chat' ? drive.chatAttachments : drive.mailAttachments).get(context.params.id ?? '');
+  if (!attachment || attachment.ownerId !== userId) throw new ProblemReply('NOT_FOUND');
+  return json({ ticket: drive.issueTicket(userId, { kind, id: attachment.id }) }, 201);
+}
+
 export const driveArea: ServiceArea = {
   name: 'drive',
   routes: {
@@ -390,20 +398,8 @@ export const driveArea: ServiceArea = {
       const items = received.map(({ file, content }) => record(context, drive.addFile(userId, target, file.name, content.mimeType, content.bytes)));
       return json({ items }, 201);
     },
-    'POST /v1/chat/attachments/{id}/transfer-tickets': (context) => {
-      const { userId, drive } = signedIn(context);
-      readBody(attachmentTicketBodySchema, context.body ?? {});
-      const attachment = drive.chatAttachments.get(context.params.id ?? '');
-      if (!attachment || attachment.ownerId !== userId) throw new ProblemReply('NOT_FOUND');
-      return json({ ticket: drive.issueTicket(userId, { kind: 'chat', id: attachment.id }) }, 201);
-    },
-    'POST /v1/mail/attachments/{id}/transfer-tickets': (context) => {
-      const { userId, drive } = signedIn(context);
-      readBody(attachmentTicketBodySchema, context.body ?? {});
-      const attachment = drive.mailAttachments.get(context.params.id ?? '');
-      if (!attachment || attachment.ownerId !== userId) throw new ProblemReply('NOT_FOUND');
-      return json({ ticket: drive.issueTicket(userId, { kind: 'mail', id: attachment.id }) }, 201);
-    },
+    'POST /v1/chat/attachments/{id}/transfer-tickets': (context) => attachmentTicket(context, 'chat'),
+    'POST /v1/mail/attachments/{id}/transfer-tickets': (context) => attachmentTicket(context, 'mail'),
     'POST /v1/chat/transferred-attachments': (context) => {
       const { userId, drive } = signedIn(context);
       const { ticket } = readBody(receiveTicketBodySchema, context.body);
