@@ -21,6 +21,7 @@ const AreaPage = lazy(() => import('../areas/AreaEmptyPage'));
 const PanelLayout = lazy(() => import('../shell/PanelLayout').then((m) => ({ default: m.PanelLayout })));
 const AccountLayout = lazy(() => import('../shell/AccountLayout').then((m) => ({ default: m.AccountLayout })));
 const ProfilePage = lazy(() => import('../profile/ProfilePage'));
+const FileManagerPage = lazy(() => import('../drive/FileManagerPage'));
 
 function loaded(Page: LazyExoticComponent<ComponentType>) {
   return (
@@ -52,7 +53,7 @@ const panelRoutes: RouteObject = {
     { path: 'calendar', element: area('calendar') },
     { path: 'whiteboard', element: area('whiteboard') },
     { path: 'whiteboard/:boardId', element: area('whiteboard-editor') },
-    { path: 'files', element: area('files') },
+    { path: 'files', element: loaded(FileManagerPage) },
     { path: 'assistant', element: area('assistant') },
     { path: 'assistant/:sessionId', element: area('assistant') },
     // The chat page reads the conversation from the address itself.
