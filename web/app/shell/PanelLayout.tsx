@@ -10,6 +10,7 @@ import { AppRail } from './AppRail';
 import { AreaSidePanelContent } from './AreaSidePanelContent';
 import { readRailDensity, railWidthValue, storeRailDensity, type RailDensity } from './rail-density';
 import { SmallScreenHeader } from './SmallScreenHeader';
+import { SaveToMySpaceHost } from '../drive/transfers/SaveToMySpaceHost';
 
 export const PANEL_SIDEBAR_WIDTH = '18rem';
 
@@ -42,6 +43,7 @@ export function PanelLayout() {
           <Outlet />
         </div>
       </SidebarInset>
+      <SaveToMySpaceHost />
     </SidebarProvider>
   );
 }
