@@ -64,7 +64,7 @@ export function makePdf(pageTexts: string[], userPassword?: string): Buffer {
   pageTexts.forEach((text, index) => {
     const contentNumber = 5 + index * 2;
     objects.push(`<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 3 0 R >> >> /Contents ${contentNumber} 0 R >>`);
-    let stream = Buffer.from(`BT /F1 24 Tf 30 100 Td (${escapeText(text)}) Tj ET`, 'latin1');
+    let stream: Buffer = Buffer.from(`BT /F1 24 Tf 30 100 Td (${escapeText(text)}) Tj ET`, 'latin1');
     if (secured) stream = rc4(objectKey(secured.fileKey, contentNumber), stream);
     objects.push(Buffer.concat([Buffer.from(`<< /Length ${stream.length} >>\nstream\n`, 'latin1'), stream, Buffer.from('\nendstream', 'latin1')]));
   });
