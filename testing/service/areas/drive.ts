@@ -79,7 +79,9 @@ export function categoryOf(mimeType: string | null): DriveCategory {
 
 const now = () => new Date().toISOString();
 const token = () => randomBytes(18).toString('base64url');
-const sameName = (a: string, b: string) => a.localeCompare(b, undefined, { sensitivity: 'accent' }) === 0;
+const sameName = (a: string, b: string) => a.toLowerCase() === b.toLowerCase();
+const collator = new Intl.Collator('fa');
+const folderKey = (ownerId: string, parentId: string | null) => `${ownerId}/${parentId ?? ''}`;
 
 function nameConflict(pointer: string): ProblemReply {
   return new ProblemReply('CONFLICT', { detail: 'A node with this name exists in the folder.', errors: [{ pointer, detail: 'name taken' }] });
@@ -92,6 +94,9 @@ export class DriveBook {
   readonly #tickets = new Map<string, Ticket>();
   readonly #grants = new Map<string, Grant>();
   readonly #seeded = new Set<string>();
+  // Each folder's children and each person's bytes, kept beside the nodes so that large folders stay quick.
+  readonly #children = new Map<string, Set<string>>();
+  readonly #used = new Map<string, number>();
   quotaBytes = DRIVE_QUOTA_BYTES;
 
   // Everyone's drive starts with the sample files in the root.
@@ -121,13 +126,11 @@ export class DriveBook {
   }
 
   childrenOf(ownerId: string, parentId: string | null): StoredNode[] {
-    return [...this.nodes.values()].filter((node) => node.ownerId === ownerId && node.parentId === parentId);
+    return [...(this.#children.get(folderKey(ownerId, parentId)) ?? [])].map((id) => this.nodes.get(id)!);
   }
 
   usedBytes(ownerId: string): number {
-    let total = 0;
-    for (const node of this.nodes.values()) if (node.ownerId === ownerId) total += node.bytes?.length ?? 0;
-    return total;
+    return this.#used.get(ownerId) ?? 0;
   }
 
   node(ownerId: string, id: string): StoredNode {
@@ -157,12 +160,17 @@ export class DriveBook {
     }
     if (node.parentId === parentId) return node;
     this.#checkFree(ownerId, parentId, node.name, '/parentId');
-    return this.#touch(node, { parentId });
+    this.#link(node, false);
+    this.#touch(node, { parentId });
+    this.#link(node, true);
+    return node;
   }
 
   remove(ownerId: string, id: string): void {
     const node = this.node(ownerId, id);
     for (const child of this.childrenOf(ownerId, node.id)) this.remove(ownerId, child.id);
+    this.#link(node, false);
+    this.#used.set(ownerId, this.usedBytes(ownerId) - (node.bytes?.length ?? 0));
     this.nodes.delete(node.id);
   }
 
@@ -215,8 +223,18 @@ export class DriveBook {
     if (this.childrenOf(ownerId, parentId).some((node) => sameName(node.name, name))) throw nameConflict(pointer);
   }
 
+  #link(node: StoredNode, linked: boolean): void {
+    const key = folderKey(node.ownerId, node.parentId);
+    let children = this.#children.get(key);
+    if (!children) this.#children.set(key, (children = new Set()));
+    if (linked) children.add(node.id);
+    else children.delete(node.id);
+  }
+
   #store(node: StoredNode): StoredNode {
     this.nodes.set(node.id, node);
+    this.#link(node, true);
+    this.#used.set(node.ownerId, this.usedBytes(node.ownerId) + (node.bytes?.length ?? 0));
     if (node.parentId) this.#touch(this.nodes.get(node.parentId)!, {});
     return node;
   }
@@ -244,7 +262,7 @@ function record(context: RouteContext, node: StoredNode): DriveNode {
 
 // Folders first, then by name.
 function ordered(nodes: StoredNode[]): StoredNode[] {
-  return [...nodes].sort((a, b) => (a.kind === b.kind ? a.name.localeCompare(b.name, 'fa') : a.kind === 'folder' ? -1 : 1));
+  return [...nodes].sort((a, b) => (a.kind === b.kind ? collator.compare(a.name, b.name) : a.kind === 'folder' ? -1 : 1));
 }
 
 function signedIn(context: RouteContext): { userId: string; drive: DriveBook } {
