@@ -1,7 +1,7 @@
 // The drive's file manager at /panel/files: the current folder's listing with paging, search,
 // view modes and breadcrumb, the node menus and dialogs, and the side panel with the usage card
 // and a drop area.
-import { keepPreviousData, onlineManager, useQuery, useQueryClient } from '@tanstack/react-query';
+import { onlineManager, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useAtom } from 'jotai';
 import { useCallback, useEffect, useState, useSyncExternalStore } from 'react';
 import { useSearchParams } from 'react-router';
@@ -61,7 +61,7 @@ export default function FileManagerPage() {
   useEffect(() => () => setRequest(null), [setRequest]);
 
   const query = { page, limit: DRIVE_PAGE_SIZE, ...(folderId ? { parentId: folderId } : {}), ...(search ? { search } : {}) };
-  const listing = listDriveNodes.useQuery(query, { meta: { errorToast: true }, placeholderData: keepPreviousData });
+  const listing = listDriveNodes.useQuery(query, { meta: { errorToast: true } });
   const usage = readDriveUsage.useQuery();
   const breadcrumb = useQuery({ ...readDriveBreadcrumb.queryOptions(folderId), staleTime: Infinity });
 

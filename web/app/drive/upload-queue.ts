@@ -1,6 +1,6 @@
 // The global upload queue: one list in an atom store, read and written outside any component,
 // and a runner that after every change of the list starts pending items, two at a time.
-import { atom, getDefaultStore } from 'jotai';
+import { getDefaultStore } from 'jotai';
 import { uuidv7 } from 'uuidv7';
 import type { QueryClient } from '@tanstack/react-query';
 import { queryClient } from '../boot/query-client';
@@ -10,16 +10,10 @@ import { uploadDriveFile } from './endpoints';
 import type { DriveNode } from './contracts';
 import { invalidateDrive } from './invalidate';
 import { driveMessages as text } from './messages';
+import { uploadItemsAtom, type UploadItem } from './upload-state';
 
-export type UploadStatus = 'pending' | 'uploading' | 'completed' | 'failed';
+export { uploadItemsAtom, uploadsActiveAtom, type UploadItem, type UploadStatus } from './upload-state';
 
-export interface UploadItem {
-  id: string;
-  file: File;
-  parentFolderId: string | null;
-  status: UploadStatus;
-  error?: string;
-}
 
 export const MAX_CONCURRENT_UPLOADS = 2;
 export const COMPLETED_LINGER_MS = 2000;
@@ -27,8 +21,6 @@ export const COMPLETED_LINGER_MS = 2000;
 type Store = ReturnType<typeof getDefaultStore>;
 export type UploadFile = (file: File, parentFolderId: string | null, signal: AbortSignal) => Promise<DriveNode>;
 
-export const uploadItemsAtom = atom<UploadItem[]>([]);
-export const uploadsActiveAtom = atom((get) => get(uploadItemsAtom).some((item) => item.status === 'pending' || item.status === 'uploading'));
 
 export interface UploadQueueOptions {
   store: Store;

@@ -23,7 +23,7 @@ function renderPicker(onConfirm: (picked: DriveNode[]) => Promise<void>) {
 describe('my-space picker', () => {
   test('a fourth file cannot be ticked until one is unticked; an unsuitable file shows its reason', async () => {
     const user = userEvent.setup();
-    const onConfirm = vi.fn(async () => undefined);
+    const onConfirm = vi.fn(async (_picked: DriveNode[]) => undefined);
     renderPicker(onConfirm);
     const box = (name: string) => screen.getByRole('checkbox', { name });
     for (const name of ['a.txt', 'b.txt', 'c.txt']) await user.click(box(name));
