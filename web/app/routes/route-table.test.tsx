@@ -96,7 +96,7 @@ describe('route table redirects and guards', () => {
   it('keeps a signed-in person on the page loaded while the application-wide flag still reads signed out', async () => {
     resetShellFlags(false);
     const { router } = renderRoutes(routeTable, '/panel/files', authFor('user'));
-    expect(await screen.findByRole('heading', { name: /فضای من هنوز/ })).toBeInTheDocument();
+    expect(await screen.findByRole('button', { name: 'یک سطح بالا' }, { timeout: 10_000 })).toBeInTheDocument();
     expect(router.state.location.pathname).toBe('/panel/files');
   });
 

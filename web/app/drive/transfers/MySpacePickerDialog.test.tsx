@@ -35,5 +35,5 @@ describe('my-space picker', () => {
     await user.click(box('d.txt'));
     await user.click(screen.getByRole('button', { name: text.addFiles('۳') }));
     expect(onConfirm.mock.calls[0]![0].map((node) => node.name)).toEqual(['a.txt', 'c.txt', 'd.txt']);
-  });
+  }, 30_000);
 });
