@@ -33,7 +33,19 @@ for (const name of readdirSync(emojiImages)) {
 }
 packagedFiles['assets/emoji/LICENSE.txt'] = join(emojiPackage, 'LICENSE');
 
-const CONTENT_TYPES: Record<string, string> = { '.woff2': 'font/woff2', '.png': 'image/png' };
+// The PDF renderer's worker and decoders, loaded by the page from its own origin.
+const pdfjs = dirname(createRequire(import.meta.url).resolve('pdfjs-dist/package.json'));
+packagedFiles['pdfjs/pdf.worker.min.js'] = join(pdfjs, 'build/pdf.worker.min.mjs');
+packagedFiles['pdfjs/LICENSE'] = join(pdfjs, 'LICENSE');
+for (const name of readdirSync(join(pdfjs, 'wasm'))) packagedFiles[`pdfjs/wasm/${name}`] = join(pdfjs, 'wasm', name);
+
+const CONTENT_TYPES: Record<string, string> = {
+  '.woff2': 'font/woff2',
+  '.png': 'image/png',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+};
 const contentType = (path: string) => CONTENT_TYPES[path.slice(path.lastIndexOf('.'))] ?? 'text/plain; charset=utf-8';
 
 function packagedFilesPlugin(): Plugin {

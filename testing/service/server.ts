@@ -13,6 +13,7 @@ import { chatArea, ChatService } from './areas/chat.ts';
 import { ChatUnreadBook, chatUnreadArea } from './areas/chat-unread.ts';
 import { discoveryArea } from './areas/discovery.ts';
 import { downloadArea } from './areas/download.ts';
+import { DriveBook, driveArea } from './areas/drive.ts';
 import { mailAttachmentsArea } from './areas/mail-attachments.ts';
 import { peopleArea } from './areas/people.ts';
 import { profileArea } from './areas/profile.ts';
@@ -40,6 +41,7 @@ export const SERVICE_AREAS: ServiceArea[] = [
   chatArea,
   chatUnreadArea,
   callsArea,
+  driveArea,
 ];
 
 export const BODY_LIMIT_BYTES = 1024 * 1024;
@@ -85,6 +87,7 @@ export interface TestService {
   notifications: NotificationStream;
   chat: ChatService;
   chatUnread: ChatUnreadBook;
+  drive: DriveBook;
   requests: RecordedRequest[];
   close(): Promise<void>;
 }
@@ -161,6 +164,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     log: options.log ?? (() => {}),
     chat: new ChatService(sessions),
     chatUnread: new ChatUnreadBook(),
+    drive: new DriveBook(),
   };
   const areas = [...SERVICE_AREAS, ...(options.areas ?? [])];
   const router = new Router(areas);
@@ -254,6 +258,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     notifications: state.notifications,
     chat: state.chat,
     chatUnread: state.chatUnread,
+    drive: state.drive,
     requests,
     close: async () => {
       // Upgraded sockets are no longer the listeners' connections: end them first.

@@ -2,6 +2,7 @@
 import type { ChatService } from './areas/chat.ts';
 import type { ChatUnreadBook } from './areas/chat-unread.ts';
 import type { DemoOrganization } from './demo.ts';
+import type { DriveBook } from './areas/drive.ts';
 import type { FaultPlan } from './faults.ts';
 import type { NotificationStream } from './notification-stream.ts';
 import type { SessionBook } from './sessions.ts';
@@ -15,4 +16,5 @@ export interface ServiceState {
   log: (line: string) => void;
   chat: ChatService;
   chatUnread: ChatUnreadBook;
+  drive: DriveBook;
 }

@@ -96,9 +96,10 @@ describe('route table redirects and guards', () => {
   it('keeps a signed-in person on the page loaded while the application-wide flag still reads signed out', async () => {
     resetShellFlags(false);
     const { router } = renderRoutes(routeTable, '/panel/files', authFor('user'));
-    expect(await screen.findByRole('heading', { name: /فضای من هنوز/ })).toBeInTheDocument();
+    // The drive page is its own module, loaded on first visit.
+    expect(await screen.findByRole('button', { name: 'یک سطح بالا' }, { timeout: 30_000 })).toBeInTheDocument();
     expect(router.state.location.pathname).toBe('/panel/files');
-  });
+  }, 40_000);
 
   it('shows the loader, not a redirect, while the signed-in state is still loading', async () => {
     resetShellFlags(false);

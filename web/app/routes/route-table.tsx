@@ -25,6 +25,7 @@ const UsersPage = lazy(() => import('../admin/UsersPage').then((m) => ({ default
 const GroupsPage = lazy(() => import('../admin/GroupsPage').then((m) => ({ default: m.GroupsPage })));
 const AccountSessionsPage = lazy(() => import('../account-security/AccountSessionsPage').then((m) => ({ default: m.AccountSessionsPage })));
 const ApiKeysPage = lazy(() => import('../account-security/ApiKeysPage').then((m) => ({ default: m.ApiKeysPage })));
+const FileManagerPage = lazy(() => import('../drive/FileManagerPage'));
 
 function loaded(Page: LazyExoticComponent<ComponentType>) {
   return (
@@ -56,7 +57,7 @@ const panelRoutes: RouteObject = {
     { path: 'calendar', element: area('calendar') },
     { path: 'whiteboard', element: area('whiteboard') },
     { path: 'whiteboard/:boardId', element: area('whiteboard-editor') },
-    { path: 'files', element: area('files') },
+    { path: 'files', element: loaded(FileManagerPage) },
     { path: 'assistant', element: area('assistant') },
     { path: 'assistant/:sessionId', element: area('assistant') },
     // The chat page reads the conversation from the address itself.

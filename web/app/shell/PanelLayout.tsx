@@ -1,5 +1,6 @@
 // The working panel: the rail at the right edge, the side panel to its left and the main column
 // with the routed page.
+import { useAtomValue } from 'jotai';
 import { useState, type CSSProperties } from 'react';
 import { Outlet } from 'react-router';
 import { cn } from '../kit/cn';
@@ -10,6 +11,9 @@ import { AppRail } from './AppRail';
 import { AreaSidePanelContent } from './AreaSidePanelContent';
 import { readRailDensity, railWidthValue, storeRailDensity, type RailDensity } from './rail-density';
 import { SmallScreenHeader } from './SmallScreenHeader';
+import { SaveToMySpaceHost } from '../drive/transfers/SaveToMySpaceHost';
+import { uploadsActiveAtom } from '../drive/upload-state';
+import { RailStatusProvider } from './rail-status';
 
 export const PANEL_SIDEBAR_WIDTH = '18rem';
 
@@ -17,6 +21,7 @@ export function PanelLayout() {
   const isMobile = useIsMobile();
   const [density, setDensity] = useState<RailDensity>(readRailDensity);
   const [measured, setMeasured] = useState<number | null>(null);
+  const uploadsActive = useAtomValue(uploadsActiveAtom);
 
   const toggleDensity = () => {
     const next: RailDensity = density === 'expanded' ? 'compact' : 'expanded';
@@ -27,21 +32,24 @@ export function PanelLayout() {
   const style = { '--sidebar-width': PANEL_SIDEBAR_WIDTH, '--app-rail-width': railWidthValue(density, measured) } as CSSProperties;
 
   return (
-    <SidebarProvider
-      style={style}
-      data-slot="panel-layout"
-      className={cn('h-svh overflow-hidden md:pr-(--app-rail-width)', 'transition-[padding] duration-200 ease-out motion-reduce:transition-none')}
-    >
-      {!isMobile && <AppRail density={density} onToggleDensity={toggleDensity} onMeasure={setMeasured} />}
-      <Sidebar side="right" variant="inset" collapsible="icon" className="md:right-(--app-rail-width)">
-        <AreaSidePanelContent />
-      </Sidebar>
-      <SidebarInset className="flex min-w-0 flex-col overflow-hidden">
-        <SmallScreenHeader />
-        <div data-slot="panel-content" className="flex min-h-0 flex-1 flex-col overflow-auto">
-          <Outlet />
-        </div>
-      </SidebarInset>
-    </SidebarProvider>
+    <RailStatusProvider value={{ uploadsActive }}>
+      <SidebarProvider
+        style={style}
+        data-slot="panel-layout"
+        className={cn('h-svh overflow-hidden md:pr-(--app-rail-width)', 'transition-[padding] duration-200 ease-out motion-reduce:transition-none')}
+      >
+        {!isMobile && <AppRail density={density} onToggleDensity={toggleDensity} onMeasure={setMeasured} />}
+        <Sidebar side="right" variant="inset" collapsible="icon" className="md:right-(--app-rail-width)">
+          <AreaSidePanelContent />
+        </Sidebar>
+        <SidebarInset className="flex min-w-0 flex-col overflow-hidden">
+          <SmallScreenHeader />
+          <div data-slot="panel-content" className="flex min-h-0 flex-1 flex-col overflow-auto">
+            <Outlet />
+          </div>
+        </SidebarInset>
+        <SaveToMySpaceHost />
+      </SidebarProvider>
+    </RailStatusProvider>
   );
 }
