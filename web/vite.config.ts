@@ -33,6 +33,14 @@ for (const name of readdirSync(emojiImages)) {
 }
 packagedFiles['assets/emoji/LICENSE.txt'] = join(emojiPackage, 'LICENSE');
 
+// The drawing editor's fonts, served under the asset path the entry page gives it.
+const drawingFonts = join(dirname(createRequire(import.meta.url).resolve('@excalidraw/excalidraw')), 'fonts');
+for (const entry of readdirSync(drawingFonts, { recursive: true, withFileTypes: true })) {
+  if (!entry.isFile()) continue;
+  const source = join(entry.parentPath, entry.name);
+  packagedFiles[`excalidraw-assets/fonts/${source.slice(drawingFonts.length + 1)}`] = source;
+}
+
 const CONTENT_TYPES: Record<string, string> = { '.woff2': 'font/woff2', '.png': 'image/png' };
 const contentType = (path: string) => CONTENT_TYPES[path.slice(path.lastIndexOf('.'))] ?? 'text/plain; charset=utf-8';
 

@@ -1,6 +1,7 @@
 // The working panel: the rail at the right edge, the side panel to its left and the main column
 // with the routed page.
-import { useState, type CSSProperties } from 'react';
+import { useAtomValue } from 'jotai';
+import { lazy, Suspense, useState, type CSSProperties } from 'react';
 import { Outlet } from 'react-router';
 import { cn } from '../kit/cn';
 import { Sidebar, SidebarInset } from '../kit/sidebar/sidebar';
@@ -10,6 +11,9 @@ import { AppRail } from './AppRail';
 import { AreaSidePanelContent } from './AreaSidePanelContent';
 import { readRailDensity, railWidthValue, storeRailDensity, type RailDensity } from './rail-density';
 import { SmallScreenHeader } from './SmallScreenHeader';
+import { shareDockNoteAtom } from '../sticky-notes/share-request';
+
+const StickyNoteShareDock = lazy(() => import('../sticky-notes/ShareDock'));
 
 export const PANEL_SIDEBAR_WIDTH = '18rem';
 
@@ -17,6 +21,7 @@ export function PanelLayout() {
   const isMobile = useIsMobile();
   const [density, setDensity] = useState<RailDensity>(readRailDensity);
   const [measured, setMeasured] = useState<number | null>(null);
+  const sharingNote = useAtomValue(shareDockNoteAtom) !== null;
 
   const toggleDensity = () => {
     const next: RailDensity = density === 'expanded' ? 'compact' : 'expanded';
@@ -42,6 +47,11 @@ export function PanelLayout() {
           <Outlet />
         </div>
       </SidebarInset>
+      {sharingNote && (
+        <Suspense fallback={null}>
+          <StickyNoteShareDock />
+        </Suspense>
+      )}
     </SidebarProvider>
   );
 }

@@ -42,6 +42,8 @@ export const updateWhiteboardBodySchema = z.union([
   z.object({ folderId: z.string().nullable() }).strict(),
 ]);
 
+export const thumbnailUploadBodySchema = z.object({ file: z.instanceof(Blob) });
+
 export const whiteboardFolderSchema = z.object({ id: z.string(), name: z.string(), parentId: z.string().nullable() });
 
 export const whiteboardFolderListSchema = z.object({ items: z.array(whiteboardFolderSchema) });
