@@ -1,6 +1,6 @@
 // Sticky notes in a real browser against the test service: a note made on the board and
 // written in, shared into an open conversation as a card through the share dock, then edited
-// and its chat copy refreshed.
+// and its chat copy refreshed; deleting the chat message unlinks the note.
 import type { Page } from 'playwright-core';
 import { expect, test, vi } from 'vitest';
 import { signInResponseSchema } from '../../web/app/contracts/auth.ts';
@@ -81,6 +81,11 @@ test('a note is written, shared into a conversation as a card, edited, and its c
   await page.getByText(text.chatUpdated).waitFor();
   await expect.poll(() => run.service.chat.store.messageLog(group.id)[0]?.content, { timeout: 10_000 }).toContain('خرید شیر و نان');
   expect(run.service.chat.store.messageLog(group.id)).toHaveLength(1);
+
+  // The chat message is deleted elsewhere: the socket's word unlinks the note.
+  run.service.chat.store.deleteMessage(shared!.id, me.id);
+  await card.getByRole('button', { name: text.sendToChat }).waitFor({ timeout: 10_000 });
+  expect((await storedNotes())[0]).toMatchObject({ chatLinkedConversationId: null, chatLinkedMessageId: null });
   expect(run.guard.refused).toEqual([]);
   expect(run.pageErrors).toEqual([]);
 });
