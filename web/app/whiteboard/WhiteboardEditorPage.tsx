@@ -2,6 +2,7 @@
 // the service's, then edited locally first and kept in step with the service.
 import { Excalidraw, MainMenu, restoreAppState, restoreElements } from '@excalidraw/excalidraw';
 import '@excalidraw/excalidraw/index.css';
+import './whiteboard-editor.css';
 import type { ExcalidrawImperativeAPI, ExcalidrawInitialDataState } from '@excalidraw/excalidraw/types';
 import { useQueryClient } from '@tanstack/react-query';
 import { useTheme } from 'next-themes';

@@ -59,7 +59,7 @@ export const whiteboardMessages = {
   nextPage: 'صفحهٔ بعد',
   folderTree: 'پوشه‌های بوم',
   // The template gallery.
-  galleryTitle: 'قالب ها',
+  galleryTitle: 'قالب‌ها',
   galleryText: 'یک قالب را انتخاب کنید تا شروع سریع‌تری داشته باشید.',
   gallerySearch: 'جستجو در قالب‌ها...',
   galleryNoMatch: 'نتیجه‌ای برای جستجوی شما پیدا نشد.',
