@@ -39,6 +39,15 @@ packagedFiles['pdfjs/pdf.worker.min.js'] = join(pdfjs, 'build/pdf.worker.min.mjs
 packagedFiles['pdfjs/LICENSE'] = join(pdfjs, 'LICENSE');
 for (const name of readdirSync(join(pdfjs, 'wasm'))) packagedFiles[`pdfjs/wasm/${name}`] = join(pdfjs, 'wasm', name);
 
+// The drawing editor's fonts, served under the asset path the entry page gives it.
+const drawingFonts = join(dirname(createRequire(import.meta.url).resolve('@excalidraw/excalidraw')), 'fonts');
+for (const entry of readdirSync(drawingFonts, { recursive: true, withFileTypes: true })) {
+  if (!entry.isFile()) continue;
+  const source = join(entry.parentPath, entry.name);
+  packagedFiles[`excalidraw-assets/fonts/${source.slice(drawingFonts.length + 1)}`] = source;
+}
+
+
 const CONTENT_TYPES: Record<string, string> = {
   '.woff2': 'font/woff2',
   '.png': 'image/png',

@@ -17,7 +17,9 @@ import { DriveBook, driveArea } from './areas/drive.ts';
 import { mailAttachmentsArea } from './areas/mail-attachments.ts';
 import { peopleArea } from './areas/people.ts';
 import { profileArea } from './areas/profile.ts';
+import { stickyNotesArea } from './areas/sticky-notes.ts';
 import { webAppFile } from './areas/web-app.ts';
+import { whiteboardsArea } from './areas/whiteboards.ts';
 import { makeLoopbackCertificate, publishCertificate } from './certificate.ts';
 import { DEMO_ORGANIZATIONS, demoUsers, type DemoOrganization, type DemoUser } from './demo.ts';
 import { FaultPlan } from './faults.ts';
@@ -42,6 +44,8 @@ export const SERVICE_AREAS: ServiceArea[] = [
   chatUnreadArea,
   callsArea,
   driveArea,
+  whiteboardsArea,
+  stickyNotesArea,
 ];
 
 export const BODY_LIMIT_BYTES = 1024 * 1024;

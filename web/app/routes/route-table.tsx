@@ -26,6 +26,10 @@ const GroupsPage = lazy(() => import('../admin/GroupsPage').then((m) => ({ defau
 const AccountSessionsPage = lazy(() => import('../account-security/AccountSessionsPage').then((m) => ({ default: m.AccountSessionsPage })));
 const ApiKeysPage = lazy(() => import('../account-security/ApiKeysPage').then((m) => ({ default: m.ApiKeysPage })));
 const FileManagerPage = lazy(() => import('../drive/FileManagerPage'));
+const WhiteboardListPage = lazy(() => import('../whiteboard/WhiteboardListPage'));
+const WhiteboardEditorPage = lazy(() => import('../whiteboard/WhiteboardEditorPage'));
+const WhiteboardTestPage = lazy(() => import('../whiteboard/WhiteboardTestPage'));
+const StickyNoteBoardPage = lazy(() => import('../sticky-notes/StickyNoteBoardPage'));
 
 function loaded(Page: LazyExoticComponent<ComponentType>) {
   return (
@@ -53,10 +57,10 @@ const panelRoutes: RouteObject = {
     { path: 'messages', element: area('messages') },
     { path: 'highlights', element: area('highlights') },
     { path: 'compose', element: area('compose') },
-    { path: 'sticky-note', element: area('sticky-note') },
+    { path: 'sticky-note', element: loaded(StickyNoteBoardPage) },
     { path: 'calendar', element: area('calendar') },
-    { path: 'whiteboard', element: area('whiteboard') },
-    { path: 'whiteboard/:boardId', element: area('whiteboard-editor') },
+    { path: 'whiteboard', element: loaded(WhiteboardListPage) },
+    { path: 'whiteboard/:boardId', element: loaded(WhiteboardEditorPage) },
     { path: 'files', element: loaded(FileManagerPage) },
     { path: 'assistant', element: area('assistant') },
     { path: 'assistant/:sessionId', element: area('assistant') },
@@ -133,9 +137,9 @@ export const routeTable: RouteObject[] = [
       { path: '/', element: redirect('/panel') },
       // The desktop host opens the main window at its page's own address.
       { path: '/index.html', element: redirect('/') },
-      { path: '/sticky-note', element: area('sticky-note') },
+      { path: '/sticky-note', element: loaded(StickyNoteBoardPage) },
       { path: '/calendar', element: area('calendar') },
-      { path: '/whiteboard-test', element: area('whiteboard-test') },
+      { path: '/whiteboard-test', element: loaded(WhiteboardTestPage) },
       { path: '*', element: <NotFoundPage /> },
     ],
   },

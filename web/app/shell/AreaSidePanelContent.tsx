@@ -1,7 +1,7 @@
 // The side panel's content for the current path, by the rail item the path belongs to. The mail
 // folders come with the shell; every other area's content is its own module, loaded the first
 // time that area is visited and kept. A module that fails to load leaves the skeleton.
-import { Component, lazy, Suspense, type ReactNode } from 'react';
+import { Component, lazy, Suspense, type ComponentType, type LazyExoticComponent, type ReactNode } from 'react';
 import { useLocation } from 'react-router';
 import { Skeleton } from '../kit/skeleton';
 import { railItemForPath, railItems, type RailItemKey } from './rail-items';
@@ -10,7 +10,11 @@ import { AreaSidebarFrame } from './AreaSidebarFrame';
 import { areaMessages } from '../areas/messages';
 
 const AreaSidePanel = lazy(() => import('../areas/AreaSidePanel'));
-const DriveSidebar = lazy(() => import('../drive/DriveSidebar'));
+const AREA_SIDE_PANELS: Partial<Record<RailItemKey, LazyExoticComponent<ComponentType>>> = {
+  whiteboard: lazy(() => import('../whiteboard/WhiteboardSidebar')),
+  'sticky-note': lazy(() => import('../sticky-notes/StickyNoteSidebar')),
+  files: lazy(() => import('../drive/DriveSidebar')),
+};
 
 function SidePanelSkeleton() {
   return (
@@ -54,10 +58,11 @@ export function AreaSidePanelContent() {
   const { pathname } = useLocation();
   const key = sidePanelKeyFor(pathname);
   if (key === 'messages') return <MailFolders />;
+  const OwnPanel = AREA_SIDE_PANELS[key];
   return (
     <KeepSkeletonOnFailure key={key}>
       <Suspense fallback={<SidePanelSkeleton />}>
-        {key === 'files' ? <DriveSidebar /> : <AreaSidePanel title={labelOf(key)} />}
+        {OwnPanel ? <OwnPanel /> : <AreaSidePanel title={labelOf(key)} />}
       </Suspense>
     </KeepSkeletonOnFailure>
   );

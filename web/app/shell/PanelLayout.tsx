@@ -1,7 +1,7 @@
 // The working panel: the rail at the right edge, the side panel to its left and the main column
 // with the routed page.
 import { useAtomValue } from 'jotai';
-import { useState, type CSSProperties } from 'react';
+import { lazy, Suspense, useState, type CSSProperties } from 'react';
 import { Outlet } from 'react-router';
 import { cn } from '../kit/cn';
 import { Sidebar, SidebarInset } from '../kit/sidebar/sidebar';
@@ -14,6 +14,9 @@ import { SmallScreenHeader } from './SmallScreenHeader';
 import { SaveToMySpaceHost } from '../drive/transfers/SaveToMySpaceHost';
 import { uploadsActiveAtom } from '../drive/upload-state';
 import { RailStatusProvider } from './rail-status';
+import { shareDockNoteAtom } from '../sticky-notes/share-request';
+
+const StickyNoteShareDock = lazy(() => import('../sticky-notes/ShareDock'));
 
 export const PANEL_SIDEBAR_WIDTH = '18rem';
 
@@ -22,6 +25,7 @@ export function PanelLayout() {
   const [density, setDensity] = useState<RailDensity>(readRailDensity);
   const [measured, setMeasured] = useState<number | null>(null);
   const uploadsActive = useAtomValue(uploadsActiveAtom);
+  const sharingNote = useAtomValue(shareDockNoteAtom) !== null;
 
   const toggleDensity = () => {
     const next: RailDensity = density === 'expanded' ? 'compact' : 'expanded';
@@ -48,6 +52,11 @@ export function PanelLayout() {
             <Outlet />
           </div>
         </SidebarInset>
+        {sharingNote && (
+          <Suspense fallback={null}>
+            <StickyNoteShareDock />
+          </Suspense>
+        )}
         <SaveToMySpaceHost />
       </SidebarProvider>
     </RailStatusProvider>

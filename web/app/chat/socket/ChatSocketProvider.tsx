@@ -51,7 +51,16 @@ export function ChatSocketProvider({ children, onCallFrame, createSocket = brows
 
   // The socket always calls the newest handler.
   handler.current = useMemo(
-    () => createChatFrameHandler({ client, store, userId, timers, notices: { info: (text) => toast.info(text) }, onCallFrame }),
+    () =>
+      createChatFrameHandler({
+        client,
+        store,
+        userId,
+        timers,
+        notices: { info: (text) => toast.info(text) },
+        onCallFrame,
+        onMessageDeleted: (messageId) => void import('../../sticky-notes/notes-store').then((notes) => notes.clearStickyNoteChatLinks(client, messageId)),
+      }),
     [client, store, userId, timers, onCallFrame],
   );
 
