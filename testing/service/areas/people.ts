@@ -85,7 +85,11 @@ export function directoryPeople(state: ServiceState, domain: string): DirectoryU
 export const peopleArea: ServiceArea = {
   name: 'people',
   routes: {
-    'GET /v1/users': (context) => page(context, directoryPeople(context.state, callerDomain(context))),
+    'GET /v1/users': (context) => {
+      const search = context.url.searchParams.get('search')?.trim().toLowerCase();
+      const people = directoryPeople(context.state, callerDomain(context));
+      return page(context, search ? people.filter((person) => (person.fullName ?? '').toLowerCase().includes(search)) : people);
+    },
     'GET /v1/groups': (context) => {
       const domain = callerDomain(context);
       const groups = bookOf(context.state).groups.filter((group) => group.domain === domain);

@@ -29,7 +29,8 @@ export const groupMemberSchema = z.object({
   user: z.object({ id: uuidSchema, fullName: z.string().nullable(), avatarUrl: z.string().nullable() }),
 });
 
-export const directoryQuerySchema = offsetQuerySchema;
+// `search` keeps the people whose name holds the text.
+export const directoryQuerySchema = offsetQuerySchema.extend({ search: z.string().max(200).optional() });
 
 const pageOf = <Item extends z.ZodType>(item: Item) => z.object({ items: z.array(item), pageInfo: offsetPageInfoSchema });
 
