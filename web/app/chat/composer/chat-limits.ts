@@ -5,7 +5,7 @@ import { composerMessages as text } from '../messages';
 
 export function chatLimitMessage(mediaType: string): string {
   const kind: ChatAttachmentClass = chatAttachmentClass(mediaType);
-  return text.limit(text.className[kind], toPersianDigits(Math.round(CHAT_ATTACHMENT_LIMITS[kind] / 1_000_000)));
+  return text.limit(text.className[kind] ?? kind, toPersianDigits(Math.round(CHAT_ATTACHMENT_LIMITS[kind] / 1_000_000)));
 }
 
 export class ChatLimitError extends Error {
