@@ -159,3 +159,9 @@ export const composerMessages = {
   sendRecording: 'ارسال پیام صوتی',
   driveFailed: (count: string) => `افزودن ${count} فایل از فضای من ناموفق بود`,
 } as const;
+
+// The plain conversation pane.
+export const chatPaneMessages = {
+  retry: 'تلاش دوباره',
+  cancelUpload: 'لغو',
+} as const;

@@ -21,6 +21,7 @@ const AreaPage = lazy(() => import('../areas/AreaEmptyPage'));
 const PanelLayout = lazy(() => import('../shell/PanelLayout').then((m) => ({ default: m.PanelLayout })));
 const AccountLayout = lazy(() => import('../shell/AccountLayout').then((m) => ({ default: m.AccountLayout })));
 const ProfilePage = lazy(() => import('../profile/ProfilePage'));
+const ChatPage = lazy(() => import('../chat/page/ChatPage'));
 
 function loaded(Page: LazyExoticComponent<ComponentType>) {
   return (
@@ -56,7 +57,7 @@ const panelRoutes: RouteObject = {
     { path: 'assistant', element: area('assistant') },
     { path: 'assistant/:sessionId', element: area('assistant') },
     // The chat page reads the conversation from the address itself.
-    { path: 'chat', element: area('chat'), children: [{ index: true, element: null }, { path: ':conversationId', element: null }] },
+    { path: 'chat', element: loaded(ChatPage), children: [{ index: true, element: null }, { path: ':conversationId', element: null }] },
   ],
 };
 

@@ -10,6 +10,7 @@ import { AreaSidebarFrame } from './AreaSidebarFrame';
 import { areaMessages } from '../areas/messages';
 
 const AreaSidePanel = lazy(() => import('../areas/AreaSidePanel'));
+const ChatSidePanel = lazy(() => import('../chat/list/ChatSidebar'));
 
 function SidePanelSkeleton() {
   return (
@@ -56,7 +57,7 @@ export function AreaSidePanelContent() {
   return (
     <KeepSkeletonOnFailure key={key}>
       <Suspense fallback={<SidePanelSkeleton />}>
-        <AreaSidePanel title={labelOf(key)} />
+        {key === 'chat' ? <ChatSidePanel /> : <AreaSidePanel title={labelOf(key)} />}
       </Suspense>
     </KeepSkeletonOnFailure>
   );

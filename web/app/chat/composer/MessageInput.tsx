@@ -187,10 +187,17 @@ export function MessageInput(props: MessageInputProps) {
     return () => clearTimeout(timer);
   }, [editor, userId, conversationId]);
 
+  // Leaving the page, or the view closing, keeps what was typed in the last 400 ms.
   useEffect(() => {
     const onPageHide = () => saveNow(loadedFor.current, editorRef.current);
     window.addEventListener('pagehide', onPageHide);
-    return () => window.removeEventListener('pagehide', onPageHide);
+    return () => {
+      window.removeEventListener('pagehide', onPageHide);
+      if (saveTimer.current) {
+        cancelSave();
+        onPageHide();
+      }
+    };
   }, []);
 
   // Editing puts the message in the editor; ending the edit brings the draft back.
