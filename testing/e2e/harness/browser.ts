@@ -12,8 +12,9 @@ export interface TestBrowser {
   close(): Promise<void>;
 }
 
-// `trustAnyCertificate` for pages of the test service's https listener, whose certificate is made at start.
-export async function launchBrowser(options: { trustAnyCertificate?: boolean } = {}): Promise<TestBrowser> {
+// `trustAnyCertificate` for pages of the test service's https listener, whose certificate is made at start;
+// `fakeMicrophone` gives pages Chromium's own test tone as a granted microphone.
+export async function launchBrowser(options: { trustAnyCertificate?: boolean; fakeMicrophone?: boolean } = {}): Promise<TestBrowser> {
   const executablePath = CHROMIUM_PATHS.find((path) => existsSync(path));
   if (!executablePath) throw new Error('Debian chromium is not installed');
   const profile = await mkdtemp(join(tmpdir(), 'qiro-chromium-'));
@@ -22,7 +23,8 @@ export async function launchBrowser(options: { trustAnyCertificate?: boolean } =
     headless: true,
     ignoreHTTPSErrors: options.trustAnyCertificate ?? false,
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
+      '--disable-component-update', '--disable-sync',
+      ...(options.fakeMicrophone ? ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'] : [])],
   });
   return {
     context,

@@ -4,7 +4,8 @@ import { useQueryClient } from '@tanstack/react-query';
 import { useAtom } from 'jotai';
 import { ArchiveIcon, BookmarkIcon, HashIcon, InboxIcon, MegaphoneIcon, MessageSquareIcon, PlusIcon } from 'lucide-react';
 import { useMemo, useState } from 'react';
-import { useNavigate, useParams } from 'react-router';
+import { useNavigate } from 'react-router';
+import { useOpenConversationId } from './open-conversation';
 import { apiErrorMessage } from '../../api/api-errors';
 import { EntityAvatar } from '../../avatars/EntityAvatar';
 import { Button } from '../../kit/button';
@@ -100,7 +101,7 @@ function useOpenConversation() {
 
 export function ConversationListView({ conversations, people, loading }: { conversations: ChatConversation[]; people: FoundPerson[]; loading: boolean }) {
   const { userId, directory, systemRole } = useConversationDirectory();
-  const { conversationId } = useParams();
+  const conversationId = useOpenConversationId();
   const open = useOpenConversation();
   if (loading) {
     return (

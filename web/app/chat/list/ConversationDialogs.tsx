@@ -1,7 +1,8 @@
 // Leaving and deleting a conversation, each confirmed in its dialog.
 import { useSetAtom } from 'jotai';
 import { useState } from 'react';
-import { useNavigate, useParams } from 'react-router';
+import { useNavigate } from 'react-router';
+import { useOpenConversationId } from './open-conversation';
 import { apiErrorMessage } from '../../api/api-errors';
 import type { ChatConversation } from '../../contracts/chat';
 import { Button } from '../../kit/button';
@@ -21,7 +22,7 @@ interface DialogProps {
 }
 
 function useAfterExit(conversationId: string) {
-  const { conversationId: openId } = useParams();
+  const openId = useOpenConversationId();
   const navigate = useNavigate();
   const setSelected = useSetAtom(selectedConversationIdAtom);
   const setInfo = useSetAtom(infoPanelOpenAtom);
