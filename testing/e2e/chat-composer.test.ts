@@ -50,6 +50,20 @@ const editor = () => page.locator('[data-slot="composer-editor"]');
 const log = (conversationId: string) => service.chat.store.messageLog(conversationId);
 const pendingAttachment = (name: string) => page.locator('[data-slot="pane-attachment"]', { hasText: name });
 
+type Box = { x: number; y: number; width: number; height: number };
+
+async function clearEditor(): Promise<void> {
+  await editor().click();
+  await page.keyboard.press('Control+A');
+  await page.keyboard.press('Delete');
+}
+
+const shots = process.env.QIRO_SCREENSHOT_DIR;
+
+async function shoot(name: string): Promise<void> {
+  if (shots) await page.screenshot({ path: join(shots, `${name}.png`) });
+}
+
 async function textFile(name: string, body: string): Promise<string> {
   const path = join(files, name);
   await writeFile(path, body);
@@ -159,6 +173,50 @@ describe('chat list and composer', () => {
     await page.reload();
     await expect.poll(async () => (await editor().innerText()).trim()).toBe('پیش‌نویس ارسال‌نشده');
     expect(log(groupId)).toHaveLength(4);
+  });
+
+  test.each([
+    ['desktop', 1280, 800],
+    ['small screen', 390, 844],
+  ])('the composer lays out right to left at %s width', async (name, width, height) => {
+    await page.setViewportSize({ width, height });
+    const composer = page.locator('[data-slot="message-input"]');
+    await composer.waitFor();
+    await clearEditor();
+    // A voice note held at the service keeps its chip on screen.
+    service.faults.delayNext({ path: UPLOADS, method: 'POST', ms: 2_500 });
+    const sentBefore = log(groupId).length;
+    await page.getByRole('button', { name: text.record }).click();
+    await page.waitForTimeout(700);
+    await page.getByRole('button', { name: text.sendRecording }).click();
+    const bar = composer.locator('[data-slot="composer-attachments"]');
+    await bar.waitFor();
+    await editor().click();
+    await page.keyboard.type('چیدمان');
+    const send = composer.locator('[data-slot="composer-send"]');
+    await send.waitFor();
+    await shoot(`composer-${name.replace(' ', '-')}`);
+    const [box, barBox, editorBox, sendBox, clipBox] = (await Promise.all(
+      [composer, bar, editor(), send, composer.locator('[data-slot="composer-attach"]')].map(async (part) => (await part.boundingBox())!),
+    )) as [Box, Box, Box, Box, Box];
+    expect(await composer.getAttribute('dir')).toBe('rtl');
+    // Send at the left end, the paper clip at the right, the editor between them.
+    expect(sendBox.x + sendBox.width).toBeLessThanOrEqual(editorBox.x + 1);
+    expect(clipBox.x).toBeGreaterThanOrEqual(editorBox.x + editorBox.width - 1);
+    expect(sendBox.x).toBeGreaterThanOrEqual(box.x);
+    expect(clipBox.x + clipBox.width).toBeLessThanOrEqual(box.x + box.width + 1);
+    // The attachment bar sits above the editor row and inside the composer, chips from the right.
+    expect(barBox.y + barBox.height).toBeLessThanOrEqual(editorBox.y + 1);
+    expect(barBox.x).toBeGreaterThanOrEqual(box.x - 1);
+    expect(barBox.x + barBox.width).toBeLessThanOrEqual(box.x + box.width + 1);
+    const chip = (await bar.locator('li').first().boundingBox())!;
+    expect(Math.round(chip.width)).toBe(64);
+    expect(box.x + box.width - (chip.x + chip.width)).toBeLessThan(box.width / 2);
+    expect(sendBox.y).toBeGreaterThanOrEqual(box.y + box.height / 2 - sendBox.height);
+    // Sending with the voice note still in flight does nothing; once it arrives it goes with the text.
+    expect(await send.isDisabled()).toBe(true);
+    await expect.poll(() => log(groupId).length, { timeout: 15_000 }).toBe(sentBefore + 1);
+    await clearEditor();
   });
 
   test('no page error was thrown and nothing left the machine', () => {
