@@ -76,7 +76,7 @@ export function ConversationPane({ conversation }: { conversation: ChatConversat
   useEffect(() => setSelected(conversation.id), [conversation.id, setSelected]);
 
   const names = useMemo(() => new Map((members ?? []).map((member) => [member.userId, displayName(member.user)])), [members]);
-  const ordered = useMemo(() => [...messages].reverse(), [messages]);
+  const ordered = messages;
   const offerFiles = (files: File[]) => {
     const accepted = acceptChatFiles(files, (error) => toast.error(error.message, { description: error.fileName }));
     if (accepted.length) setDialogFiles(accepted);
