@@ -70,7 +70,7 @@ async function textFile(name: string, body: string): Promise<string> {
   return path;
 }
 
-async function sendThroughDialog(path: string, title: string): Promise<void> {
+async function sendThroughDialog(path: string | string[], title: string): Promise<void> {
   await page.getByTestId('composer-file-input').setInputFiles(path);
   const dialog = page.locator('[data-slot="attachment-send-dialog"]');
   await dialog.getByRole('heading', { name: title }).waitFor();
@@ -103,7 +103,7 @@ describe('chat list and composer', () => {
     expect(new Set(service.chat.store.memberIds(groupId))).toEqual(new Set([me().id, newcomer().id, colleague.id]));
     const rows = page.locator('[data-slot="conversation-list"] [data-conversation-id]');
     await expect.poll(() => rows.first().getAttribute('data-conversation-id')).toBe(groupId);
-    expect(await rows.first().getAttribute('aria-current')).toBe('true');
+    await expect.poll(() => rows.first().getAttribute('aria-current')).toBe('true');
   });
 
   test('text with a mention and an emoticon goes out as one message', async () => {
@@ -131,14 +131,21 @@ describe('chat list and composer', () => {
     expect(typeof picture!.blurhash).toBe('string');
   });
 
-  test('an upload cancelled in flight leaves no message; a failed one is retried and arrives', async () => {
+  test('cancelling a dialog send while one file is in flight drops the message and deletes the file already uploaded', async () => {
     service.faults.delayNext({ path: UPLOADS, method: 'POST', ms: 8_000 });
-    await sendThroughDialog(await textFile('cancelled.txt', 'x'.repeat(2048)), text.dialogTitle.file!);
+    const uploadedBefore = service.chat.attachments.count;
+    const paths = [await textFile('cancelled.txt', 'x'.repeat(2048)), await textFile('arrived.txt', 'y')];
+    await sendThroughDialog(paths, text.dialogTitleMany('۲'));
     const cancelled = pendingAttachment('cancelled.txt');
     await expect.poll(() => cancelled.getAttribute('data-status')).toMatch(/^(uploading|processing)$/);
+    await expect.poll(() => pendingAttachment('arrived.txt').getAttribute('data-status')).toBe('processing');
+    expect(service.chat.attachments.count).toBe(uploadedBefore + 1);
     await cancelled.getByRole('button', { name: paneText.cancelUpload }).click();
     await cancelled.waitFor({ state: 'detached' });
+    await expect.poll(() => service.chat.attachments.count).toBe(uploadedBefore);
+  });
 
+  test('a failed upload is retried and arrives; the cancelled file never reaches a message', async () => {
     service.faults.failNext({ path: UPLOADS, method: 'POST', code: 'INTERNAL_ERROR' });
     await sendThroughDialog(await textFile('retried.txt', 'report'), text.dialogTitle.file!);
     const retried = pendingAttachment('retried.txt');
@@ -148,7 +155,7 @@ describe('chat list and composer', () => {
     await expect.poll(() => log(groupId).at(-1)?.attachments[0]?.fileName).toBe('retried.txt');
 
     // The cancelled request is answered late; still no message names its file.
-    await page.waitForTimeout(8_500);
+    await page.waitForTimeout(6_000);
     expect(log(groupId).flatMap((message) => message.attachments.map((attachment) => attachment.fileName))).not.toContain('cancelled.txt');
     expect(log(groupId)).toHaveLength(3);
   });
@@ -173,6 +180,20 @@ describe('chat list and composer', () => {
     await page.reload();
     await expect.poll(async () => (await editor().innerText()).trim()).toBe('پیش‌نویس ارسال‌نشده');
     expect(log(groupId)).toHaveLength(4);
+  });
+
+  test('a draft too long to keep is announced and the earlier one stays', async () => {
+    await editor().click();
+    await editor().evaluate((element) => {
+      const data = new DataTransfer();
+      data.setData('text/plain', 'ب'.repeat(60_000));
+      element.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    });
+    await page.getByText(text.draftTooLong).waitFor();
+    const stored = await page.evaluate(() => Object.entries(localStorage).filter(([key]) => key.startsWith('qiro-desk.chat.composer-draft.')));
+    expect(stored).toHaveLength(1);
+    expect(stored[0]![1]).toContain('>پیش‌نویس ارسال‌نشده</p>');
+    expect(stored[0]![1].length).toBeLessThan(200);
   });
 
   test.each([

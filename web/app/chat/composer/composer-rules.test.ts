@@ -6,6 +6,7 @@ import { stashChatComposeAttachment, takeChatComposeAttachment, HANDOFF_TTL_MS }
 import { draftKey, MAX_DRAFT_CHARS, readDraft, removeDraft, writeDraft } from './drafts';
 import { EMOTICON_INPUT_RULE, EMOTICON_MAP } from './emoticons';
 import { plainTextToMessageHtml } from './message-html';
+import { isAnimatedGif } from './prepare';
 import { byteProgressLabel, phaseLabel } from './upload-phase';
 import { waveformBytes } from './waveform';
 
@@ -159,5 +160,16 @@ describe('compose hand-off', () => {
   it('refuses without a signed-in person', () => {
     localStorage.clear();
     expect(() => stashChatComposeAttachment(attachment, 'c1')).toThrow('نشست شما پایان یافته است');
+  });
+});
+
+describe('animated pictures', () => {
+  const frame = [0x21, 0xf9, 0x04, 0, 0, 0, 0, 0];
+  it.each([
+    ['one frame', [0x47, 0x49, 0x46, ...frame, 0x2c], false],
+    ['two frames', [0x47, 0x49, 0x46, ...frame, 0x2c, ...frame, 0x2c], true],
+    ['no frame block', [0x47, 0x49, 0x46, 0x2c], false],
+  ])('a GIF with %s is animated: %s', (_name, bytes, animated) => {
+    expect(isAnimatedGif(new Uint8Array(bytes))).toBe(animated);
   });
 });
