@@ -47,6 +47,7 @@ afterAll(async () => {
 const me = () => service.users[0]!;
 const newcomer = () => service.users[1]!;
 const editor = () => page.locator('[data-slot="composer-editor"]');
+const list = () => page.locator('[data-slot="conversation-list"]');
 const log = (conversationId: string) => service.chat.store.messageLog(conversationId);
 const pendingAttachment = (name: string) => page.locator('[data-slot="pane-attachment"]', { hasText: name });
 
@@ -238,6 +239,30 @@ describe('chat list and composer', () => {
     expect(await send.isDisabled()).toBe(true);
     await expect.poll(() => log(groupId).length, { timeout: 15_000 }).toBe(sentBefore + 1);
     await clearEditor();
+  });
+
+  test('Enter in a list adds an item, Shift+Enter breaks the line, and a switch within 400 ms keeps the draft', async () => {
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await clearEditor();
+    const sentBefore = log(groupId).length;
+    await page.keyboard.type('- یک');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('دو');
+    expect(await editor().locator('li').count()).toBe(2);
+    expect(log(groupId)).toHaveLength(sentBefore);
+    await clearEditor();
+    await page.keyboard.type('خط یک');
+    await page.keyboard.press('Shift+Enter');
+    await page.keyboard.type('خط دو');
+    await page.keyboard.press('Enter');
+    await expect.poll(() => log(groupId).length).toBe(sentBefore + 1);
+    expect(log(groupId).at(-1)!.content).toMatch(/خط یک<br>خط دو/);
+
+    await page.keyboard.type('نیمه');
+    await list().getByText(listText.savedMessages).click();
+    await expect.poll(() => page.url()).not.toContain(groupId);
+    await list().locator(`[data-conversation-id="${groupId}"]`).click();
+    await expect.poll(async () => (await editor().innerText()).trim()).toBe('نیمه');
   });
 
   test('no page error was thrown and nothing left the machine', () => {

@@ -3,7 +3,7 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useAtom } from 'jotai';
 import { ArchiveIcon, BookmarkIcon, HashIcon, InboxIcon, MegaphoneIcon, MessageSquareIcon, PlusIcon } from 'lucide-react';
-import { useMemo, useState } from 'react';
+import { lazy, Suspense, useMemo, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { useOpenConversationId } from './open-conversation';
 import { apiErrorMessage } from '../../api/api-errors';
@@ -24,9 +24,11 @@ import { useConversations } from '../queries';
 import { CONVERSATION_FOLDERS, filterConversations, filterStartPageConversations, searchPeople, type ConversationFolder, type FoundPerson } from './conversation-filter';
 import { displayName, SAVED_PLACEHOLDER_ID } from './conversation-rules';
 import { ConversationListItem } from './ConversationListItem';
-import { NewConversationDialog } from './NewConversationDialog';
 import { presentConversation, useConversationDirectory } from './use-presentation';
 import type { ChatConversation } from '../../contracts/chat';
+
+// The wizard and its cropper load when the button is first pressed.
+const NewConversationDialog = lazy(() => import('./NewConversationDialog').then((module) => ({ default: module.NewConversationDialog })));
 
 const FOLDER_ICONS = { all: InboxIcon, groups: HashIcon, direct: MessageSquareIcon, channels: MegaphoneIcon, archived: ArchiveIcon } as const;
 
@@ -73,7 +75,11 @@ function NewConversationButton({ systemRole, compact = false }: { systemRole: st
         <PlusIcon />
         {!compact && text.newConversation}
       </Button>
-      <NewConversationDialog open={open} onOpenChange={setOpen} systemRole={systemRole} />
+      {open && (
+        <Suspense>
+          <NewConversationDialog open={open} onOpenChange={setOpen} systemRole={systemRole} />
+        </Suspense>
+      )}
     </>
   );
 }
