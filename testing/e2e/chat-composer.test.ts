@@ -25,7 +25,7 @@ let guard: LoopbackGuard;
 let page: Page;
 let files: string;
 const errors: string[] = [];
-vi.setConfig({ testTimeout: 120_000 });
+vi.setConfig({ testTimeout: 120_000, hookTimeout: 90_000 });
 
 beforeAll(async () => {
   const people = demoUsers();

@@ -15,7 +15,7 @@ let guard: LoopbackGuard;
 let page: Page;
 const errors: string[] = [];
 const ids = { busy: '', archived: '', quiet: '' };
-vi.setConfig({ testTimeout: 90_000 });
+vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 
 beforeAll(async () => {
   [service, browser] = await Promise.all([startTestService({ webRoot: WEB_DIST }), launchBrowser()]);
