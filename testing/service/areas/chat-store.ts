@@ -303,6 +303,7 @@ export class ChatStore {
   }
 
   createGroup(creatorId: string, body: { type: 'group' | 'channel'; name: string; description?: string; memberIds: string[]; isOfficial?: boolean }): ChatConversation {
+    if (body.type === 'channel' && this.#sessions.user(creatorId)?.role !== 'admin') refuse('FORBIDDEN', 'only an administrator may open a channel');
     body.memberIds.forEach((id) => this.#knownPerson(id));
     const fields = { name: body.name, description: body.description ?? null, isOfficial: body.type === 'channel' && body.isOfficial === true };
     return this.conversationFor(this.#create(body.type, creatorId, fields, body.memberIds, 'member'), creatorId);
@@ -384,18 +385,31 @@ export class ChatStore {
     return this.#membership(member);
   }
 
-  send(conversationId: string, userId: string, body: { id?: string; content: string; replyToId?: string | null; attachmentIds?: string[] }): ChatMessage {
+  send(
+    conversationId: string,
+    userId: string,
+    body: { id?: string; content: string; replyToId?: string | null },
+    attachments: ChatMessage['attachments'] = [],
+  ): ChatMessage {
     const conversation = this.#conversation(conversationId, userId);
     if (conversation.type === 'channel') this.#requireAdmin(conversation, userId, 'write in a channel');
     if (body.id && this.#messageById(body.id)) refuse('CONFLICT', 'a message with this id exists', '/id');
     if (body.replyToId && !conversation.messages.some((message) => message.id === body.replyToId && !message.deletedAt)) {
       refuse('VALIDATION_FAILED', 'the message replied to is not in this conversation', '/replyToId');
     }
-    const message = this.#append(conversation, userId, body.content, body.id ?? randomUUID(), body.replyToId ?? null, null);
+    const message = this.#append(conversation, userId, body.content, body.id ?? randomUUID(), body.replyToId ?? null, null, attachments);
     return this.#message(message);
   }
 
-  #append(conversation: StoredConversation, userId: string, content: string, id: string, replyToId: string | null, forwardedFrom: Record<string, unknown> | null): StoredMessage {
+  #append(
+    conversation: StoredConversation,
+    userId: string,
+    content: string,
+    id: string,
+    replyToId: string | null,
+    forwardedFrom: Record<string, unknown> | null,
+    attachments: ChatMessage['attachments'] = [],
+  ): StoredMessage {
     const at = this.#now();
     const message: StoredMessage = {
       id,
@@ -407,7 +421,7 @@ export class ChatStore {
       content,
       kind: 'user',
       systemPayload: null,
-      attachments: [],
+      attachments,
       reactions: [],
       replyCount: 0,
       isPinned: false,

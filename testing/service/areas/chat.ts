@@ -22,12 +22,14 @@ import { json, noContent, problem, ProblemReply, type Reply } from '../replies.t
 import type { RouteContext, RouteHandler, ServiceArea } from '../routing.ts';
 import type { SessionBook } from '../sessions.ts';
 import { readBody } from './auth.ts';
+import { CHAT_ATTACHMENT_PREFIX, ChatAttachmentStore } from './chat-attachments.ts';
 import { ChatSocketHub } from './chat-socket.ts';
 import { ChatRefusal, ChatStore } from './chat-store.ts';
 
 export class ChatService {
   readonly store: ChatStore;
   readonly socket: ChatSocketHub;
+  readonly attachments = new ChatAttachmentStore();
 
   constructor(sessions: SessionBook) {
     this.store = new ChatStore(sessions);
@@ -39,11 +41,11 @@ const readQuery = <Schema extends z.ZodType>(schema: Schema, url: URL): z.output
   readBody(schema, Object.fromEntries(url.searchParams));
 
 // Every route runs as the bearer's person; a refusal of the store becomes its problem.
-function route(handle: (context: RouteContext, userId: string, chat: ChatService) => Reply): RouteHandler {
-  return (context) => {
+function route(handle: (context: RouteContext, userId: string, chat: ChatService) => Reply | Promise<Reply>): RouteHandler {
+  return async (context) => {
     const { userId } = context.state.sessions.authenticate(context.request.headers.authorization);
     try {
-      return handle(context, userId, context.state.chat);
+      return await handle(context, userId, context.state.chat);
     } catch (error) {
       if (!(error instanceof ChatRefusal)) throw error;
       const errors = error.pointer ? [{ pointer: error.pointer, detail: error.message }] : undefined;
@@ -108,9 +110,24 @@ export const chatArea: ServiceArea = {
       if (query.cursor && !query.direction) throw new ProblemReply('VALIDATION_FAILED', { errors: [{ pointer: '/direction', detail: 'a cursor needs a direction' }] });
       return json(chat.store.messages(id(context), userId, query));
     }),
-    'POST /v1/chat/conversations/{conversationId}/messages': route((context, userId, chat) =>
-      json(chat.store.send(id(context), userId, readBody(sendMessageBodySchema, context.body)), 201),
+    'POST /v1/chat/conversations/{conversationId}/messages': route((context, userId, chat) => {
+      const { attachmentIds = [], ...body } = readBody(sendMessageBodySchema, context.body);
+      const message = chat.store.send(id(context), userId, body, chat.attachments.claim(userId, attachmentIds));
+      chat.attachments.markClaimed(attachmentIds);
+      return json(message, 201);
+    }),
+    'POST /v1/chat/attachments': route(async (context, userId, chat) =>
+      json(await chat.attachments.upload(userId, context.request.headers['content-type'] ?? '', context.rawBody, context.origin), 201),
     ),
+    'DELETE /v1/chat/attachments/{attachmentId}': route((context, userId, chat) => {
+      chat.attachments.remove(userId, context.params.attachmentId ?? '');
+      return noContent;
+    }),
+    [`GET ${CHAT_ATTACHMENT_PREFIX}{attachmentId}`]: (context) => {
+      const file = context.state.chat.attachments.file(context.params.attachmentId ?? '');
+      if (!file) throw new ProblemReply('NOT_FOUND');
+      return { status: 200, body: file.bytes, contentType: file.type };
+    },
     'POST /v1/chat/conversations/{conversationId}/forwarded-messages': route((context, userId, chat) =>
       json({ items: chat.store.forward(id(context), userId, readBody(forwardMessagesBodySchema, context.body).sourceIds) }, 201),
     ),

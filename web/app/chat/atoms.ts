@@ -2,6 +2,7 @@
 import { atom } from 'jotai';
 import type { ChatMessage } from '../contracts/chat';
 import type { PresenceStatus } from '../contracts/chat-socket';
+import type { ConversationFolder } from './list/conversation-filter';
 
 export const selectedConversationIdAtom = atom<string | null>(null);
 export const replyToMessageAtom = atom<ChatMessage | null>(null);
@@ -12,3 +13,7 @@ export const pinsPanelOpenAtom = atom(false);
 export const infoPanelOpenAtom = atom(false);
 export const typingUsersAtom = atom<Record<string, string[]>>({});
 export const presenceByUserIdAtom = atom<Record<string, PresenceStatus>>({});
+
+// The conversation list's folder and search text, shared by the sidebar and the small-screen list.
+export const conversationFolderAtom = atom<ConversationFolder>('all');
+export const conversationQueryAtom = atom('');

@@ -24,6 +24,7 @@ import {
   sendMessageBodySchema,
   updateConversationBodySchema,
   chatMessageSchema,
+  chatAttachmentRecordSchema,
 } from '../contracts/chat';
 import { z } from 'zod';
 
@@ -202,4 +203,31 @@ export const searchChatMessages = defineEndpoint({
   path: '/v1/chat/search',
   query: searchQuerySchema,
   answer: messagePageSchema,
+});
+
+export const uploadChatAttachment = defineEndpoint({
+  operation: 'uploadChatAttachment',
+  method: 'POST',
+  path: '/v1/chat/attachments',
+  body: z.object({
+    file: z.instanceof(Blob),
+    category: z.string(),
+    width: z.string().optional(),
+    height: z.string().optional(),
+    durationMs: z.string().optional(),
+    waveform: z.string().optional(),
+    blurhash: z.string().optional(),
+    originalSizeBytes: z.string().optional(),
+    compressed: z.enum(['true', 'false']).optional(),
+    metadata: z.string().optional(),
+    thumbnail: z.instanceof(Blob).optional(),
+  }),
+  bodyEncoding: 'form',
+  answer: chatAttachmentRecordSchema,
+});
+
+export const deleteChatAttachment = defineEndpoint({
+  operation: 'deleteChatAttachment',
+  method: 'DELETE',
+  path: '/v1/chat/attachments/{attachmentId}',
 });

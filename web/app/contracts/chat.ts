@@ -17,6 +17,30 @@ export const chatAttachmentSchema = z.looseObject({
   fileName: z.string(),
 });
 
+export const ATTACHMENT_CATEGORIES = ['image', 'video', 'audio', 'voice', 'file'] as const;
+
+// The whole attachment record the upload answers and messages carry.
+export const chatAttachmentRecordSchema = z.object({
+  id: z.string(),
+  fileName: z.string(),
+  fileSize: z.number().int().nonnegative(),
+  mimeType: z.string(),
+  category: z.enum(ATTACHMENT_CATEGORIES),
+  width: z.number().nullable(),
+  height: z.number().nullable(),
+  durationMs: z.number().nullable(),
+  waveform: z.string().nullable(),
+  blurhash: z.string().nullable(),
+  url: z.string(),
+  thumbnailUrl: z.string().nullable(),
+  previewUrl: z.string().nullable(),
+  metadata: z
+    .object({ title: z.string().nullable(), artist: z.string().nullable(), album: z.string().nullable(), codec: z.string().nullable() })
+    .partial()
+    .nullable(),
+  compressed: z.boolean(),
+});
+
 export const chatAttachmentSummarySchema = z.object({
   id: z.string(),
   category: z.string(),
@@ -192,6 +216,7 @@ export type ChatMember = z.output<typeof chatMemberSchema>;
 export type ChatSettings = z.output<typeof chatSettingsSchema>;
 export type ChatReaction = z.output<typeof chatReactionSchema>;
 export type ChatAttachment = z.output<typeof chatAttachmentSchema>;
+export type ChatAttachmentRecord = z.output<typeof chatAttachmentRecordSchema>;
 export type MessageSummary = z.output<typeof messageSummarySchema>;
 export type ConversationMembership = z.output<typeof conversationMembershipSchema>;
 export type MessageStatus = z.output<typeof messageStatusSchema>;

@@ -29,8 +29,8 @@ export const groupMemberSchema = z.object({
   user: z.object({ id: uuidSchema, fullName: z.string().nullable(), avatarUrl: z.string().nullable() }),
 });
 
-// `search` is left out when empty.
-export const directoryQuerySchema = offsetQuerySchema.extend({ search: z.string().optional() });
+// `search` keeps the items whose name holds the text; left out when empty.
+export const directoryQuerySchema = offsetQuerySchema.extend({ search: z.string().max(200).optional() });
 
 const pageOf = <Item extends z.ZodType>(item: Item) => z.object({ items: z.array(item), pageInfo: offsetPageInfoSchema });
 

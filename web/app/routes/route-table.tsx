@@ -30,6 +30,7 @@ const WhiteboardListPage = lazy(() => import('../whiteboard/WhiteboardListPage')
 const WhiteboardEditorPage = lazy(() => import('../whiteboard/WhiteboardEditorPage'));
 const WhiteboardTestPage = lazy(() => import('../whiteboard/WhiteboardTestPage'));
 const StickyNoteBoardPage = lazy(() => import('../sticky-notes/StickyNoteBoardPage'));
+const ChatPage = lazy(() => import('../chat/page/ChatPage'));
 
 function loaded(Page: LazyExoticComponent<ComponentType>) {
   return (
@@ -65,7 +66,7 @@ const panelRoutes: RouteObject = {
     { path: 'assistant', element: area('assistant') },
     { path: 'assistant/:sessionId', element: area('assistant') },
     // The chat page reads the conversation from the address itself.
-    { path: 'chat', element: area('chat'), children: [{ index: true, element: null }, { path: ':conversationId', element: null }] },
+    { path: 'chat', element: loaded(ChatPage), children: [{ index: true, element: null }, { path: ':conversationId', element: null }] },
   ],
 };
 

@@ -14,6 +14,7 @@ const AREA_SIDE_PANELS: Partial<Record<RailItemKey, LazyExoticComponent<Componen
   whiteboard: lazy(() => import('../whiteboard/WhiteboardSidebar')),
   'sticky-note': lazy(() => import('../sticky-notes/StickyNoteSidebar')),
   files: lazy(() => import('../drive/DriveSidebar')),
+  chat: lazy(() => import('../chat/list/ChatSidebar')),
 };
 
 function SidePanelSkeleton() {

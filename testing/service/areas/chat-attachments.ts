@@ -1,0 +1,125 @@
+// The chat's attachment store: a multipart POST /v1/chat/attachments under the chat size rules,
+// its DELETE by the uploader, the stored bytes, and the claim a message makes on its uploads.
+import { randomUUID } from 'node:crypto';
+import { CHAT_ATTACHMENT_LIMITS, chatAttachmentClass } from '../../../web/app/contracts/attachments.ts';
+import { ATTACHMENT_CATEGORIES, type ChatAttachmentRecord } from '../../../web/app/contracts/chat.ts';
+import { ProblemReply } from '../replies.ts';
+import { ChatRefusal } from './chat-store.ts';
+
+export const CHAT_ATTACHMENT_PREFIX = '/storage/chat-attachments/';
+
+interface StoredUpload {
+  ownerId: string;
+  record: ChatAttachmentRecord;
+  bytes: Buffer;
+  claimed: boolean;
+}
+
+const text = (form: FormData, name: string): string | null => {
+  const value = form.get(name);
+  return typeof value === 'string' ? value : null;
+};
+
+const whole = (form: FormData, name: string): number | null => {
+  const value = text(form, name);
+  if (value === null) return null;
+  if (!/^\d+$/.test(value)) throw new ProblemReply('VALIDATION_FAILED', { errors: [{ pointer: `/${name}`, detail: 'a whole number is required' }] });
+  return Number(value);
+};
+
+// A category must fit the file it names: a picture is an image, a voice note is sound.
+function categoryFits(category: string, mediaType: string): boolean {
+  if (category === 'image' || category === 'video') return mediaType.startsWith(`${category}/`);
+  if (category === 'audio' || category === 'voice') return mediaType.startsWith('audio/') || mediaType.startsWith('video/webm');
+  return true;
+}
+
+function metadataOf(form: FormData): ChatAttachmentRecord['metadata'] {
+  const raw = text(form, 'metadata');
+  if (raw === null) return null;
+  try {
+    const value: unknown = JSON.parse(raw);
+    if (value && typeof value === 'object' && !Array.isArray(value)) {
+      const tags = value as Record<string, unknown>;
+      const pick = (key: string) => (typeof tags[key] === 'string' ? (tags[key] as string) : null);
+      return { title: pick('title'), artist: pick('artist'), album: pick('album'), codec: pick('codec') };
+    }
+  } catch {
+    // Answered below.
+  }
+  throw new ProblemReply('VALIDATION_FAILED', { errors: [{ pointer: '/metadata', detail: 'metadata must be a JSON object' }] });
+}
+
+export class ChatAttachmentStore {
+  readonly #uploads = new Map<string, StoredUpload>();
+
+  async upload(ownerId: string, contentType: string, body: Buffer, origin: string): Promise<ChatAttachmentRecord> {
+    if (!contentType.startsWith('multipart/form-data')) throw new ProblemReply('MALFORMED_REQUEST', { detail: 'Send the file as multipart form data.' });
+    const form = await new Response(new Uint8Array(body), { headers: { 'Content-Type': contentType } }).formData();
+    const file = form.get('file');
+    if (!(file instanceof Blob)) throw new ProblemReply('VALIDATION_FAILED', { errors: [{ pointer: '/file', detail: 'A file is required.' }] });
+    const category = (text(form, 'category') ?? 'file') as ChatAttachmentRecord['category'];
+    if (!ATTACHMENT_CATEGORIES.includes(category)) {
+      throw new ProblemReply('VALIDATION_FAILED', { errors: [{ pointer: '/category', detail: 'unknown category' }] });
+    }
+    const mediaType = file.type.toLowerCase();
+    if (!categoryFits(category, mediaType)) throw new ProblemReply('UNPROCESSABLE', { detail: 'The file does not match its category.' });
+    if (file.size > CHAT_ATTACHMENT_LIMITS[chatAttachmentClass(mediaType)]) throw new ProblemReply('PAYLOAD_TOO_LARGE');
+    const id = randomUUID();
+    const url = `${origin}${CHAT_ATTACHMENT_PREFIX}${id}`;
+    const isVisual = category === 'image' || category === 'video';
+    const record: ChatAttachmentRecord = {
+      id,
+      fileName: file instanceof File && file.name ? file.name : 'file',
+      fileSize: file.size,
+      mimeType: mediaType || 'application/octet-stream',
+      category,
+      width: whole(form, 'width'),
+      height: whole(form, 'height'),
+      durationMs: whole(form, 'durationMs'),
+      waveform: text(form, 'waveform'),
+      blurhash: text(form, 'blurhash'),
+      url,
+      thumbnailUrl: null,
+      previewUrl: isVisual ? url : null,
+      metadata: metadataOf(form),
+      compressed: text(form, 'compressed') === 'true',
+    };
+    this.#uploads.set(id, { ownerId, record, bytes: Buffer.from(await file.arrayBuffer()), claimed: false });
+    return record;
+  }
+
+  remove(ownerId: string, id: string): void {
+    const upload = this.#uploads.get(id);
+    if (!upload) throw new ProblemReply('NOT_FOUND');
+    if (upload.ownerId !== ownerId) throw new ProblemReply('FORBIDDEN', { detail: 'only the uploader may remove an attachment' });
+    if (upload.claimed) throw new ProblemReply('CONFLICT', { detail: 'the attachment belongs to a message' });
+    this.#uploads.delete(id);
+  }
+
+  // Every id must be the sender's own, not yet sent, and named once.
+  claim(ownerId: string, ids: readonly string[]): ChatAttachmentRecord[] {
+    if (new Set(ids).size !== ids.length) throw new ChatRefusal('VALIDATION_FAILED', 'an attachment is named twice', '/attachmentIds');
+    const uploads = ids.map((id) => this.#uploads.get(id));
+    if (uploads.some((upload) => !upload || upload.ownerId !== ownerId || upload.claimed)) {
+      throw new ChatRefusal('VALIDATION_FAILED', 'no such attachment', '/attachmentIds');
+    }
+    return uploads.map((upload) => upload!.record);
+  }
+
+  markClaimed(ids: readonly string[]): void {
+    for (const id of ids) {
+      const upload = this.#uploads.get(id);
+      if (upload) upload.claimed = true;
+    }
+  }
+
+  file(id: string): { bytes: Buffer; type: string } | null {
+    const upload = this.#uploads.get(id);
+    return upload ? { bytes: upload.bytes, type: upload.record.mimeType } : null;
+  }
+
+  get count(): number {
+    return this.#uploads.size;
+  }
+}

@@ -1,0 +1,94 @@
+// The chat attachment store of the test service: the multipart upload under the size and type
+// rules, who may remove an upload or send it, and the refusals the chat screens must handle.
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { chatAttachmentRecordSchema, chatConversationSchema, chatMessageSchema } from '../../web/app/contracts/chat.ts';
+import { directoryUserPageSchema } from '../../web/app/contracts/people.ts';
+import { problemDetailsSchema } from '../../web/app/contracts/problem-details.ts';
+import { startTestService, type TestService } from './server.ts';
+
+let service: TestService;
+let admin: { id: string; token: string };
+let member: { id: string; token: string };
+
+beforeAll(async () => {
+  service = await startTestService();
+  const [first, second] = service.users;
+  admin = { id: first!.id, token: service.sessions.open(first!.id).accessToken };
+  member = { id: second!.id, token: service.sessions.open(second!.id).accessToken };
+});
+afterAll(async () => {
+  await service?.close();
+});
+
+async function call(method: string, path: string, token: string, body?: unknown) {
+  const isForm = body instanceof FormData;
+  const response = await fetch(`${service.origin}${path}`, {
+    method,
+    headers: { Authorization: `Bearer ${token}`, ...(body === undefined || isForm ? {} : { 'Content-Type': 'application/json' }) },
+    body: body === undefined ? undefined : isForm ? body : JSON.stringify(body),
+  });
+  const text = await response.text();
+  return { status: response.status, body: text ? (JSON.parse(text) as unknown) : undefined };
+}
+
+function form(fields: Record<string, string>, file: Blob, name = 'a.webp'): FormData {
+  const data = new FormData();
+  data.append('file', file, name);
+  for (const [key, value] of Object.entries(fields)) data.append(key, value);
+  return data;
+}
+
+const upload = (token: string, fields: Record<string, string>, file: Blob, name?: string) => call('POST', '/v1/chat/attachments', token, form(fields, file, name));
+const picture = () => new Blob([new Uint8Array(64)], { type: 'image/webp' });
+const code = (reply: { body: unknown }) => problemDetailsSchema.parse(reply.body).code;
+
+describe('chat attachments', () => {
+  test('an upload keeps its metadata, is served, and goes with the message that names it, once', async () => {
+    const reply = await upload(admin.token, { category: 'image', width: '640', height: '480', blurhash: 'LKO2', compressed: 'true', originalSizeBytes: '900' }, picture());
+    expect(reply.status).toBe(201);
+    const record = chatAttachmentRecordSchema.parse(reply.body);
+    expect([record.fileName, record.category, record.width, record.height, record.blurhash, record.compressed, record.fileSize]).toEqual(['a.webp', 'image', 640, 480, 'LKO2', true, 64]);
+    expect((await fetch(record.url)).status).toBe(200);
+
+    const group = chatConversationSchema.parse((await call('POST', '/v1/chat/conversations', admin.token, { type: 'group', name: 'پیوست', memberIds: [member.id] })).body);
+    const path = `/v1/chat/conversations/${group.id}/messages`;
+    const sent = chatMessageSchema.parse((await call('POST', path, admin.token, { content: '<p></p>', attachmentIds: [record.id] })).body);
+    expect(sent.attachments.map((attachment) => attachment.id)).toEqual([record.id]);
+    expect(code(await call('POST', path, admin.token, { content: '<p></p>', attachmentIds: [record.id] }))).toBe('VALIDATION_FAILED');
+    expect(code(await call('DELETE', `/v1/chat/attachments/${record.id}`, admin.token))).toBe('CONFLICT');
+  });
+
+  test.each([
+    ['a picture over ten megabytes', { category: 'image' }, new Blob([new Uint8Array(10_000_001)], { type: 'image/png' }), 413, 'PAYLOAD_TOO_LARGE'],
+    ['a document named an image', { category: 'image' }, new Blob(['x'], { type: 'application/zip' }), 422, 'UNPROCESSABLE'],
+    ['an unknown category', { category: 'sticker' }, picture(), 400, 'VALIDATION_FAILED'],
+    ['a width that is not a number', { category: 'image', width: 'wide' }, picture(), 400, 'VALIDATION_FAILED'],
+    ['tags that are not an object', { category: 'audio', metadata: '[1]' }, new Blob(['x'], { type: 'audio/mpeg' }), 400, 'VALIDATION_FAILED'],
+  ])('refuses %s', async (_name, fields, file, status, problem) => {
+    const before = service.chat.attachments.count;
+    const reply = await upload(admin.token, fields, file);
+    expect([reply.status, code(reply)]).toEqual([status, problem]);
+    expect(service.chat.attachments.count).toBe(before);
+  });
+
+  test("another person's upload can be neither removed nor sent", async () => {
+    const record = chatAttachmentRecordSchema.parse((await upload(admin.token, { category: 'file' }, new Blob(['x'], { type: 'text/plain' }), 'a.txt')).body);
+    expect(code(await call('DELETE', `/v1/chat/attachments/${record.id}`, member.token))).toBe('FORBIDDEN');
+    const direct = chatConversationSchema.parse((await call('POST', '/v1/chat/conversations', member.token, { type: 'direct', userId: admin.id })).body);
+    expect(code(await call('POST', `/v1/chat/conversations/${direct.id}/messages`, member.token, { content: '<p>x</p>', attachmentIds: [record.id] }))).toBe('VALIDATION_FAILED');
+    expect((await call('DELETE', `/v1/chat/attachments/${record.id}`, admin.token)).status).toBe(204);
+  });
+
+  test('only a system administrator opens a channel; only its administrators write in it', async () => {
+    expect(code(await call('POST', '/v1/chat/conversations', member.token, { type: 'channel', name: 'اخبار', memberIds: [] }))).toBe('FORBIDDEN');
+    const channel = chatConversationSchema.parse((await call('POST', '/v1/chat/conversations', admin.token, { type: 'channel', name: 'اخبار', memberIds: [member.id] })).body);
+    expect(code(await call('POST', `/v1/chat/conversations/${channel.id}/messages`, member.token, { content: '<p>x</p>' }))).toBe('FORBIDDEN');
+  });
+
+  test('the directory search keeps the people whose name holds the text', async () => {
+    const reply = await call('GET', '/v1/users?page=1&limit=20&search=%D9%87%D9%85%DA%A9%D8%A7%D8%B1%20%DB%B1%DB%B2', admin.token);
+    const names = directoryUserPageSchema.parse(reply.body).items.map((user) => user.fullName);
+    expect(names.length).toBeGreaterThan(0);
+    expect(names.every((name) => name?.includes('همکار ۱۲'))).toBe(true);
+  });
+});
