@@ -34,7 +34,7 @@ describe('at most three ordinary toasts at once', () => {
       a.present(organizationModel('a.example', 3)),
       b.present(organizationModel('b.example', 4)),
       a.present(organizationModel('a.example', 5)),
-    ].map((promise, index) => promise.then((handle) => (handles[index] = handle)));
+    ].map((promise, index) => Promise.resolve(promise).then((handle) => (handles[index] = handle)));
     await settle();
     expect(presentedIds(world)).toEqual(['a.example:1', 'b.example:2', 'a.example:3']);
 
