@@ -16,7 +16,7 @@ describe('toast window renderer', () => {
   it('closes a toast window left over, then asks for a hidden, borderless, unfocused one at the corner and theme', async () => {
     const { host, renderer } = hostWithWindows(['main', 'notification-service', 'qiro-toast']);
     await renderer.create('top-right');
-    const [, destroy, , create] = host.calls;
+    const [, destroy, create] = host.calls;
     expect(destroy).toEqual({ command: 'plugin:window|destroy', args: { label: 'qiro-toast' } });
     expect(create?.args).toMatchObject({
       label: 'qiro-toast',
