@@ -105,8 +105,8 @@ export function ToastApp({ channel, fitter }: ToastAppProps) {
         layout={!reducedMotion}
         initial={reducedMotion ? false : { x: 48, opacity: opaqueFromStart ? 1 : 0 }}
         animate={{ x: 0, opacity: 1 }}
-        exit={reducedMotion || instant.has(id) ? GONE : EXIT}
-        onAnimationComplete={(definition) => definition === 'exit' && instant.delete(id)}
+        variants={{ leave: (gone: Set<string>) => (reducedMotion || gone.has(id) ? GONE : EXIT) }}
+        exit="leave"
       >
         {card}
       </motion.div>
@@ -115,7 +115,7 @@ export function ToastApp({ channel, fitter }: ToastAppProps) {
 
   return (
     <div ref={stack} className="toast-stack flex flex-col gap-2">
-      <AnimatePresence initial={false} onExitComplete={() => instant.clear()}>
+      <AnimatePresence initial={false} custom={instant} onExitComplete={() => instant.clear()}>
         {cards.ordinary.length >= 2 && (
           <motion.div key="dismiss-all" className="flex justify-center" exit={GONE}>
             <DismissAllButton label={messages.dismissAll} onDismissAll={dismissAll} />
