@@ -24,6 +24,7 @@
 #include "host_running_app.h"
 #include "host_page_server.h"
 #include "platform_autostart.h"
+#include "platform_desktop_notifier.h"
 #include "platform_launcher_badge.h"
 #include "platform_opener.h"
 #include "platform_window_system.h"
@@ -43,6 +44,7 @@ struct HostFacilities {
   platform::UrlOpener& opener;
   platform::LaunchAtLogin& launch_at_login;
   platform::LauncherBadge& badge;
+  platform::DesktopNotifier& notifier;
 };
 
 class Host final : public HostApp, public platform::WindowSystemDelegate {
