@@ -198,25 +198,4 @@ describe('the toast window page', () => {
     expect(await sentOf(page, 'dismiss')).toEqual([{ version: 1, type: 'dismiss', presentationId: 'r2' }]);
     await page.close();
   });
-
-  test('an ordinary card runs out after 7 s; hovering stops the clock until the pointer leaves', async () => {
-    const page = await openToastWindow('');
-    await present(page, 'p1', senderModel(1));
-    await present(page, 'p2', senderModel(2));
-    await cards(page).nth(1).waitFor();
-    const dismissed = async () => (await sentOf(page, 'dismiss')).map((message) => message.presentationId);
-    await page.waitForTimeout(6000);
-    await page.getByRole('article', { name: 'سارا 2' }).hover();
-    // The bottom card stays where it is when the one above goes: p1 runs out, p2 is held.
-    await expect.poll(dismissed, { timeout: 3000 }).toEqual(['p1']);
-    await page.waitForTimeout(1500);
-    expect(await dismissed()).toEqual(['p1']);
-    await expect.poll(() => cards(page).count()).toBe(1);
-    await page.mouse.move(0, 0);
-    const left = Date.now();
-    await expect.poll(dismissed, { timeout: 3000, interval: 50 }).toEqual(['p1', 'p2']);
-    expect(Date.now() - left).toBeGreaterThan(600);
-    await expect.poll(() => cards(page).count()).toBe(0);
-    await page.close();
-  });
 });

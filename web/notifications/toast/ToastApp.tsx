@@ -25,10 +25,17 @@ interface ToastAppProps {
 
 export function ToastApp({ channel, fitter }: ToastAppProps) {
   const [cards, setCards] = useState<ToastCards>(NO_CARDS);
+  // What is on screen as of the last message, so each message builds on the one before.
+  const shown = useRef<ToastCards>(NO_CARDS);
   const reducedMotion = useReducedMotion() ?? false;
   // Cards that leave without the exit animation, by presentation id.
   const [instant] = useState(() => new Set<string>());
   const stack = useRef<HTMLDivElement>(null);
+
+  const show = useCallback((next: ToastCards) => {
+    shown.current = next;
+    setCards(next);
+  }, []);
 
   useEffect(() => {
     let mounted = true;
@@ -38,22 +45,21 @@ export function ToastApp({ channel, fitter }: ToastAppProps) {
         if (!mounted) return;
         switch (message.type) {
           case 'present':
-          case 'update':
-            setCards((current) => {
-              const { cards: next, pushedOut } = putOnScreen(current, { presentationId: message.presentationId, model: message.model });
-              for (const id of pushedOut) {
-                instant.add(id);
-                // The service would otherwise keep a card pending that nobody can see.
-                queueMicrotask(() => channel.send({ version: 1, type: 'dismiss', presentationId: id }));
-              }
-              return next;
-            });
+          case 'update': {
+            const { cards: next, pushedOut } = putOnScreen(shown.current, { presentationId: message.presentationId, model: message.model });
+            show(next);
+            for (const id of pushedOut) {
+              instant.add(id);
+              // The service would otherwise keep a card pending that nobody can see.
+              channel.send({ version: 1, type: 'dismiss', presentationId: id });
+            }
             return;
+          }
           case 'dismiss':
-            setCards((current) => takeOff(current, message.presentationId));
+            show(takeOff(shown.current, message.presentationId));
             return;
           case 'clear':
-            setCards(NO_CARDS);
+            show(NO_CARDS);
             return;
           case 'theme':
             applyTheme(message.theme);
@@ -72,7 +78,7 @@ export function ToastApp({ channel, fitter }: ToastAppProps) {
       mounted = false;
       stop?.();
     };
-  }, [channel, instant]);
+  }, [channel, instant, show]);
 
   useLayoutEffect(() => {
     const element = stack.current;
@@ -86,15 +92,18 @@ export function ToastApp({ channel, fitter }: ToastAppProps) {
 
   const remove = useCallback(
     (presentationId: string, animated: boolean) => {
+      const next = takeOff(shown.current, presentationId);
+      // A card on its way out may still run out or be clicked: it was already reported.
+      if (next === shown.current || (next.ring === shown.current.ring && next.ordinary.length === shown.current.ordinary.length)) return;
       if (!animated) instant.add(presentationId);
-      setCards((current) => takeOff(current, presentationId));
+      show(next);
       channel.send({ version: 1, type: 'dismiss', presentationId });
     },
-    [channel, instant],
+    [channel, instant, show],
   );
   const act = (presentationId: string, action: NotificationActionType) => channel.send({ version: 1, type: 'action', presentationId, action });
   const dismissAll = () => {
-    for (const card of cards.ordinary) remove(card.presentationId, false);
+    for (const card of shown.current.ordinary) remove(card.presentationId, false);
   };
 
   const placed = (presentation: Presentation, card: React.ReactNode, opaqueFromStart: boolean) => {
