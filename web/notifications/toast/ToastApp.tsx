@@ -8,7 +8,7 @@ import { notificationCardMessages as messages } from '../cards/messages';
 import { NotificationToastCard } from './NotificationToastCard';
 import { RingToastCard } from './RingToastCard';
 import type { ToastChannel } from './toast-channel';
-import { NO_CARDS, putOnScreen, takeOff, type Presentation, type ToastCards } from './toast-cards';
+import { isOnScreen, NO_CARDS, putOnScreen, takeOff, type Presentation, type ToastCards } from './toast-cards';
 import type { ToastWindowFitter } from './toast-window-fitter';
 
 const EXIT = { opacity: 0, transition: { duration: 0.18, ease: 'easeOut' } } as const;
@@ -92,11 +92,10 @@ export function ToastApp({ channel, fitter }: ToastAppProps) {
 
   const remove = useCallback(
     (presentationId: string, animated: boolean) => {
-      const next = takeOff(shown.current, presentationId);
       // A card on its way out may still run out or be clicked: it was already reported.
-      if (next === shown.current || (next.ring === shown.current.ring && next.ordinary.length === shown.current.ordinary.length)) return;
+      if (!isOnScreen(shown.current, presentationId)) return;
       if (!animated) instant.add(presentationId);
-      show(next);
+      show(takeOff(shown.current, presentationId));
       channel.send({ version: 1, type: 'dismiss', presentationId });
     },
     [channel, instant, show],

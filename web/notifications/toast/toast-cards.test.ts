@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { testDisplayModel } from '../../app/contracts/notifications/notification-fixtures';
-import { NO_CARDS, putOnScreen, takeOff, type Presentation, type ToastCards } from './toast-cards';
+import { isOnScreen, NO_CARDS, putOnScreen, takeOff, type Presentation, type ToastCards } from './toast-cards';
 
 const card = (id: string, kind: 'notification' | 'overflow' | 'ring' = 'notification', count = 1): Presentation => ({
   presentationId: id,
@@ -41,5 +41,7 @@ describe('cards on screen', () => {
     expect(ids(takeOff(cards, 'r'))).toEqual([null, ['a', 'b']]);
     expect(ids(takeOff(cards, 'a'))).toEqual(['r', ['b']]);
     expect(takeOff(cards, 'unknown')).toEqual(cards);
+    expect(['r', 'a', 'gone'].map((id) => isOnScreen(takeOff(cards, 'b'), id))).toEqual([true, true, false]);
+    expect(isOnScreen(takeOff(cards, 'r'), 'r')).toBe(false);
   });
 });

@@ -37,3 +37,7 @@ export function takeOff(cards: ToastCards, presentationId: string): ToastCards {
     ordinary: cards.ordinary.filter((card) => card.presentationId !== presentationId),
   };
 }
+
+export function isOnScreen(cards: ToastCards, presentationId: string): boolean {
+  return cards.ring?.presentationId === presentationId || cards.ordinary.some((card) => card.presentationId === presentationId);
+}
