@@ -103,6 +103,52 @@ constexpr std::string_view kOpenerSource = R"JS((() => {
 })();
 )JS";
 
+// The page's Notification object, shown through the host's system notifications. A window the
+// grant table keeps from them reads "denied".
+constexpr std::string_view kNotificationSource = R"JS(
+(() => {
+  const host = window.__QIRO_HOST__;
+  if (!host) return;
+  let permission = 'default';
+  const settle = (answer) =>
+    answer.then(
+      (state) => (permission = state === 'granted' ? 'granted' : 'denied'),
+      () => (permission = 'denied'),
+    );
+  settle(host.invoke('plugin:notification|permission_state'));
+  class HostNotification extends EventTarget {
+    #fire(type) {
+      const event = new Event(type);
+      this.dispatchEvent(event);
+      const handler = this['on' + type];
+      if (typeof handler === 'function') handler.call(this, event);
+    }
+    constructor(title, options = {}) {
+      super();
+      this.title = String(title);
+      this.body = options.body === undefined ? '' : String(options.body);
+      this.tag = options.tag === undefined ? '' : String(options.tag);
+      this.data = options.data ?? null;
+      this.onclick = this.onshow = this.onerror = this.onclose = null;
+      host.invoke('plugin:notification|notify', { title: this.title, body: this.body }).then(
+        () => this.#fire('show'),
+        () => this.#fire('error'),
+      );
+    }
+    close() {}
+    static get permission() {
+      return permission;
+    }
+    static requestPermission(callback) {
+      const answered = settle(host.invoke('plugin:notification|request_permission'));
+      if (typeof callback === 'function') answered.then(callback);
+      return answered;
+    }
+  }
+  Object.defineProperty(window, 'Notification', { value: HostNotification, configurable: true, writable: true });
+})();
+)JS";
+
 std::string json_text(std::string_view text) {
   return nlohmann::json(std::string(text)).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
@@ -133,6 +179,8 @@ std::string bridge_script(std::string_view window_key) {
 }
 
 std::string opener_link_script() { return std::string(kOpenerSource); }
+
+std::string notification_page_script() { return std::string(kNotificationSource); }
 
 std::string event_delivery_script(std::string_view window_key, std::string_view event,
                                   const nlohmann::ordered_json& payload, const std::optional<std::string>& source) {

@@ -30,6 +30,9 @@ inline constexpr std::string_view kMessageHandlerName = "qiroHost";
 // http, https, mailto or tel address through the opener instead of navigating.
 [[nodiscard]] std::string opener_link_script();
 
+// The page's Notification object in host pages, shown through the host's system notifications.
+[[nodiscard]] std::string notification_page_script();
+
 // The script that hands one event to the page's listeners. The JSON library writes the
 // message (ASCII only), so nothing the page or a peer sent can become code.
 [[nodiscard]] std::string event_delivery_script(std::string_view window_key, std::string_view event,

@@ -1,5 +1,6 @@
 #include "host_framework_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -370,6 +371,36 @@ CommandOutcome autostart_is_enabled(const Call& call) {
   return CommandOutcome(Json(enabled.value()));
 }
 
+// Linux asks the user nothing: notifications are allowed whenever a notification service answers.
+CommandOutcome notification_permission(const Call& call, bool as_state) {
+  auto granted = call.context.notifier.permission_granted();
+  if (!granted) return failed(granted.error());
+  if (!as_state) return CommandOutcome(Json(granted.value()));
+  return CommandOutcome(Json(granted.value() ? "granted" : "denied"));
+}
+
+CommandOutcome notification_is_permission_granted(const Call& call) { return notification_permission(call, false); }
+CommandOutcome notification_permission_state(const Call& call) { return notification_permission(call, true); }
+
+// A theme icon's name, never a path or address for the notification service to open.
+bool is_icon_name(std::string_view icon) {
+  return !icon.empty() && icon.size() <= 128 && icon.front() != '.' &&
+         std::all_of(icon.begin(), icon.end(), [](char c) {
+           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+         });
+}
+
+CommandOutcome notification_notify(const Call& call) {
+  auto title = call.arguments.string("title");
+  if (!title) return title.error();
+  auto body = call.arguments.optional_string("body");
+  if (!body) return body.error();
+  auto icon = call.arguments.optional_string("icon");
+  if (!icon) return icon.error();
+  if (icon.value() && !is_icon_name(*icon.value())) return call.arguments.refuse("icon", "expected the name of a theme icon");
+  return done_or_failed(call.context.notifier.notify({title.value(), body.value().value_or(""), icon.value().value_or("")}));
+}
+
 using platform::WindowSystem;
 
 const std::map<std::string_view, Handler>& implemented() {
@@ -401,6 +432,10 @@ const std::map<std::string_view, Handler>& implemented() {
       {"plugin:autostart|enable", &autostart_enable},
       {"plugin:autostart|disable", &autostart_disable},
       {"plugin:autostart|is_enabled", &autostart_is_enabled},
+      {"plugin:notification|is_permission_granted", &notification_is_permission_granted},
+      {"plugin:notification|request_permission", &notification_permission_state},
+      {"plugin:notification|permission_state", &notification_permission_state},
+      {"plugin:notification|notify", &notification_notify},
   };
   return table;
 }

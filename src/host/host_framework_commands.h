@@ -1,6 +1,6 @@
 #pragma once
 // The framework commands pages call by wire name ("plugin:<module>|<command>"): windows,
-// web-view windows, events, the opener and launch at login. Every call is decided by the
+// web-view windows, events, the opener, launch at login and system notifications. Every call is decided by the
 // configuration's grant table for the calling window first; a granted command the host does
 // not implement answers an error; then the arguments are decoded, then the command runs.
 //
@@ -30,6 +30,10 @@
 //   plugin:opener|open_url                   {url}                   → null
 //   plugin:autostart|enable, disable         {}                      → null
 //   plugin:autostart|is_enabled              {}                      → boolean
+//   plugin:notification|is_permission_granted {}                     → boolean
+//   plugin:notification|request_permission, permission_state
+//                                            {}                      → "granted" or "denied"
+//   plugin:notification|notify               {title, body?, icon?}   → null (icon: a theme icon name)
 //
 // Monitor: {"name", "position": {"x", "y"}, "size": {"width", "height"},
 //           "workArea": {"position": {"x", "y"}, "size": {"width", "height"}}, "scaleFactor"},
@@ -44,6 +48,7 @@
 #include "host_command_outcome.h"
 #include "host_event_bus.h"
 #include "platform_autostart.h"
+#include "platform_desktop_notifier.h"
 #include "platform_launcher_badge.h"
 #include "platform_opener.h"
 #include "platform_window_system.h"
@@ -59,6 +64,7 @@ struct FrameworkContext {
   platform::UrlOpener& opener;
   platform::LaunchAtLogin& launch_at_login;
   platform::LauncherBadge& badge;
+  platform::DesktopNotifier& notifier;
   // Makes a window showing a host page with the bridge; refuses a label in use.
   std::function<platform::PlatformResult<platform::Done>(platform::WindowSpec)> create_page_window;
 };

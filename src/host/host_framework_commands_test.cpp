@@ -32,6 +32,7 @@ class FrameworkCommandsTest : public ::testing::Test {
                             fakes_.opener,
                             fakes_.launch_at_login,
                             fakes_.badge,
+                            fakes_.notifier,
                             [this](platform::WindowSpec spec) {
                               created_.push_back(spec);
                               return fakes_.windows.create_window(spec);
@@ -90,8 +91,8 @@ TEST_F(FrameworkCommandsTest, TheServiceWindowMayCloseAndDestroyTheToastWindowOn
 
 TEST_F(FrameworkCommandsTest, AGrantedCommandWithoutImplementationAnswersAnError) {
   EXPECT_EQ(error_of(call("plugin:app|version", "main")), "command plugin:app|version is not available in this host");
-  EXPECT_EQ(error_of(call("plugin:notification|notify", "notification-service")),
-            "command plugin:notification|notify is not available in this host");
+  EXPECT_EQ(error_of(call("plugin:notification|cancel", "notification-service")),
+            "command plugin:notification|cancel is not available in this host");
   // Not granted comes first.
   EXPECT_EQ(error_of(call("plugin:app|version", "qiro-toast")),
             "command plugin:app|version is not allowed for the window qiro-toast");
@@ -243,6 +244,43 @@ TEST_F(FrameworkCommandsTest, LaunchAtLoginTogglesAndReportsFailures) {
   EXPECT_TRUE(fakes_.launch_at_login.enabled());
   ASSERT_TRUE(call("plugin:autostart|disable", "main").ok());
   EXPECT_FALSE(fakes_.launch_at_login.enabled());
+}
+
+TEST_F(FrameworkCommandsTest, SystemNotificationsGoToTheNotifierWithTheirTitleBodyAndIconName) {
+  ASSERT_TRUE(call("plugin:notification|notify", "notification-service", Json{{"title", "Acme"}, {"body", "Sara: hi"}}).ok());
+  ASSERT_TRUE(call("plugin:notification|notify", "main", Json{{"title", "Acme"}, {"icon", "mail-unread"}}).ok());
+  ASSERT_EQ(fakes_.notifier.shown().size(), 2u);
+  EXPECT_EQ(fakes_.notifier.shown()[0].body, "Sara: hi");
+  EXPECT_EQ(fakes_.notifier.shown()[1].icon, "mail-unread");
+
+  const struct {
+    Json arguments;
+    const char* error;
+  } refused[] = {
+      {Json{{"body", "no title"}}, "invalid argument `title` of command `plugin:notification|notify`: missing required key"},
+      {Json{{"title", "Acme"}, {"icon", "/etc/passwd"}},
+       "invalid argument `icon` of command `plugin:notification|notify`: expected the name of a theme icon"},
+      {Json{{"title", "Acme"}, {"icon", "https://example.com/x.png"}},
+       "invalid argument `icon` of command `plugin:notification|notify`: expected the name of a theme icon"},
+      {Json{{"title", "Acme"}, {"icon", ".."}},
+       "invalid argument `icon` of command `plugin:notification|notify`: expected the name of a theme icon"},
+  };
+  for (const auto& c : refused) EXPECT_EQ(error_of(call("plugin:notification|notify", "main", c.arguments)), c.error) << c.arguments;
+  EXPECT_EQ(error_of(call("plugin:notification|notify", "qiro-toast", Json{{"title", "Acme"}})),
+            "command plugin:notification|notify is not allowed for the window qiro-toast");
+  EXPECT_EQ(fakes_.notifier.shown().size(), 2u);
+
+  fakes_.notifier.fail_next_call();
+  EXPECT_EQ(error_of(call("plugin:notification|notify", "main", Json{{"title", "Acme"}})),
+            "cannot show the notification: fake failure");
+}
+
+TEST_F(FrameworkCommandsTest, NotificationPermissionIsWhetherANotificationServiceAnswers) {
+  EXPECT_EQ(call("plugin:notification|is_permission_granted", "main").value(), Json(true));
+  EXPECT_EQ(call("plugin:notification|request_permission", "main").value(), Json("granted"));
+  fakes_.notifier.granted = false;
+  EXPECT_EQ(call("plugin:notification|permission_state", "notification-service").value(), Json("denied"));
+  EXPECT_EQ(call("plugin:notification|is_permission_granted", "main").value(), Json(false));
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ void Host::on_page_message(std::string_view label, platform::PageMessage message
 
   if (is_framework_command(command)) {
     FrameworkContext framework{context_.permissions, *windows_,  *events_, facilities_.opener,
-                               facilities_.launch_at_login, facilities_.badge,
+                               facilities_.launch_at_login, facilities_.badge, facilities_.notifier,
                                [this](platform::WindowSpec spec) { return create_page_window(std::move(spec)); }};
     return reply(reply_envelope(run_framework_command(framework, command, label, has_object ? &*args : nullptr)));
   }

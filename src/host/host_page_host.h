@@ -25,6 +25,7 @@
 #include "config_window_labels.h"
 #include "host_page_server.h"
 #include "platform_autostart.h"
+#include "platform_desktop_notifier.h"
 #include "platform_launcher_badge.h"
 #include "platform_opener.h"
 #include "platform_window_system.h"
@@ -44,6 +45,7 @@ struct HostFacilities {
   platform::UrlOpener& opener;
   platform::LaunchAtLogin& launch_at_login;
   platform::LauncherBadge& badge;
+  platform::DesktopNotifier& notifier;
 };
 
 class Host final : public HostApp, public platform::WindowSystemDelegate {

@@ -9,6 +9,7 @@
 
 #include "config_context.h"
 #include "platform_autostart_fake.h"
+#include "platform_desktop_notifier_fake.h"
 #include "platform_launcher_badge_fake.h"
 #include "platform_opener_fake.h"
 #include "platform_window_system_fake.h"
@@ -25,6 +26,7 @@ struct Fakes {
   platform::FakeUrlOpener opener;
   platform::FakeLaunchAtLogin launch_at_login;
   platform::FakeLauncherBadge badge;
+  platform::FakeDesktopNotifier notifier;
 };
 
 inline platform::WindowSpec page_spec(std::string label, std::string url = "qiro://localhost/index.html") {

@@ -15,6 +15,7 @@
 #include "host_bridge_script.h"
 #include "shell_main_window.h"
 #include "platform_autostart_linux.h"
+#include "platform_desktop_notifier_linux.h"
 #include "platform_launcher_badge_linux.h"
 #include "platform_opener_linux.h"
 #include "platform_single_instance_linux.h"
@@ -59,6 +60,7 @@ class Application::Private {
   platform::LinuxUrlOpener opener;
   std::unique_ptr<platform::LinuxLaunchAtLogin> launch_at_login;
   std::unique_ptr<platform::LinuxLauncherBadge> badge;
+  std::unique_ptr<platform::LibnotifyDesktopNotifier> notifier;
   std::unique_ptr<Host> host;
   std::unique_ptr<platform::GtkWindowSystem> windows;
   std::unique_ptr<TaskRuntime> runtime;
@@ -114,7 +116,8 @@ std::unique_ptr<Application> ApplicationBuilder::build(config::GeneratedContext 
       platform::default_autostart_folder().value_or(fs::path()), identifier, p->context.identity.product_name,
       executable);
   p->badge = std::make_unique<platform::LinuxLauncherBadge>(identifier + ".desktop");
-  p->host = std::make_unique<Host>(p->context, HostFacilities{p->opener, *p->launch_at_login, *p->badge});
+  p->notifier = std::make_unique<platform::LibnotifyDesktopNotifier>(p->context.identity.product_name);
+  p->host = std::make_unique<Host>(p->context, HostFacilities{p->opener, *p->launch_at_login, *p->badge, *p->notifier});
   platform::WebContextOptions web{std::string(kHostScheme), *data_folder / "webview", std::string(kMessageHandlerName)};
 #if QIRO_DEVELOPMENT_BUILD
   const auto arguments = process_command_line();

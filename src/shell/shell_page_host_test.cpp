@@ -49,7 +49,7 @@ class HostTest : public ::testing::Test {
   }
 
   testing::Fakes fakes_;
-  Host host_{testing::real_context(), {fakes_.opener, fakes_.launch_at_login, fakes_.badge}};
+  Host host_{testing::real_context(), {fakes_.opener, fakes_.launch_at_login, fakes_.badge, fakes_.notifier}};
 };
 
 TEST_F(HostTest, CreatesTheConfiguredWindowsWithBridgeAndPageScripts) {
@@ -71,7 +71,7 @@ TEST_F(HostTest, CreatesTheConfiguredWindowsWithBridgeAndPageScripts) {
 
 TEST(HostStart, CreatesOnlyTheConfiguredWindowsTheFilterAccepts) {
   testing::Fakes fakes;
-  Host host{testing::real_context(), {fakes.opener, fakes.launch_at_login, fakes.badge}};
+  Host host{testing::real_context(), {fakes.opener, fakes.launch_at_login, fakes.badge, fakes.notifier}};
   fakes.windows.set_delegate(&host);
   host.attach(fakes.windows);
   const auto is_main = [](const config::WindowConfig& window) { return window.label == "main"; };

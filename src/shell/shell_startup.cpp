@@ -90,10 +90,10 @@ void run_with(const StartOptions& options) {
   ApplicationBuilder builder;
   builder.plugin(single_instance_plugin(&handle_second_instance))
       .plugin({"opener", {opener_link_script()}, nullptr})
-      // The updater's and the desktop notifications' commands come with their features; until
-      // then the host answers that they are not available.
+      // The updater's commands come with their feature; until then the host answers that they
+      // are not available.
       .plugin({"updater", {}, nullptr})
-      .plugin({"notification", {}, nullptr})
+      .plugin({"notification", {notification_page_script()}, nullptr})
       .plugin({"autostart", {}, nullptr});
   if (!options.extra_page_scripts.empty()) builder.plugin({"build-additions", options.extra_page_scripts, nullptr});
   builder.setup([](App& app) { return setup_app(app, system_setup_environment()); })

@@ -2,11 +2,11 @@
 import { PhoneIcon, PhoneOffIcon, XIcon } from 'lucide-react';
 import { useCallback, useSyncExternalStore, type MouseEvent } from 'react';
 import type { NotificationActionType } from '../../app/contracts/notifications/actions';
-import type { SanitizedDisplayModel } from '../../app/contracts/notifications/display-models';
 import { toPersianDigits } from '../../app/format/digits';
 import { Button } from '../../app/kit/button';
 import { cn } from '../../app/kit/cn';
 import { DismissAllButton } from '../cards/dismiss-all-button';
+import { cardTitle, offersAction, secondsLeft } from '../cards/card-texts';
 import { ToastAvatar } from '../cards/toast-avatar';
 import type { PresentationHandle } from '../engine/engine-dependencies';
 import type { BrowserNotificationItem, CardSource } from './browser-notification-presenter';
@@ -17,21 +17,11 @@ interface CardActions {
   dismiss(handle: PresentationHandle): void;
 }
 
-const offers = (model: SanitizedDisplayModel, type: NotificationActionType) => model.actions.some((action) => action.type === type);
-
-export function cardTitle(model: SanitizedDisplayModel): string {
-  return model.preview.level === 'organization-only' ? model.preview.organizationName : model.preview.senderName;
-}
-
-export function secondsLeft(expiresAt: string, now: number): number {
-  return Math.max(0, Math.ceil((Date.parse(expiresAt) - now) / 1000));
-}
-
 function BrowserNotificationCard({ item, actions }: { item: BrowserNotificationItem; actions: CardActions }) {
   const { handle, model } = item;
   const ring = model.kind === 'ring';
   const title = cardTitle(model);
-  const opens = !ring && offers(model, 'open-target');
+  const opens = !ring && offersAction(model, 'open-target');
   const act = (type: NotificationActionType) => (event: MouseEvent) => {
     event.stopPropagation();
     actions.perform(handle, type);
@@ -75,12 +65,12 @@ function BrowserNotificationCard({ item, actions }: { item: BrowserNotificationI
       )}
       {ring && (
         <div className="flex items-center gap-2 self-center">
-          {offers(model, 'decline-ring') && (
+          {offersAction(model, 'decline-ring') && (
             <Button type="button" size="icon" variant="destructive" className="rounded-full" aria-label={messages.declineCall} onClick={act('decline-ring')}>
               <PhoneOffIcon aria-hidden />
             </Button>
           )}
-          {offers(model, 'answer-ring') && (
+          {offersAction(model, 'answer-ring') && (
             <Button type="button" size="icon" className="rounded-full bg-emerald-600 hover:bg-emerald-600/90" aria-label={messages.answerCall} onClick={act('answer-ring')}>
               <PhoneIcon aria-hidden />
             </Button>

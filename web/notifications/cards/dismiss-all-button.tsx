@@ -1,12 +1,12 @@
 // The pill above two or more ordinary cards that hides them all at once.
 import { XIcon } from 'lucide-react';
-import { Button } from '../../app/kit/button';
+import { PressableButton } from './pressable-button';
 
 export function DismissAllButton({ label, onDismissAll }: { label: string; onDismissAll(): void }) {
   return (
-    <Button type="button" variant="secondary" size="sm" className="self-center rounded-full shadow-md" onClick={onDismissAll}>
+    <PressableButton variant="secondary" size="sm" ripple className="pointer-events-auto self-center rounded-full shadow-md" onClick={onDismissAll}>
       <XIcon aria-hidden />
       {label}
-    </Button>
+    </PressableButton>
   );
 }
