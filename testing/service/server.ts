@@ -5,6 +5,7 @@ import { createServer as createHttpServer, type IncomingMessage, type Server, ty
 import { createServer as createHttpsServer } from 'node:https';
 import type { AddressInfo } from 'node:net';
 import { authArea } from './areas/auth.ts';
+import { calendarArea } from './areas/calendar.ts';
 import { changelogArea } from './areas/changelog.ts';
 import { chatArea, ChatService } from './areas/chat.ts';
 import { ChatUnreadBook, chatUnreadArea } from './areas/chat-unread.ts';
@@ -34,6 +35,7 @@ export const SERVICE_AREAS: ServiceArea[] = [
   mailAttachmentsArea,
   chatArea,
   chatUnreadArea,
+  calendarArea,
 ];
 
 export const BODY_LIMIT_BYTES = 1024 * 1024;

@@ -21,6 +21,7 @@ const AreaPage = lazy(() => import('../areas/AreaEmptyPage'));
 const PanelLayout = lazy(() => import('../shell/PanelLayout').then((m) => ({ default: m.PanelLayout })));
 const AccountLayout = lazy(() => import('../shell/AccountLayout').then((m) => ({ default: m.AccountLayout })));
 const ProfilePage = lazy(() => import('../profile/ProfilePage'));
+const CalendarPage = lazy(() => import('../calendar/CalendarPage'));
 
 function loaded(Page: LazyExoticComponent<ComponentType>) {
   return (
@@ -49,7 +50,7 @@ const panelRoutes: RouteObject = {
     { path: 'highlights', element: area('highlights') },
     { path: 'compose', element: area('compose') },
     { path: 'sticky-note', element: area('sticky-note') },
-    { path: 'calendar', element: area('calendar') },
+    { path: 'calendar', element: loaded(CalendarPage) },
     { path: 'whiteboard', element: area('whiteboard') },
     { path: 'whiteboard/:boardId', element: area('whiteboard-editor') },
     { path: 'files', element: area('files') },

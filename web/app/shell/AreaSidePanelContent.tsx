@@ -11,6 +11,11 @@ import { areaMessages } from '../areas/messages';
 
 const AreaSidePanel = lazy(() => import('../areas/AreaSidePanel'));
 
+// Areas whose side panel is built; the others show the placeholder.
+const AREA_SIDE_PANELS: Partial<Record<RailItemKey, ReturnType<typeof lazy>>> = {
+  calendar: lazy(() => import('../calendar/CalendarSidebar')),
+};
+
 function SidePanelSkeleton() {
   return (
     <div role="status" aria-label={shellMessages.sidePanelLoading} className="flex h-full w-full flex-col gap-3 p-3">
@@ -53,11 +58,10 @@ export function AreaSidePanelContent() {
   const { pathname } = useLocation();
   const key = sidePanelKeyFor(pathname);
   if (key === 'messages') return <MailFolders />;
+  const Own = AREA_SIDE_PANELS[key];
   return (
     <KeepSkeletonOnFailure key={key}>
-      <Suspense fallback={<SidePanelSkeleton />}>
-        <AreaSidePanel title={labelOf(key)} />
-      </Suspense>
+      <Suspense fallback={<SidePanelSkeleton />}>{Own ? <Own /> : <AreaSidePanel title={labelOf(key)} />}</Suspense>
     </KeepSkeletonOnFailure>
   );
 }
