@@ -22,6 +22,7 @@ const PanelLayout = lazy(() => import('../shell/PanelLayout').then((m) => ({ def
 const AccountLayout = lazy(() => import('../shell/AccountLayout').then((m) => ({ default: m.AccountLayout })));
 const ProfilePage = lazy(() => import('../profile/ProfilePage'));
 const CalendarPage = lazy(() => import('../calendar/CalendarPage'));
+const AssistantPage = lazy(() => import('../assistant/AssistantPage'));
 
 function loaded(Page: LazyExoticComponent<ComponentType>) {
   return (
@@ -54,8 +55,8 @@ const panelRoutes: RouteObject = {
     { path: 'whiteboard', element: area('whiteboard') },
     { path: 'whiteboard/:boardId', element: area('whiteboard-editor') },
     { path: 'files', element: area('files') },
-    { path: 'assistant', element: area('assistant') },
-    { path: 'assistant/:sessionId', element: area('assistant') },
+    { path: 'assistant', element: loaded(AssistantPage) },
+    { path: 'assistant/:sessionId', element: loaded(AssistantPage) },
     // The chat page reads the conversation from the address itself.
     { path: 'chat', element: area('chat'), children: [{ index: true, element: null }, { path: ':conversationId', element: null }] },
   ],

@@ -14,6 +14,7 @@ const AreaSidePanel = lazy(() => import('../areas/AreaSidePanel'));
 // Areas whose side panel is built; the others show the placeholder.
 const AREA_SIDE_PANELS: Partial<Record<RailItemKey, ReturnType<typeof lazy>>> = {
   calendar: lazy(() => import('../calendar/CalendarSidebar')),
+  assistant: lazy(() => import('../assistant/AssistantSidebar')),
 };
 
 function SidePanelSkeleton() {
