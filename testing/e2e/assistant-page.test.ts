@@ -32,7 +32,7 @@ afterAll(async () => {
 test('a request is answered after the reasoning indicator, and its session is named by it', async () => {
   await page.locator('[data-rail-item="assistant"]').click();
   await page.getByText(text.noSessionTitle).waitFor();
-  await page.getByRole('main').getByRole('button', { name: text.newSession }).or(page.locator('[data-slot="panel-content"]').getByRole('button', { name: text.newSession })).first().click();
+  await page.locator('[data-slot="panel-content"]').getByRole('button', { name: text.newSession }).click();
   await page.waitForURL(/\/panel\/assistant\/[0-9a-f-]{36}$/);
   await page.getByText(text.welcomeTitle).waitFor();
 
