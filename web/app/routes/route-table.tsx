@@ -23,6 +23,7 @@ const AccountLayout = lazy(() => import('../shell/AccountLayout').then((m) => ({
 const ProfilePage = lazy(() => import('../profile/ProfilePage'));
 const CalendarPage = lazy(() => import('../calendar/CalendarPage'));
 const AssistantPage = lazy(() => import('../assistant/AssistantPage'));
+const HighlightsPage = lazy(() => import('../highlights/HighlightsPage'));
 
 function loaded(Page: LazyExoticComponent<ComponentType>) {
   return (
@@ -48,7 +49,7 @@ const panelRoutes: RouteObject = {
   children: [
     { index: true, element: redirect('/panel/chat') },
     { path: 'messages', element: area('messages') },
-    { path: 'highlights', element: area('highlights') },
+    { path: 'highlights', element: loaded(HighlightsPage) },
     { path: 'compose', element: area('compose') },
     { path: 'sticky-note', element: area('sticky-note') },
     { path: 'calendar', element: loaded(CalendarPage) },

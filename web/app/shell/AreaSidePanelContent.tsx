@@ -15,6 +15,7 @@ const AreaSidePanel = lazy(() => import('../areas/AreaSidePanel'));
 const AREA_SIDE_PANELS: Partial<Record<RailItemKey, ReturnType<typeof lazy>>> = {
   calendar: lazy(() => import('../calendar/CalendarSidebar')),
   assistant: lazy(() => import('../assistant/AssistantSidebar')),
+  highlights: lazy(() => import('../highlights/HighlightsSidebar')),
 };
 
 function SidePanelSkeleton() {
