@@ -6,6 +6,7 @@ import { createServer as createHttpsServer } from 'node:https';
 import type { AddressInfo } from 'node:net';
 import { authArea } from './areas/auth.ts';
 import { calendarArea } from './areas/calendar.ts';
+import { highlightsArea } from './areas/highlights.ts';
 import { changelogArea } from './areas/changelog.ts';
 import { chatArea, ChatService } from './areas/chat.ts';
 import { ChatUnreadBook, chatUnreadArea } from './areas/chat-unread.ts';
@@ -36,6 +37,7 @@ export const SERVICE_AREAS: ServiceArea[] = [
   chatArea,
   chatUnreadArea,
   calendarArea,
+  highlightsArea,
 ];
 
 export const BODY_LIMIT_BYTES = 1024 * 1024;

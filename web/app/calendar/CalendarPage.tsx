@@ -5,10 +5,10 @@ import { faIR } from 'date-fns-jalali/locale';
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { useSearchParams } from 'react-router';
 import { htmlFragmentText } from '../rich-text/text';
+import { ConfirmDialog } from '../kit/confirm-dialog';
 import { ResizableHandle, ResizablePanel, ResizablePanelGroup } from '../kit/resizable';
 import { useAuth } from '../session/auth-context';
 import { CalendarWithHolidays, type GridEntry } from './CalendarWithHolidays';
-import { ConfirmDelete } from './ConfirmDelete';
 import { dayNoteStore } from './day-notes';
 import { DayNotePane } from './DayNotePane';
 import { gregorianKey, jalaliMonthRange, parseJalaliKey, partsOf } from './jalali';
@@ -176,16 +176,20 @@ export default function CalendarPage() {
         onClose={() => setDialog(null)}
         onDelete={(entry) => setDialog({ kind: 'delete-personal', entry })}
       />
-      <ConfirmDelete
+      <ConfirmDialog
         open={dialog?.kind === 'delete-org'}
         title={text.orgDeleteTitle}
+        confirmLabel={text.delete}
+        cancelLabel={text.cancel}
         description={dialog?.kind === 'delete-org' ? `${text.orgDeleteText} «${dialog.entry.title}»` : ''}
         onConfirm={() => dialog?.kind === 'delete-org' && orgChanges.remove(dialog.entry.id, () => setDialog(null))}
         onClose={() => setDialog(null)}
       />
-      <ConfirmDelete
+      <ConfirmDialog
         open={dialog?.kind === 'delete-personal'}
         title={text.personalDeleteTitle}
+        confirmLabel={text.delete}
+        cancelLabel={text.cancel}
         description={text.personalDeleteText}
         onConfirm={() => dialog?.kind === 'delete-personal' && personalChanges.remove(dialog.entry.id, () => setDialog(null))}
         onClose={() => setDialog(null)}

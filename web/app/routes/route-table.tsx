@@ -24,6 +24,9 @@ const ProfilePage = lazy(() => import('../profile/ProfilePage'));
 const CalendarPage = lazy(() => import('../calendar/CalendarPage'));
 const AssistantPage = lazy(() => import('../assistant/AssistantPage'));
 const HighlightsPage = lazy(() => import('../highlights/HighlightsPage'));
+const HighlightAdminPage = lazy(() => import('../highlights/admin/HighlightAdminPage'));
+const HighlightPagesAdmin = lazy(() => import('../highlights/admin/HighlightPagesAdmin'));
+const HighlightPageEditor = lazy(() => import('../highlights/admin/HighlightPageEditor'));
 
 function loaded(Page: LazyExoticComponent<ComponentType>) {
   return (
@@ -80,10 +83,10 @@ const accountRoutes: RouteObject = {
         { path: 'groups', element: area('account-groups') },
         { path: 'users', element: area('account-users') },
         { path: 'templates', element: area('account-templates') },
-        { path: 'highlights', element: area('account-highlights') },
-        { path: 'highlights/:highlightId/pages', element: area('account-highlight-pages') },
-        { path: 'highlights/:highlightId/pages/new', element: area('account-highlight-editor') },
-        { path: 'highlights/:highlightId/pages/:pageId/edit', element: area('account-highlight-editor') },
+        { path: 'highlights', element: loaded(HighlightAdminPage) },
+        { path: 'highlights/:highlightId/pages', element: loaded(HighlightPagesAdmin) },
+        { path: 'highlights/:highlightId/pages/new', element: loaded(HighlightPageEditor) },
+        { path: 'highlights/:highlightId/pages/:pageId/edit', element: loaded(HighlightPageEditor) },
       ],
     },
     { path: 'sessions', element: area('account-sessions') },
