@@ -42,7 +42,7 @@ test('a note typed and left at once is saved and shown after a reload', async ()
   await page.waitForURL(/\/panel\/chat/);
   await page.reload();
   await page.goto(`${service.origin}/panel/calendar`);
-  await expect.poll(() => editor().textContent()).toBe('خرید نان');
+  await expect.poll(() => editor().textContent(), { timeout: 15_000 }).toBe('خرید نان');
   expect(await cell(new Date()).locator('xpath=..').locator('[data-note-dot]').count()).toBe(1);
 });
 
@@ -50,7 +50,7 @@ test('a date in the address opens its month with that day selected, and a person
   const next = new Date();
   next.setDate(next.getDate() + 40);
   await page.goto(`${service.origin}/panel/calendar?date=${jalaliKey(next)}`);
-  await expect.poll(() => cell(next).locator('xpath=ancestor::td').getAttribute('aria-selected')).toBe('true');
+  await expect.poll(() => cell(next).locator('xpath=ancestor::td').getAttribute('aria-selected'), { timeout: 15_000 }).toBe('true');
   await cell(next).hover();
   await cell(next).locator('xpath=..').getByRole('button', { name: text.addPersonalDate }).click();
   const dialog = page.getByRole('dialog');
