@@ -1,5 +1,8 @@
 // The highlights' reads: every list whole, 100 items a page and at most 20 pages.
 import { useQuery } from '@tanstack/react-query';
+import { useEffect } from 'react';
+import { apiErrorMessage, isRetryableApiError } from '../api/api-errors';
+import { toast } from '../kit/toast/toaster';
 import { loadCompleteList } from '../people/load-complete-list';
 import { listAdminHighlightPages, listAdminHighlights, listHighlightPages, listHighlights, readAdminHighlightPage, readHighlightPage } from './endpoints';
 
@@ -54,4 +57,12 @@ export function useAdminHighlightPages(highlightId: string | null) {
 
 export function useAdminHighlightPage(highlightId: string | null, pageId: string | null) {
   return readAdminHighlightPage.useQuery(highlightId, pageId, { enabled: highlightId !== null && pageId !== null, meta: { errorToast: true } });
+}
+
+/** The administration's load failures the global toast leaves out: those that are not retryable. */
+export function useLoadFailureToast(query: { error: unknown; errorUpdatedAt: number }) {
+  const { error, errorUpdatedAt } = query;
+  useEffect(() => {
+    if (error && !isRetryableApiError(error)) toast.error(apiErrorMessage(error));
+  }, [error, errorUpdatedAt]);
 }

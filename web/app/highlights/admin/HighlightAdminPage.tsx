@@ -19,7 +19,7 @@ import { useAddDialog } from '../../shell/account-page-contexts';
 import { deleteHighlight, listAdminHighlights, updateHighlight } from '../endpoints';
 import { colourLabel, HIGHLIGHT_COLOURS, HighlightIconTile } from '../icons';
 import { highlightsMessages as text } from '../messages';
-import { useAdminHighlights } from '../queries';
+import { useAdminHighlights, useLoadFailureToast } from '../queries';
 import { sortByOrder } from '../reorder';
 import { HighlightFormDialog } from './HighlightFormDialog';
 import { SortableRow, SortableTable, useReorder } from './sortable-rows';
@@ -32,6 +32,7 @@ export default function HighlightAdminPage() {
   const isMobile = useIsMobile();
   const { addDialogOpen, setAddDialogOpen } = useAddDialog();
   const highlights = useAdminHighlights();
+  useLoadFailureToast(highlights);
   const groups = listGroups.useQuery({ page: 1, limit: 100 });
   const groupNames = useMemo(() => new Map((groups.data?.items ?? []).map((group) => [group.id, group.name])), [groups.data]);
   const [search, setSearch] = useState('');

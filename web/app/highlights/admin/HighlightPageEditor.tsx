@@ -3,7 +3,7 @@ import { useQueryClient } from '@tanstack/react-query';
 import { ChevronLeft } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { Link, useNavigate, useParams } from 'react-router';
-import { apiErrorMessage, isRetryableApiError } from '../../api/api-errors';
+import { apiErrorMessage } from '../../api/api-errors';
 import { loggableError } from '../../api/loggable-error';
 import { SimpleEditor } from '../../editor/SimpleEditor';
 import { htmlFragmentText } from '../../rich-text/text';
@@ -16,7 +16,7 @@ import { toast } from '../../kit/toast/toaster';
 import { AccountPageLayout } from '../../profile/AccountPageLayout';
 import { createHighlightPage, listAdminHighlightPages, readAdminHighlightPage, updateHighlightPage } from '../endpoints';
 import { highlightsMessages as text } from '../messages';
-import { useAdminHighlightPage } from '../queries';
+import { useAdminHighlightPage, useLoadFailureToast } from '../queries';
 
 export default function HighlightPageEditor() {
   const { highlightId, pageId } = useParams();
@@ -45,12 +45,10 @@ function Editor({ highlightId, pageId }: { highlightId: string; pageId: string |
   const shownTitle = title ?? loaded.data?.title ?? '';
   const shownActive = isActive ?? loaded.data?.isActive ?? true;
 
+  useLoadFailureToast(loaded);
   useEffect(() => {
-    if (loaded.isError) {
-      console.error('Highlight page load failed:', loggableError(loaded.error));
-      if (!isRetryableApiError(loaded.error)) toast.error(apiErrorMessage(loaded.error));
-    }
-  }, [loaded.isError, loaded.error]);
+    if (loaded.error) console.error('Highlight page load failed:', loggableError(loaded.error));
+  }, [loaded.error]);
 
   const save = async () => {
     const trimmed = shownTitle.trim();

@@ -17,7 +17,7 @@ import { useIsMobile } from '../../kit/use-is-mobile';
 import { AccountPageLayout } from '../../profile/AccountPageLayout';
 import { deleteHighlightPage, listAdminHighlightPages, updateHighlightPage } from '../endpoints';
 import { highlightsMessages as text } from '../messages';
-import { useAdminHighlightPages, useAdminHighlights } from '../queries';
+import { useAdminHighlightPages, useAdminHighlights, useLoadFailureToast } from '../queries';
 import { sortByOrder } from '../reorder';
 import { SortableRow, SortableTable, useReorder } from './sortable-rows';
 
@@ -33,6 +33,7 @@ function PagesOf({ highlightId }: { highlightId: string }) {
   const isMobile = useIsMobile();
   const highlight = useAdminHighlights(false).data?.find((item) => item.id === highlightId);
   const pages = useAdminHighlightPages(highlightId);
+  useLoadFailureToast(pages);
   const [search, setSearch] = useState('');
   const [page, setPage] = useState(1);
   const [deleting, setDeleting] = useState<HighlightPage | null>(null);
