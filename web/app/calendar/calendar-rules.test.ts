@@ -11,6 +11,7 @@ import {
   parseJalaliKey,
 } from './jalali';
 import { mergeMonthEntries, upcomingDays } from './month-entries';
+import { readPaneSizes } from './pane-sizes';
 
 const local = (year: number, month: number, day: number) => new Date(year, month - 1, day, 15, 30);
 
@@ -185,5 +186,22 @@ describe('the day-note saver', () => {
     expect(sent).toEqual([['2025-03-21', 'typed']]);
     await vi.advanceTimersByTimeAsync(1000);
     expect(sent).toHaveLength(1);
+  });
+});
+
+describe('the stored pane sizes', () => {
+  const stored = (raw: string | null) => ({ getItem: () => raw });
+  test.each([
+    ['nothing stored', null, [70, 30]],
+    ['a two-number array', '[55,45]', [55, 45]],
+    ['three numbers', '[40,30,30]', [70, 30]],
+    ['not numbers', '["a","b"]', [70, 30]],
+    ['an object', '{"0":50,"1":50}', [70, 30]],
+    ['broken JSON', '[55,', [70, 30]],
+  ])('%s gives %j', (_name, raw, sizes) => {
+    const log = vi.spyOn(console, 'error').mockImplementation(() => {});
+    expect(readPaneSizes(stored(raw as string | null))).toEqual(sizes);
+    expect(log.mock.calls.length > 0).toBe(raw === '[55,');
+    log.mockRestore();
   });
 });
