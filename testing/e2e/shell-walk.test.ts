@@ -97,7 +97,7 @@ describe('a new person on a wide window', () => {
     expect(path(page)).toBe('/panel/compose');
     await rail.getByRole('button', { name: 'تقویم' }).click();
     await page.waitForURL(/\/panel\/calendar$/);
-    await page.getByRole('heading', { name: /تقویم هنوز در این نسخه آماده نیست/ }).waitFor();
+    await page.getByRole('region', { name: 'تقویم' }).waitFor();
     await shoot(page, 'panel-wide');
 
     const aboutPopup = page.waitForEvent('popup');

@@ -7,6 +7,8 @@ import type { AddressInfo } from 'node:net';
 import { accountSecurityArea } from './areas/account-security.ts';
 import { adminArea } from './areas/admin.ts';
 import { authArea } from './areas/auth.ts';
+import { calendarArea } from './areas/calendar.ts';
+import { highlightsArea } from './areas/highlights.ts';
 import { changelogArea } from './areas/changelog.ts';
 import { callsArea } from './areas/calls.ts';
 import { chatArea, ChatService } from './areas/chat.ts';
@@ -46,6 +48,8 @@ export const SERVICE_AREAS: ServiceArea[] = [
   driveArea,
   whiteboardsArea,
   stickyNotesArea,
+  calendarArea,
+  highlightsArea,
 ];
 
 export const BODY_LIMIT_BYTES = 1024 * 1024;

@@ -109,3 +109,10 @@ export function isGroupOfCaller(context: RouteContext, groupId: string): boolean
   const domain = callerDomain(context);
   return bookOf(context.state).groups.some((group) => group.id === groupId && group.domain === domain);
 }
+
+/** The ids of the groups a person belongs to. */
+export function groupIdsOf(state: ServiceState, userId: string): string[] {
+  return bookOf(state)
+    .groups.filter((group) => group.members.some((member) => member.userId === userId))
+    .map((group) => group.id);
+}

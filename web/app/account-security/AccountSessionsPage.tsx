@@ -83,12 +83,12 @@ function EndSessionDialog({ session, onClose }: { session: AccountSession | null
     <ConfirmDialog
       open={session !== null}
       title={text.endTitle}
-      question={text.endQuestion}
+      description={text.endQuestion}
       confirmLabel={text.endConfirm}
       cancelLabel={text.cancel}
       busy={revoke.isPending}
       onConfirm={() => void confirm()}
-      onCancel={onClose}
+      onClose={onClose}
     >
       {session && (
         <div className="flex flex-col gap-1 rounded-md border p-3 text-sm">
@@ -117,12 +117,12 @@ function SignOutOthersDialog({ open, count, onClose }: { open: boolean; count: n
     <ConfirmDialog
       open={open}
       title={text.signOutOthers}
-      question={text.signOutOthersQuestion(count)}
+      description={text.signOutOthersQuestion(count)}
       confirmLabel={text.signOutOthers}
       cancelLabel={text.cancel}
       busy={revokeOthers.isPending}
       onConfirm={() => void confirm()}
-      onCancel={onClose}
+      onClose={onClose}
     />
   );
 }

@@ -172,12 +172,12 @@ function RevokeKeyDialog({ apiKey, onClose }: { apiKey: ApiKey | null; onClose: 
     <ConfirmDialog
       open={apiKey !== null}
       title={text.revokeTitle}
-      question={text.revokeQuestion}
+      description={text.revokeQuestion}
       confirmLabel={text.revokeKey}
       cancelLabel={text.cancel}
       busy={revoke.isPending}
       onConfirm={() => void confirm()}
-      onCancel={onClose}
+      onClose={onClose}
     >
       {apiKey && (
         <div className="flex flex-col gap-1 rounded-md border p-3 text-sm">

@@ -208,11 +208,11 @@ function MembersSection({ group, members, loading }: { group: Group; members: re
       <AdminConfirmDialog
         open={removing !== null}
         title={text.removeMemberTitle}
-        question={text.removeMemberQuestion}
+        description={text.removeMemberQuestion}
         confirmLabel={text.removeMemberConfirm}
         busy={remove.isPending}
         onConfirm={() => void confirmRemoval()}
-        onCancel={() => setRemoving(null)}
+        onClose={() => setRemoving(null)}
       />
     </section>
   );

@@ -32,11 +32,11 @@ function DeleteGroupDialog({ group, onClose }: { group: Group | null; onClose: (
     <AdminConfirmDialog
       open={group !== null}
       title={text.deleteGroupTitle}
-      question={text.deleteGroupQuestion}
+      description={text.deleteGroupQuestion}
       confirmLabel={text.deleteGroupConfirm}
       busy={remove.isPending}
       onConfirm={() => void confirm()}
-      onCancel={onClose}
+      onClose={onClose}
     >
       {group && (
         <>

@@ -44,11 +44,11 @@ function DeleteUserDialog({ user, onClose }: { user: AdministeredUser | null; on
     <AdminConfirmDialog
       open={user !== null}
       title={text.deleteUserTitle}
-      question={text.deleteUserQuestion}
+      description={text.deleteUserQuestion}
       confirmLabel={text.deleteUserConfirm}
       busy={remove.isPending}
       onConfirm={() => void confirm()}
-      onCancel={onClose}
+      onClose={onClose}
     >
       <p className="rounded-md bg-destructive/10 p-3 text-sm text-destructive">
         {text.deleteUserNoteBefore}

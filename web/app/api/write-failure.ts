@@ -1,7 +1,9 @@
-// What a failed write of a management page shows. Retryable failures are the global error
-// toast's; a deletion of something already gone is news, not an error.
+// What a failed write of a management page shows: the usual change-failure text, except that a
+// deletion of something already gone is news, not an error.
 import { toast } from 'sonner';
-import { apiErrorCode, apiErrorMessage, isRetryableApiError } from './api-errors';
+import { changeFailureText } from '../kit/toast/change-failure';
+import { apiErrorCode, isRetryableApiError } from './api-errors';
+import { apiFailureReading } from './report-change-failure';
 
 export type WriteFailureReport =
   | { kind: 'left-to-global-toast' }
@@ -16,10 +18,9 @@ export interface WriteFailureTexts {
 }
 
 export function writeFailureReport(error: unknown, { fallback, alreadyGone }: WriteFailureTexts): WriteFailureReport {
-  if (isRetryableApiError(error)) return { kind: 'left-to-global-toast' };
-  const code = apiErrorCode(error);
-  if (code === 'NOT_FOUND' && alreadyGone) return { kind: 'already-gone', text: alreadyGone };
-  return { kind: 'error', text: code ? apiErrorMessage(error) : fallback };
+  if (alreadyGone && !isRetryableApiError(error) && apiErrorCode(error) === 'NOT_FOUND') return { kind: 'already-gone', text: alreadyGone };
+  const text = changeFailureText(error, fallback, apiFailureReading);
+  return text === null ? { kind: 'left-to-global-toast' } : { kind: 'error', text };
 }
 
 // Shows the report; a target found gone reloads the list it was in.

@@ -7,6 +7,7 @@ import { EmojiConfigProvider } from '../emoji/EmojiConfigProvider';
 import { OfflineProvider } from '../outbox/OfflineProvider';
 import { BrowserNotificationProvider } from '../../notifications/browser/BrowserNotificationProvider';
 import { AuthProvider } from '../session/AuthProvider';
+import { AssistantJobRunner } from '../assistant/AssistantJobRunner';
 import { queryClient } from './query-client';
 import { appRouter } from './router';
 
@@ -23,6 +24,7 @@ export function AppRoot({ client = queryClient, router = appRouter }: AppRootPro
           <OfflineProvider>
             <EmojiConfigProvider theme="apple">
               <Toaster />
+              <AssistantJobRunner />
               <BrowserNotificationProvider queryClient={client} router={router}>
                 <RouterProvider router={router} />
               </BrowserNotificationProvider>

@@ -31,6 +31,12 @@ const WhiteboardEditorPage = lazy(() => import('../whiteboard/WhiteboardEditorPa
 const WhiteboardTestPage = lazy(() => import('../whiteboard/WhiteboardTestPage'));
 const StickyNoteBoardPage = lazy(() => import('../sticky-notes/StickyNoteBoardPage'));
 const ChatPage = lazy(() => import('../chat/page/ChatPage'));
+const CalendarPage = lazy(() => import('../calendar/CalendarPage'));
+const AssistantPage = lazy(() => import('../assistant/AssistantPage'));
+const HighlightsPage = lazy(() => import('../highlights/HighlightsPage'));
+const HighlightAdminPage = lazy(() => import('../highlights/admin/HighlightAdminPage'));
+const HighlightPagesAdmin = lazy(() => import('../highlights/admin/HighlightPagesAdmin'));
+const HighlightPageEditor = lazy(() => import('../highlights/admin/HighlightPageEditor'));
 
 function loaded(Page: LazyExoticComponent<ComponentType>) {
   return (
@@ -56,15 +62,15 @@ const panelRoutes: RouteObject = {
   children: [
     { index: true, element: redirect('/panel/chat') },
     { path: 'messages', element: area('messages') },
-    { path: 'highlights', element: area('highlights') },
+    { path: 'highlights', element: loaded(HighlightsPage) },
     { path: 'compose', element: area('compose') },
     { path: 'sticky-note', element: loaded(StickyNoteBoardPage) },
-    { path: 'calendar', element: area('calendar') },
+    { path: 'calendar', element: loaded(CalendarPage) },
     { path: 'whiteboard', element: loaded(WhiteboardListPage) },
     { path: 'whiteboard/:boardId', element: loaded(WhiteboardEditorPage) },
     { path: 'files', element: loaded(FileManagerPage) },
-    { path: 'assistant', element: area('assistant') },
-    { path: 'assistant/:sessionId', element: area('assistant') },
+    { path: 'assistant', element: loaded(AssistantPage) },
+    { path: 'assistant/:sessionId', element: loaded(AssistantPage) },
     // The chat page reads the conversation from the address itself.
     { path: 'chat', element: loaded(ChatPage), children: [{ index: true, element: null }, { path: ':conversationId', element: null }] },
   ],
@@ -87,10 +93,10 @@ const accountRoutes: RouteObject = {
         { path: 'groups', element: loaded(GroupsPage) },
         { path: 'users', element: loaded(UsersPage) },
         { path: 'templates', element: area('account-templates') },
-        { path: 'highlights', element: area('account-highlights') },
-        { path: 'highlights/:highlightId/pages', element: area('account-highlight-pages') },
-        { path: 'highlights/:highlightId/pages/new', element: area('account-highlight-editor') },
-        { path: 'highlights/:highlightId/pages/:pageId/edit', element: area('account-highlight-editor') },
+        { path: 'highlights', element: loaded(HighlightAdminPage) },
+        { path: 'highlights/:highlightId/pages', element: loaded(HighlightPagesAdmin) },
+        { path: 'highlights/:highlightId/pages/new', element: loaded(HighlightPageEditor) },
+        { path: 'highlights/:highlightId/pages/:pageId/edit', element: loaded(HighlightPageEditor) },
       ],
     },
     { path: 'sessions', element: loaded(AccountSessionsPage) },

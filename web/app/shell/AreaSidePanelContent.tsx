@@ -15,6 +15,9 @@ const AREA_SIDE_PANELS: Partial<Record<RailItemKey, LazyExoticComponent<Componen
   'sticky-note': lazy(() => import('../sticky-notes/StickyNoteSidebar')),
   files: lazy(() => import('../drive/DriveSidebar')),
   chat: lazy(() => import('../chat/list/ChatSidebar')),
+  calendar: lazy(() => import('../calendar/CalendarSidebar')),
+  assistant: lazy(() => import('../assistant/AssistantSidebar')),
+  highlights: lazy(() => import('../highlights/HighlightsSidebar')),
 };
 
 function SidePanelSkeleton() {

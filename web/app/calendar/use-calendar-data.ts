@@ -1,0 +1,103 @@
+// The calendar's reads and changes through the query cache.
+import { useMutation, useQuery, useQueryClient, type QueryClient } from '@tanstack/react-query';
+import { reportChangeFailure } from '../api/report-change-failure';
+import { toast } from '../kit/toast/toaster';
+import type { CalendarEventBody, PersonalDateBody } from '../contracts/calendar';
+import {
+  createCalendarEvent,
+  createPersonalCalendarEvent,
+  DAY_NOTES_KEY,
+  deleteCalendarEvent,
+  deletePersonalCalendarEvent,
+  listDayNotes,
+  listOrgEvents,
+  listPersonalDates,
+  ORG_EVENTS_PREFIX,
+  PERSONAL_DATES_PREFIX,
+  updateCalendarEvent,
+  updatePersonalCalendarEvent,
+} from './endpoints';
+import { calendarMessages as text } from './messages';
+
+const ORG_FRESH_MS = 300_000;
+const PERSONAL_FRESH_MS = 60_000;
+const CHANGE_META = { errorToast: true } as const;
+
+function invalidateUnder(client: QueryClient, prefix: string) {
+  return client.invalidateQueries({ predicate: (query) => String(query.queryKey[0]).startsWith(prefix) });
+}
+
+export function useYearEntries(year: string) {
+  const events = listOrgEvents.useQuery(year || null, { staleTime: ORG_FRESH_MS, enabled: year !== '' });
+  const personal = listPersonalDates.useQuery(year || null, { staleTime: PERSONAL_FRESH_MS, enabled: year !== '' });
+  return { events, personal };
+}
+
+export function useMonthNotes(from: string, to: string) {
+  return useQuery({
+    queryKey: [DAY_NOTES_KEY, from, to],
+    queryFn: ({ signal }) => listDayNotes.request({ from, to }, undefined, signal),
+  });
+}
+
+type Done = () => void;
+
+export function useOrgEventChanges() {
+  const client = useQueryClient();
+  const create = useMutation({
+    mutationFn: (body: CalendarEventBody) => createCalendarEvent.request(body),
+    meta: CHANGE_META,
+    onSuccess: () => invalidateUnder(client, ORG_EVENTS_PREFIX),
+    onError: (error) => reportChangeFailure(error, text.orgCreateFailed),
+  });
+  const update = useMutation({
+    mutationFn: ({ id, body }: { id: string; body: CalendarEventBody }) => updateCalendarEvent.request(id, body),
+    meta: CHANGE_META,
+    onSettled: () => invalidateUnder(client, ORG_EVENTS_PREFIX),
+    onError: (error) => reportChangeFailure(error, text.orgUpdateFailed),
+  });
+  const remove = useMutation({
+    mutationFn: (id: string) => deleteCalendarEvent.request(id),
+    meta: CHANGE_META,
+    onSettled: () => invalidateUnder(client, ORG_EVENTS_PREFIX),
+    onError: (error) => reportChangeFailure(error, text.orgDeleteFailed),
+  });
+  return {
+    saving: create.isPending || update.isPending,
+    save: (id: string | null, body: CalendarEventBody, done: Done) =>
+      id === null
+        ? create.mutate(body, { onSuccess: () => (toast.success(text.orgCreated), done()) })
+        : update.mutate({ id, body }, { onSuccess: () => (toast.success(text.orgUpdated), done()) }),
+    remove: (id: string, done: Done) => remove.mutate(id, { onSuccess: () => (toast.success(text.orgDeleted), done()) }),
+  };
+}
+
+export function usePersonalDateChanges() {
+  const client = useQueryClient();
+  const create = useMutation({
+    mutationFn: (body: PersonalDateBody) => createPersonalCalendarEvent.request(body),
+    meta: CHANGE_META,
+    onSuccess: () => invalidateUnder(client, PERSONAL_DATES_PREFIX),
+    onError: (error) => reportChangeFailure(error, text.personalCreateFailed),
+  });
+  const update = useMutation({
+    mutationFn: ({ id, body }: { id: string; body: PersonalDateBody }) => updatePersonalCalendarEvent.request(id, body),
+    meta: CHANGE_META,
+    onSettled: () => invalidateUnder(client, PERSONAL_DATES_PREFIX),
+    onError: (error) => reportChangeFailure(error, text.personalUpdateFailed),
+  });
+  const remove = useMutation({
+    mutationFn: (id: string) => deletePersonalCalendarEvent.request(id),
+    meta: CHANGE_META,
+    onSettled: () => invalidateUnder(client, PERSONAL_DATES_PREFIX),
+    onError: (error) => reportChangeFailure(error, text.personalDeleteFailed),
+  });
+  return {
+    saving: create.isPending || update.isPending,
+    save: (id: string | null, body: PersonalDateBody, done: Done) =>
+      id === null
+        ? create.mutate(body, { onSuccess: () => (toast.success(text.personalCreated), done()) })
+        : update.mutate({ id, body }, { onSuccess: () => (toast.success(text.personalUpdated), done()) }),
+    remove: (id: string, done: Done) => remove.mutate(id, { onSuccess: () => (toast.success(text.personalDeleted), done()) }),
+  };
+}
