@@ -11,6 +11,7 @@ import { ChatUnreadBook, chatUnreadArea } from './areas/chat-unread.ts';
 import { discoveryArea } from './areas/discovery.ts';
 import { downloadArea } from './areas/download.ts';
 import { mailAttachmentsArea } from './areas/mail-attachments.ts';
+import { mailArea } from './areas/mail.ts';
 import { peopleArea } from './areas/people.ts';
 import { profileArea } from './areas/profile.ts';
 import { webAppFile } from './areas/web-app.ts';
@@ -32,6 +33,7 @@ export const SERVICE_AREAS: ServiceArea[] = [
   peopleArea,
   profileArea,
   mailAttachmentsArea,
+  mailArea,
   chatArea,
   chatUnreadArea,
 ];
