@@ -4,6 +4,7 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { mailDetailSchema, mailPageSchema, messageViewsPageSchema } from '../../web/app/mail/mail-contracts.ts';
 import { problemDetailsSchema } from '../../web/app/contracts/problem-details.ts';
 import { mailTestUsers } from './areas/mail-test-people.ts';
+import { bearerCall } from './bearer-call.ts';
 import { startTestService, type TestService } from './server.ts';
 
 let service: TestService;
@@ -22,15 +23,7 @@ afterAll(async () => {
   await service?.close();
 });
 
-async function call(method: string, path: string, token: string, body?: unknown) {
-  const response = await fetch(`${service.origin}${path}`, {
-    method,
-    headers: { Authorization: `Bearer ${token}`, ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await response.text();
-  return { status: response.status, body: text ? (JSON.parse(text) as unknown) : undefined, headers: response.headers };
-}
+const call = (method: string, path: string, token: string, body?: unknown) => bearerCall(service.origin, method, path, token, body);
 
 async function upload(token: string, name: string, content: string) {
   const form = new FormData();

@@ -92,7 +92,7 @@ export const mailMessages = {
   viewsEmpty: 'هیچ بازدیدی ثبت نشده است',
 
   newMessage: 'ایجاد پیام',
-  composeComingSoon: 'نوشتن پاسخ به‌زودی در این بخش فراهم می‌شود',
+  mailboxes: 'صندوق‌های پیام',
 };
 
 export const filterMessages = {

@@ -21,6 +21,8 @@ const AreaPage = lazy(() => import('../areas/AreaEmptyPage'));
 const PanelLayout = lazy(() => import('../shell/PanelLayout').then((m) => ({ default: m.PanelLayout })));
 const AccountLayout = lazy(() => import('../shell/AccountLayout').then((m) => ({ default: m.AccountLayout })));
 const ProfilePage = lazy(() => import('../profile/ProfilePage'));
+const MailboxPage = lazy(() => import('../mail/MailboxPage'));
+const EncryptionKeysPage = lazy(() => import('../mail/EncryptionKeysPage'));
 
 function loaded(Page: LazyExoticComponent<ComponentType>) {
   return (
@@ -45,7 +47,7 @@ const panelRoutes: RouteObject = {
   element: loaded(PanelLayout),
   children: [
     { index: true, element: redirect('/panel/chat') },
-    { path: 'messages', element: area('messages') },
+    { path: 'messages', element: loaded(MailboxPage) },
     { path: 'highlights', element: area('highlights') },
     { path: 'compose', element: area('compose') },
     { path: 'sticky-note', element: area('sticky-note') },
@@ -86,7 +88,7 @@ const accountRoutes: RouteObject = {
     { path: 'sessions', element: area('account-sessions') },
     { path: 'api-keys', element: area('account-api-keys') },
     { path: 'signatures', element: area('account-signatures') },
-    { path: 'encryption-keys', element: area('account-encryption-keys') },
+    { path: 'encryption-keys', element: loaded(EncryptionKeysPage) },
   ],
 };
 

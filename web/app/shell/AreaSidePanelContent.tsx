@@ -1,15 +1,14 @@
-// The side panel's content for the current path, by the rail item the path belongs to. The mail
-// folders come with the shell; every other area's content is its own module, loaded the first
-// time that area is visited and kept. A module that fails to load leaves the skeleton.
+// The side panel's content for the current path, by the rail item the path belongs to. Each
+// area's content is its own module, loaded the first time that area is visited and kept. A
+// module that fails to load leaves the skeleton.
 import { Component, lazy, Suspense, type ReactNode } from 'react';
 import { useLocation } from 'react-router';
 import { Skeleton } from '../kit/skeleton';
 import { railItemForPath, railItems, type RailItemKey } from './rail-items';
 import { shellMessages } from './messages';
-import { AreaSidebarFrame } from './AreaSidebarFrame';
-import { areaMessages } from '../areas/messages';
 
 const AreaSidePanel = lazy(() => import('../areas/AreaSidePanel'));
+const MailSidebar = lazy(() => import('../mail/MailSidebar'));
 
 function SidePanelSkeleton() {
   return (
@@ -37,14 +36,6 @@ function labelOf(key: RailItemKey): string {
   return railItems.find((item) => item.key === key)?.label ?? '';
 }
 
-function MailFolders() {
-  return (
-    <AreaSidebarFrame stickyHeader={<h2 className="px-4 py-3 font-bold">{labelOf('messages')}</h2>}>
-      <p className="px-4 py-6 text-center text-sm text-muted-foreground">{areaMessages.emptySidePanel}</p>
-    </AreaSidebarFrame>
-  );
-}
-
 export function sidePanelKeyFor(path: string): RailItemKey {
   return railItemForPath(path)?.key ?? 'messages';
 }
@@ -52,12 +43,9 @@ export function sidePanelKeyFor(path: string): RailItemKey {
 export function AreaSidePanelContent() {
   const { pathname } = useLocation();
   const key = sidePanelKeyFor(pathname);
-  if (key === 'messages') return <MailFolders />;
   return (
     <KeepSkeletonOnFailure key={key}>
-      <Suspense fallback={<SidePanelSkeleton />}>
-        <AreaSidePanel title={labelOf(key)} />
-      </Suspense>
+      <Suspense fallback={<SidePanelSkeleton />}>{key === 'messages' ? <MailSidebar /> : <AreaSidePanel title={labelOf(key)} />}</Suspense>
     </KeepSkeletonOnFailure>
   );
 }
