@@ -6,7 +6,7 @@ import { readFile } from 'node:fs/promises';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, expect, test, vi } from 'vitest';
 import { encryptMailBody } from '../../web/app/mail/mail-crypto.ts';
-import { decryptMessages, keyPageMessages, mailMessages, mailboxLabels } from '../../web/app/mail/messages.ts';
+import { decryptMessages, keyPageMessages, mailboxEmptyMessages, mailMessages, mailboxLabels } from '../../web/app/mail/messages.ts';
 import { mailTestUsers } from '../service/areas/mail-test-people.ts';
 import { startTestService, type TestService } from '../service/server.ts';
 import { launchBrowser, type TestBrowser } from './harness/browser.ts';
@@ -60,6 +60,9 @@ async function uploadAttachment(token: string): Promise<string> {
   const answer = await fetch(`${service.origin}/v1/mail/attachments`, { method: 'POST', headers: { Authorization: `Bearer ${token}` }, body: form });
   return ((await answer.json()) as { id: string }).id;
 }
+
+const stateChanges = () => service.requests.filter((request) => request.method === 'PATCH' && request.path === `/v1/mail/messages/${messageId}/state`);
+let readerAuthorization: string | undefined;
 
 async function openMessage(page: Page) {
   await page.goto(`${service.origin}/panel/messages`);
@@ -127,6 +130,8 @@ test('the reader gets the mail locked, refuses a wrong key and opens it with the
   expect(await page.getByTestId('mail-recipient').allTextContents()).toEqual([people.reader.fullName]);
   // Opening it marks it read once, and the inbox badge goes.
   await expect.poll(() => page.getByTestId('mail-unread-badge').count()).toBe(0);
+  expect(stateChanges()).toHaveLength(1);
+  readerAuthorization = stateChanges()[0]?.authorization;
 
   await page.getByRole('button', { name: decryptMessages.open }).click();
   const dialog = page.getByRole('dialog', { name: decryptMessages.dialogTitle });
@@ -165,11 +170,28 @@ test('the blind copy is delivered, and its reader is named to no one but the sen
   for (const label of [mailMessages.archive, mailMessages.moveToTrash]) expect(await sender.page.getByRole('button', { name: label }).count()).toBe(0);
 });
 
-test('the reader archives the mail and finds it in the archive', async () => {
+test('the reader finds the mail by search, and the filter button counts the search', async () => {
+  const { page } = reader;
+  await page.goto(`${service.origin}/panel/messages`);
+  const search = page.getByRole('textbox', { name: mailMessages.searchPlaceholder });
+  await search.fill('جلسه');
+  await expect.poll(() => page.getByTestId('filter-count').textContent()).toBe('۱');
+  await page.locator(`[data-testid="mail-card"][data-message-id="${messageId}"]`).waitFor();
+  await search.fill('نیست');
+  await page.getByText(mailboxEmptyMessages.inbox).waitFor();
+  await page.getByRole('button', { name: mailMessages.searchClear }).click();
+  await expect.poll(() => page.getByTestId('filter-count').count()).toBe(0);
+  expect(await search.evaluate((input) => input === document.activeElement)).toBe(true);
+});
+
+test('the reader opens the read mail again without marking it, archives it and finds it in the archive', async () => {
   const { page } = reader;
   await openMessage(page);
+  const byReader = () => stateChanges().filter((request) => request.authorization === readerAuthorization);
+  expect(byReader()).toHaveLength(1);
   await page.getByRole('button', { name: mailMessages.archive }).click();
   await page.getByText(mailMessages.archivedToast).waitFor();
+  expect(byReader()).toHaveLength(2);
   await page.getByText(mailMessages.noMessageSelected).waitFor();
   expect(new URL(page.url()).searchParams.has('id')).toBe(false);
   await page.getByRole('link', { name: mailboxLabels.archived }).click();
@@ -178,4 +200,17 @@ test('the reader archives the mail and finds it in the archive', async () => {
     expect(person.guard.refused).toEqual([]);
     expect(person.errors).toEqual([]);
   }
+});
+
+test('the sender deletes the key and the page says so at once', async () => {
+  const { page } = sender;
+  await page.goto(`${service.origin}/account/encryption-keys`);
+  await page.getByText(keyPageMessages.activeTitle).waitFor();
+  await page.getByRole('button', { name: keyPageMessages.deleteKeys }).click();
+  const dialog = page.getByRole('dialog', { name: keyPageMessages.deleteTitle });
+  await dialog.getByRole('button', { name: keyPageMessages.deleteKeys }).click();
+  await page.getByText(keyPageMessages.deleted).waitFor();
+  await page.getByText(keyPageMessages.inactiveTitle).waitFor();
+  expect(await page.getByRole('button', { name: keyPageMessages.activate }).isVisible()).toBe(true);
+  expect(sender.errors).toEqual([]);
 });
