@@ -6,7 +6,9 @@ import { readFile } from 'node:fs/promises';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, expect, test, vi } from 'vitest';
 import { encryptMailBody } from '../../web/app/mail/mail-crypto.ts';
-import { decryptMessages, keyPageMessages, mailboxEmptyMessages, mailMessages, mailboxLabels } from '../../web/app/mail/messages.ts';
+import { format as formatJalali } from 'date-fns-jalali';
+import { mailDetailSchema } from '../../web/app/mail/mail-contracts.ts';
+import { decryptMessages, keyPageMessages, mailboxEmptyMessages, mailMessages, mailboxLabels, reminderMessages } from '../../web/app/mail/messages.ts';
 import { mailTestUsers } from '../service/areas/mail-test-people.ts';
 import { startTestService, type TestService } from '../service/server.ts';
 import { launchBrowser, type TestBrowser } from './harness/browser.ts';
@@ -182,6 +184,29 @@ test('the reader finds the mail by search, and the filter button counts the sear
   await page.getByRole('button', { name: mailMessages.searchClear }).click();
   await expect.poll(() => page.getByTestId('filter-count').count()).toBe(0);
   expect(await search.evaluate((input) => input === document.activeElement)).toBe(true);
+});
+
+test('the reader sets a reminder on a picked Jalali day and clears it again', async () => {
+  const { page } = reader;
+  await openMessage(page);
+  await page.getByRole('button', { name: reminderMessages.button, exact: true }).click();
+  await page.getByRole('button', { name: 'رفتن به ماه بعد' }).click();
+  await page.locator('.rdp-day:not(.rdp-outside) button').first().click();
+  await page.getByLabel(reminderMessages.timeLabel).fill('09:30');
+  await page.getByRole('button', { name: reminderMessages.submit }).click();
+  await page.getByText(reminderMessages.setToast).waitFor();
+  const reminder = mailDetailSchema.parse(await (await fetch(`${service.origin}/v1/mail/messages/${messageId}`, { headers: { Authorization: readerAuthorization! } })).json());
+  const at = new Date(reminder.remindAt!);
+  // The first day of next Jalali month, at the typed local time.
+  expect([formatJalali(at, 'd'), at.getHours(), at.getMinutes(), reminder.reminderTimezone]).toEqual(['1', 9, 30, Intl.DateTimeFormat().resolvedOptions().timeZone]);
+  const card = page.locator(`[data-testid="mail-card"][data-message-id="${messageId}"]`);
+  await card.getByRole('img', { name: mailMessages.activeReminder }).waitFor();
+
+  await page.getByRole('button', { name: reminderMessages.button, exact: true }).click();
+  await page.getByText(reminderMessages.summaryTitle).waitFor();
+  await page.getByRole('button', { name: reminderMessages.clear }).click();
+  await page.getByText(reminderMessages.clearedToast).waitFor();
+  await expect.poll(() => card.getByRole('img', { name: mailMessages.activeReminder }).count()).toBe(0);
 });
 
 test('the reader opens the read mail again without marking it, archives it and finds it in the archive', async () => {

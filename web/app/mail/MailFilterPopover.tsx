@@ -11,7 +11,7 @@ import { Popover, PopoverContent, PopoverTrigger } from '../kit/popover';
 import { usePeopleDirectory } from '../people/people-directory';
 import { userOption, type PickerOption } from '../people/picker-options';
 import { UserGroupSelector } from '../people/UserGroupSelector';
-import { CalendarJalali } from './CalendarJalali';
+import { CalendarJalaliLazy as CalendarJalali } from './CalendarJalaliLazy';
 import { activeFilterCount, clearedFilters, type MailFilters } from './mail-filters';
 import type { MailListItem } from './mail-contracts';
 import { filterMessages as text } from './messages';

@@ -13,7 +13,7 @@ import { cn } from '../kit/cn';
 import { Input } from '../kit/input';
 import { Popover, PopoverContent, PopoverTrigger } from '../kit/popover';
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '../kit/select';
-import { CalendarJalali } from './CalendarJalali';
+import { CalendarJalaliLazy as CalendarJalali } from './CalendarJalaliLazy';
 import { mergeIntoMessage, reminderChange } from './mail-cache';
 import { REMIND_REPEATS, type MailRecord, type RemindRepeat } from './mail-contracts';
 import { clearMailReminder, setMailReminder } from './mail-endpoints';
