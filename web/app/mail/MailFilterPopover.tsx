@@ -73,7 +73,7 @@ export function MailFilterPopover({ filters, onApply, loadedMessages }: MailFilt
           )}
         </Button>
       </PopoverTrigger>
-      <PopoverContent align="end" className="flex w-80 flex-col gap-3" dir="rtl">
+      <PopoverContent align="end" className="flex max-h-(--radix-popover-content-available-height) w-80 flex-col gap-3 overflow-y-auto" dir="rtl">
         <div className="flex items-center justify-between">
           <span className="font-bold">{text.title}</span>
           <Badge variant="secondary">{toPersianDigits(activeFilterCount(draft)) + text.activeSuffix}</Badge>

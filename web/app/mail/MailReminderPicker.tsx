@@ -110,7 +110,7 @@ export function MailReminderPicker({ message, disabled }: { message: MailRecord 
           <IconClock className={cn(message?.remindAt && 'text-primary')} aria-hidden="true" />
         </Button>
       </PopoverTrigger>
-      <PopoverContent dir="rtl" className="flex w-80 flex-col gap-3">
+      <PopoverContent dir="rtl" className="flex max-h-(--radix-popover-content-available-height) w-80 flex-col gap-3 overflow-y-auto">
         {showSummary ? (
           <>
             <p className="font-bold">{text.summaryTitle}</p>
