@@ -5,6 +5,7 @@ import { chatConversationSchema, chatMessageSchema, messagePageSchema } from '..
 import { chatServerFrameSchema, chatSocketProtocols, type ChatServerFrame } from '../../web/app/contracts/chat-socket.ts';
 import { problemDetailsSchema } from '../../web/app/contracts/problem-details.ts';
 import { CHAT_SOCKET_PATH } from './areas/chat-socket.ts';
+import { bearerCall } from './bearer-call.ts';
 import { startTestService, type TestService } from './server.ts';
 
 let service: TestService;
@@ -21,15 +22,7 @@ afterAll(async () => {
   await service?.close();
 });
 
-async function call(method: string, path: string, token: string, body?: unknown) {
-  const response = await fetch(`${service.origin}${path}`, {
-    method,
-    headers: { Authorization: `Bearer ${token}`, ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await response.text();
-  return { status: response.status, body: text ? (JSON.parse(text) as unknown) : undefined };
-}
+const call = (method: string, path: string, token: string, body?: unknown) => bearerCall(service.origin, method, path, token, body);
 
 async function group() {
   const created = await call('POST', '/v1/chat/conversations', admin.token, { type: 'group', name: 'گروه', memberIds: [member.id] });

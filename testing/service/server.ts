@@ -17,6 +17,7 @@ import { discoveryArea } from './areas/discovery.ts';
 import { downloadArea } from './areas/download.ts';
 import { DriveBook, driveArea } from './areas/drive.ts';
 import { mailAttachmentsArea } from './areas/mail-attachments.ts';
+import { mailArea } from './areas/mail.ts';
 import { peopleArea } from './areas/people.ts';
 import { profileArea } from './areas/profile.ts';
 import { stickyNotesArea } from './areas/sticky-notes.ts';
@@ -42,6 +43,7 @@ export const SERVICE_AREAS: ServiceArea[] = [
   accountSecurityArea,
   profileArea,
   mailAttachmentsArea,
+  mailArea,
   chatArea,
   chatUnreadArea,
   callsArea,

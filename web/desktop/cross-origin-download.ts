@@ -1,13 +1,15 @@
-// Downloading a file from a short-lived address of another origin: in the desktop host the
-// shell saves it into the downloads folder with a toast and an open action; in a browser a
-// temporary link follows the address. Never rejects for a failed download.
-import { toast } from '../app/kit/toast/toaster';
-import { hostBridge } from './host-bridge';
+// Downloads a file from a short-lived address of another origin. The desktop host saves it into
+// its download folder and reports progress as a toast; a browser follows a link to it. Never
+// rejects for a failed download: callers report only a failure to obtain the address.
+import { toast } from 'sonner';
 import { downloadMessages as text } from './download-messages';
+import { hostBridge } from './host-bridge';
+
+const FINISHED_SHOWN_MS = 20_000;
 
 function failureText(error: unknown): string {
-  if (typeof error === 'string' && error !== '') return error;
-  if (error instanceof Error && error.message !== '') return error.message;
+  if (typeof error === 'string' && error) return error;
+  if (error instanceof Error && error.message) return error.message;
   return text.failed;
 }
 
@@ -25,10 +27,10 @@ export async function triggerCrossOriginDownload(url: string, fileName: string):
   const id = toast.loading(text.downloading(fileName));
   try {
     const path = await bridge.invoke('save_download', { url, fileName });
-    toast.success(text.done, {
+    toast.success(text.finished, {
       id,
       description: fileName,
-      duration: 20_000,
+      duration: FINISHED_SHOWN_MS,
       action: {
         label: text.open,
         onClick: () => {

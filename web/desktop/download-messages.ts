@@ -1,7 +1,8 @@
+// Texts of downloads saved by the desktop host.
 export const downloadMessages = {
   downloading: (name: string) => `در حال دانلود «${name}»`,
-  done: 'دانلود تمام شد',
+  finished: 'دانلود تمام شد',
   open: 'باز کردن',
   openFailed: 'باز کردن فایل ممکن نشد',
   failed: 'دانلود فایل ممکن نشد',
-} as const;
+};

@@ -6,6 +6,7 @@ import { isMailAttachmentMediaType, MAIL_ATTACHMENT_MAX_BYTES } from '../../../w
 import { json, ProblemReply } from '../replies.ts';
 import type { ServiceArea } from '../routing.ts';
 import { perService } from '../area-state.ts';
+import type { ServiceState } from '../state.ts';
 import { unrestricted } from './auth.ts';
 
 export const ATTACHMENT_PREFIX = '/storage/mail-attachments/';
@@ -18,6 +19,10 @@ interface StoredAttachment {
 }
 
 const storeOf = perService(() => new Map<string, StoredAttachment>());
+
+export function storedMailAttachment(state: ServiceState, id: string): Readonly<StoredAttachment> | undefined {
+  return storeOf(state).get(id);
+}
 
 export const mailAttachmentsArea: ServiceArea = {
   name: 'mail-attachments',

@@ -37,6 +37,8 @@ const HighlightsPage = lazy(() => import('../highlights/HighlightsPage'));
 const HighlightAdminPage = lazy(() => import('../highlights/admin/HighlightAdminPage'));
 const HighlightPagesAdmin = lazy(() => import('../highlights/admin/HighlightPagesAdmin'));
 const HighlightPageEditor = lazy(() => import('../highlights/admin/HighlightPageEditor'));
+const MailboxPage = lazy(() => import('../mail/MailboxPage'));
+const EncryptionKeysPage = lazy(() => import('../mail/EncryptionKeysPage'));
 
 function loaded(Page: LazyExoticComponent<ComponentType>) {
   return (
@@ -61,7 +63,7 @@ const panelRoutes: RouteObject = {
   element: loaded(PanelLayout),
   children: [
     { index: true, element: redirect('/panel/chat') },
-    { path: 'messages', element: area('messages') },
+    { path: 'messages', element: loaded(MailboxPage) },
     { path: 'highlights', element: loaded(HighlightsPage) },
     { path: 'compose', element: area('compose') },
     { path: 'sticky-note', element: loaded(StickyNoteBoardPage) },
@@ -102,7 +104,7 @@ const accountRoutes: RouteObject = {
     { path: 'sessions', element: loaded(AccountSessionsPage) },
     { path: 'api-keys', element: loaded(ApiKeysPage) },
     { path: 'signatures', element: area('account-signatures') },
-    { path: 'encryption-keys', element: area('account-encryption-keys') },
+    { path: 'encryption-keys', element: loaded(EncryptionKeysPage) },
   ],
 };
 

@@ -1,13 +1,11 @@
-// The side panel's content for the current path, by the rail item the path belongs to. The mail
-// folders come with the shell; every other area's content is its own module, loaded the first
-// time that area is visited and kept. A module that fails to load leaves the skeleton.
+// The side panel's content for the current path, by the rail item the path belongs to. Each
+// area's content is its own module, loaded the first time that area is visited and kept. A
+// module that fails to load leaves the skeleton.
 import { Component, lazy, Suspense, type ComponentType, type LazyExoticComponent, type ReactNode } from 'react';
 import { useLocation } from 'react-router';
 import { Skeleton } from '../kit/skeleton';
 import { railItemForPath, railItems, type RailItemKey } from './rail-items';
 import { shellMessages } from './messages';
-import { AreaSidebarFrame } from './AreaSidebarFrame';
-import { areaMessages } from '../areas/messages';
 
 const AreaSidePanel = lazy(() => import('../areas/AreaSidePanel'));
 const AREA_SIDE_PANELS: Partial<Record<RailItemKey, LazyExoticComponent<ComponentType>>> = {
@@ -18,6 +16,7 @@ const AREA_SIDE_PANELS: Partial<Record<RailItemKey, LazyExoticComponent<Componen
   calendar: lazy(() => import('../calendar/CalendarSidebar')),
   assistant: lazy(() => import('../assistant/AssistantSidebar')),
   highlights: lazy(() => import('../highlights/HighlightsSidebar')),
+  messages: lazy(() => import('../mail/MailSidebar')),
 };
 
 function SidePanelSkeleton() {
@@ -46,14 +45,6 @@ function labelOf(key: RailItemKey): string {
   return railItems.find((item) => item.key === key)?.label ?? '';
 }
 
-function MailFolders() {
-  return (
-    <AreaSidebarFrame stickyHeader={<h2 className="px-4 py-3 font-bold">{labelOf('messages')}</h2>}>
-      <p className="px-4 py-6 text-center text-sm text-muted-foreground">{areaMessages.emptySidePanel}</p>
-    </AreaSidebarFrame>
-  );
-}
-
 export function sidePanelKeyFor(path: string): RailItemKey {
   return railItemForPath(path)?.key ?? 'messages';
 }
@@ -61,7 +52,6 @@ export function sidePanelKeyFor(path: string): RailItemKey {
 export function AreaSidePanelContent() {
   const { pathname } = useLocation();
   const key = sidePanelKeyFor(pathname);
-  if (key === 'messages') return <MailFolders />;
   const OwnPanel = AREA_SIDE_PANELS[key];
   return (
     <KeepSkeletonOnFailure key={key}>

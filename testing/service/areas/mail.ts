@@ -1,0 +1,189 @@
+// The mail service: mailboxes with filters and cursors, sending between the organisation's
+// people, each person's flags and reminders, views, attachment download addresses, and the
+// encryption key the account page stores. Requests and answers use the app's mail contracts.
+import { randomBytes } from 'node:crypto';
+import type { z } from 'zod';
+import {
+  encryptionKeyChangeSchema,
+  mailListQuerySchema,
+  mailReminderSchema,
+  mailSendRequestSchema,
+  mailStateChangeSchema,
+  viewsQuerySchema,
+} from '../../../web/app/mail/mail-contracts.ts';
+import { perService } from '../area-state.ts';
+import { json, noContent, problem, ProblemReply, type Reply } from '../replies.ts';
+import type { RouteContext, RouteHandler, ServiceArea } from '../routing.ts';
+import type { ServiceState } from '../state.ts';
+import { readBody, unrestricted } from './auth.ts';
+import { storedMailAttachment } from './mail-attachments.ts';
+import { MailRefusal, MailStore, type ListFilter, type Person } from './mail-store.ts';
+import { directoryPeople } from './people.ts';
+
+export const DOWNLOAD_PREFIX = '/storage/mail-downloads/';
+const DOWNLOAD_TTL_MS = 5 * 60_000;
+
+const domainOf = (email: string) => email.slice(email.lastIndexOf('@') + 1).toLowerCase();
+
+function everyone(state: ServiceState): Person[] {
+  const domains = new Set(state.sessions.users().map((user) => domainOf(user.email)));
+  return [...domains].flatMap((domain) => directoryPeople(state, domain));
+}
+
+interface MailBook {
+  store: MailStore;
+  downloads: Map<string, { attachmentId: string; expiresAt: number }>;
+}
+
+const bookOf = perService((state): MailBook => ({
+  store: new MailStore((id) => everyone(state).find((person) => person.id === id)),
+  downloads: new Map(),
+}));
+
+export function mailStoreOf(state: ServiceState): MailStore {
+  return bookOf(state).store;
+}
+
+const readQuery = <Schema extends z.ZodType>(schema: Schema, url: URL): z.output<Schema> =>
+  readBody(schema, Object.fromEntries(url.searchParams));
+
+function route(handle: (context: RouteContext, userId: string, store: MailStore) => Reply): RouteHandler {
+  return (context) => {
+    const { userId } = unrestricted(context);
+    try {
+      return handle(context, userId, bookOf(context.state).store);
+    } catch (error) {
+      if (!(error instanceof MailRefusal)) throw error;
+      return problem(error.code, { detail: error.message });
+    }
+  };
+}
+
+// Cursors are offsets; a cursor that is no offset is a bad request, not the first page.
+function offsetOf(cursor: string | undefined): number {
+  if (cursor === undefined) return 0;
+  const offset = Number(Buffer.from(cursor, 'base64url').toString());
+  if (!Number.isInteger(offset) || offset < 0) throw new ProblemReply('VALIDATION_FAILED', { errors: [{ pointer: '/cursor', detail: 'Unknown cursor.' }] });
+  return offset;
+}
+
+const cursorFor = (offset: number) => Buffer.from(String(offset)).toString('base64url');
+const listOf = (value: string | undefined) => value?.split(',');
+const flagOf = (value: 'true' | 'false' | undefined) => (value === undefined ? undefined : value === 'true');
+
+function filterOf(query: z.output<typeof mailListQuerySchema>): ListFilter {
+  const filter: ListFilter = {
+    dateFrom: query.dateFrom,
+    dateTo: query.dateTo,
+    senderIds: listOf(query.senderIds),
+    recipientIds: listOf(query.recipientIds),
+    tagIds: listOf(query.tagIds),
+    read: flagOf(query.read),
+    bookmarked: flagOf(query.bookmarked),
+    hasReminder: flagOf(query.hasReminder),
+    search: query.search?.trim(),
+  };
+  return Object.fromEntries(Object.entries(filter).filter(([, value]) => value !== undefined)) as ListFilter;
+}
+
+function colleaguesOf(context: RouteContext, userId: string): Set<string> {
+  const email = context.state.sessions.user(userId)?.email ?? '';
+  return new Set(directoryPeople(context.state, domainOf(email)).map((person) => person.id));
+}
+
+function send(context: RouteContext, userId: string, store: MailStore): Reply {
+  const request = readBody(mailSendRequestSchema, context.body);
+  const colleagues = colleaguesOf(context, userId);
+  const recipients = [
+    ...request.to.map((id) => ({ userId: id, recipientType: 'to' as const })),
+    ...request.cc.map((id) => ({ userId: id, recipientType: 'cc' as const })),
+    ...request.bcc.map((id) => ({ userId: id, recipientType: 'bcc' as const })),
+  ];
+  if (recipients.length === 0) throw new ProblemReply('VALIDATION_FAILED', { errors: [{ pointer: '/to', detail: 'Name at least one recipient.' }] });
+  const stranger = recipients.findIndex((recipient) => !colleagues.has(recipient.userId));
+  if (stranger >= 0) throw new ProblemReply('VALIDATION_FAILED', { errors: [{ pointer: '/to', detail: 'Recipients must belong to the organisation.' }] });
+  const attachments = request.attachmentIds.map((id) => {
+    const stored = storedMailAttachment(context.state, id);
+    if (!stored || stored.ownerId !== userId) throw new ProblemReply('VALIDATION_FAILED', { errors: [{ pointer: '/attachmentIds', detail: 'Unknown attachment.' }] });
+    return { id, fileName: stored.name, fileSize: stored.bytes.length, mimeType: stored.type };
+  });
+  if (request.parentId) store.read(request.parentId, userId);
+  const id = store.send(userId, {
+    subject: request.subject,
+    body: request.body,
+    isEncrypted: request.isEncrypted ?? false,
+    recipients,
+    attachments,
+    parentId: request.parentId ?? null,
+    tags: [],
+  });
+  return json({ id }, 201);
+}
+
+function downloadAddress(context: RouteContext, userId: string, store: MailStore): Reply {
+  const attachmentId = context.params.id ?? '';
+  if (!storedMailAttachment(context.state, attachmentId) || !store.mayFetchAttachment(attachmentId, userId)) throw new ProblemReply('NOT_FOUND');
+  const token = randomBytes(18).toString('base64url');
+  bookOf(context.state).downloads.set(token, { attachmentId, expiresAt: Date.now() + DOWNLOAD_TTL_MS });
+  return json({ url: `${context.origin}${DOWNLOAD_PREFIX}${token}` });
+}
+
+function download(context: RouteContext): Reply {
+  const grant = bookOf(context.state).downloads.get(context.params.token ?? '');
+  const stored = grant && grant.expiresAt > Date.now() ? storedMailAttachment(context.state, grant.attachmentId) : undefined;
+  if (!stored) throw new ProblemReply('NOT_FOUND');
+  return {
+    status: 200,
+    body: stored.bytes,
+    contentType: stored.type,
+    headers: { 'Content-Disposition': `attachment; filename*=UTF-8''${encodeURIComponent(stored.name)}` },
+  };
+}
+
+export const mailArea: ServiceArea = {
+  name: 'mail',
+  routes: {
+    'GET /v1/mail/messages': route((context, userId, store) => {
+      const query = readQuery(mailListQuerySchema, context.url);
+      const offset = offsetOf(query.cursor);
+      const { items, hasMore } = store.list(userId, query.mailbox, filterOf(query), offset, query.limit);
+      return json({ items, pageInfo: { nextCursor: hasMore ? cursorFor(offset + query.limit) : null, hasMore } });
+    }),
+    'POST /v1/mail/messages': route(send),
+    'GET /v1/mail/messages/counts': route((_, userId, store) => json({ unread: store.unreadCount(userId), drafts: 0 })),
+    'GET /v1/mail/messages/{id}': route((context, userId, store) => json(store.read(context.params.id ?? '', userId))),
+    'DELETE /v1/mail/messages/{id}': route((context, userId, store) => {
+      store.trash(context.params.id ?? '', userId);
+      return noContent;
+    }),
+    'PATCH /v1/mail/messages/{id}/state': route((context, userId, store) =>
+      json(store.changeState(context.params.id ?? '', userId, readBody(mailStateChangeSchema, context.body))),
+    ),
+    'GET /v1/mail/messages/{id}/views': route((context, userId, store) => {
+      const query = readQuery(viewsQuerySchema, context.url);
+      const offset = offsetOf(query.cursor);
+      const all = store.views(context.params.id ?? '', userId);
+      const hasMore = offset + query.limit < all.length;
+      return json({ items: all.slice(offset, offset + query.limit), pageInfo: { nextCursor: hasMore ? cursorFor(offset + query.limit) : null, hasMore } });
+    }),
+    'PUT /v1/mail/messages/{id}/reminder': route((context, userId, store) =>
+      json(store.setReminder(context.params.id ?? '', userId, readBody(mailReminderSchema, context.body))),
+    ),
+    'DELETE /v1/mail/messages/{id}/reminder': route((context, userId, store) => {
+      store.clearReminder(context.params.id ?? '', userId);
+      return noContent;
+    }),
+    'GET /v1/mail/attachments/{id}/url': route(downloadAddress),
+    [`GET ${DOWNLOAD_PREFIX}{token}`]: download,
+    'GET /v1/me/encryption-key': route((_, userId, store) => json({ encryptionPublicKey: store.key(userId) })),
+    'PUT /v1/me/encryption-key': route((context, userId, store) => {
+      const { encryptionPublicKey } = readBody(encryptionKeyChangeSchema, context.body);
+      store.setKey(userId, encryptionPublicKey);
+      return json({ encryptionPublicKey });
+    }),
+    'DELETE /v1/me/encryption-key': route((_, userId, store) => {
+      store.setKey(userId, null);
+      return noContent;
+    }),
+  },
+};

@@ -1,0 +1,35 @@
+// The reading pane: nothing chosen, the draft editor's place, or the action bar over the message.
+import { IconMail } from '@tabler/icons-react';
+import { Skeleton } from '../kit/skeleton';
+import { isMailDetail } from './mail-contracts';
+import type { MailboxStateValue } from './mailbox-state';
+import { isOwnMessage, MailActionBar } from './MailActionBar';
+import { MailContentHeader } from './MailContentHeader';
+import { mailMessages as text } from './messages';
+
+export function ReadingPane({ mailbox, userId, onLeave }: { mailbox: MailboxStateValue; userId: string | null; onLeave: () => void }) {
+  const record = mailbox.selectedMessage;
+  const shown = mailbox.displayMessage;
+  if (mailbox.type === 'draft' && record) {
+    // A draft opens in the draft editor of mail composing; until its detail arrives, skeletons.
+    if (!isMailDetail(record)) return <Skeleton className="m-4 h-40" />;
+    if (record.status === 'draft') return null;
+  }
+  if (!record || !shown) {
+    return (
+      <div className="flex h-full flex-col items-center justify-center gap-2 text-muted-foreground">
+        <IconMail className="size-12" aria-hidden="true" />
+        <p>{text.noMessageSelected}</p>
+      </div>
+    );
+  }
+  return (
+    <div className="flex h-full min-h-0 flex-col">
+      <MailActionBar mailbox={mailbox} userId={userId} onLeave={onLeave} />
+      <div className="min-h-0 flex-1 overflow-y-auto">
+        {/* A new selection starts locked again, with no key entered. */}
+        <MailContentHeader key={record.id} message={shown} detail={record} own={isOwnMessage(record.sender?.id, mailbox.type, userId)} />
+      </div>
+    </div>
+  );
+}
