@@ -1,44 +1,28 @@
-import { useRef } from 'react';
-import {
-  AlertDialog,
-  AlertDialogAction,
-  AlertDialogCancel,
-  AlertDialogContent,
-  AlertDialogDescription,
-  AlertDialogFooter,
-  AlertDialogHeader,
-  AlertDialogTitle,
-} from '../kit/alert-dialog';
-import { buttonVariants } from '../kit/button';
+import { useState } from 'react';
+import { ConfirmDialog } from '../kit/confirm-dialog';
 import type { DriveNode } from './contracts';
 import { driveMessages as text } from './messages';
 
+// Closes only once the deletion has gone through; a failure is reported by the caller.
 export function DeleteDialog({ node, onOpenChange, onConfirm }: { node: DriveNode | null; onOpenChange: (open: boolean) => void; onConfirm: (node: DriveNode) => Promise<void> }) {
-  const running = useRef(false);
+  const [busy, setBusy] = useState(false);
+  const confirm = () => {
+    if (!node || busy) return;
+    setBusy(true);
+    onConfirm(node)
+      .then(() => onOpenChange(false), () => undefined)
+      .finally(() => setBusy(false));
+  };
   return (
-    <AlertDialog open={node !== null} onOpenChange={onOpenChange}>
-      <AlertDialogContent>
-        <AlertDialogHeader>
-          <AlertDialogTitle>{text.deleteTitle}</AlertDialogTitle>
-          <AlertDialogDescription>{node?.kind === 'folder' ? text.deleteFolderText : text.deleteFileText}</AlertDialogDescription>
-        </AlertDialogHeader>
-        <AlertDialogFooter>
-          <AlertDialogCancel>{text.cancel}</AlertDialogCancel>
-          <AlertDialogAction
-            className={buttonVariants({ variant: 'destructive' })}
-            onClick={(event) => {
-              event.preventDefault();
-              if (!node || running.current) return;
-              running.current = true;
-              onConfirm(node)
-                .then(() => onOpenChange(false), () => undefined)
-                .finally(() => (running.current = false));
-            }}
-          >
-            {text.delete}
-          </AlertDialogAction>
-        </AlertDialogFooter>
-      </AlertDialogContent>
-    </AlertDialog>
+    <ConfirmDialog
+      open={node !== null}
+      title={text.deleteTitle}
+      description={node?.kind === 'folder' ? text.deleteFolderText : text.deleteFileText}
+      confirmLabel={text.delete}
+      cancelLabel={text.cancel}
+      busy={busy}
+      onConfirm={confirm}
+      onClose={() => onOpenChange(false)}
+    />
   );
 }
