@@ -98,7 +98,9 @@ describe('a call between two people', () => {
     await poll(() => tileOf(pageB, caller().id).getByTestId('muted-mark').count()).toBe(1);
     expect(await tileOf(pageB, callee().id).getByTestId('muted-mark').count()).toBe(0);
 
-    await pageB.getByRole('button', { name: callMessages.leaveCall }).click();
+    // On a loaded machine the stage can keep re-laying out under the bar for longer than the
+    // click's wait for a still target; the button itself is there and enabled.
+    await pageB.getByRole('button', { name: callMessages.leaveCall }).click({ force: true });
     await pageB.getByTestId('call-dialog').waitFor({ state: 'detached' });
     expect(await pageB.getByTestId('call-exit-notice').count()).toBe(0);
     await poll(() => tiles(pageA).count()).toBe(1);

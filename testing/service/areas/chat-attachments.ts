@@ -89,6 +89,33 @@ export class ChatAttachmentStore {
     return record;
   }
 
+  // A copy made elsewhere (a drive file sent into the chat) becomes the owner's unsent upload.
+  adopt(ownerId: string, copy: { id: string; fileName: string; mimeType: string; bytes: Buffer }, origin: string): ChatAttachmentRecord {
+    const mediaType = copy.mimeType.toLowerCase();
+    const category = (['image', 'video', 'audio'] as const).find((major) => mediaType.startsWith(`${major}/`)) ?? 'file';
+    const url = `${origin}${CHAT_ATTACHMENT_PREFIX}${copy.id}`;
+    const isVisual = category === 'image' || category === 'video';
+    const record: ChatAttachmentRecord = {
+      id: copy.id,
+      fileName: copy.fileName,
+      fileSize: copy.bytes.length,
+      mimeType: mediaType || 'application/octet-stream',
+      category,
+      width: null,
+      height: null,
+      durationMs: null,
+      waveform: null,
+      blurhash: null,
+      url,
+      thumbnailUrl: null,
+      previewUrl: isVisual ? url : null,
+      metadata: null,
+      compressed: false,
+    };
+    this.#uploads.set(copy.id, { ownerId, record, bytes: copy.bytes, claimed: false });
+    return record;
+  }
+
   remove(ownerId: string, id: string): void {
     const upload = this.#uploads.get(id);
     if (!upload) throw new ProblemReply('NOT_FOUND');

@@ -424,7 +424,10 @@ export const driveArea: ServiceArea = {
       const content = drive.takeTicket(userId, ticket, '/ticket');
       if (content.source.kind === 'drive' && content.source.destination !== 'chat') throw new ProblemReply('FORBIDDEN', { detail: 'The ticket is for another destination.' });
       if (content.bytes.length > chatAttachmentLimit(content.mimeType)) throw new ProblemReply('PAYLOAD_TOO_LARGE');
-      return json(chatRecord(drive.addChatAttachment(userId, content.fileName, content.mimeType, content.bytes)), 201);
+      const copy = drive.addChatAttachment(userId, content.fileName, content.mimeType, content.bytes);
+      // The chat's own store holds the copy too, so the message that sends it can claim it.
+      context.state.chat.attachments.adopt(userId, copy, context.origin);
+      return json(chatRecord(copy), 201);
     },
     'POST /v1/mail/transferred-attachments': (context) => {
       const { userId, drive } = signedIn(context);
@@ -436,13 +439,6 @@ export const driveArea: ServiceArea = {
       const attachment: StoredAttachment = { id: randomUUID(), ownerId: userId, fileName: content.fileName, mimeType: content.mimeType, bytes: content.bytes, createdAt: now() };
       drive.mailAttachments.set(attachment.id, attachment);
       return json(mailRecord(context, attachment), 201);
-    },
-    'DELETE /v1/chat/attachments/{id}': (context) => {
-      const { userId, drive } = signedIn(context);
-      const attachment = drive.chatAttachments.get(context.params.id ?? '');
-      if (!attachment || attachment.ownerId !== userId) throw new ProblemReply('NOT_FOUND');
-      drive.chatAttachments.delete(attachment.id);
-      return noContent;
     },
   },
 };
