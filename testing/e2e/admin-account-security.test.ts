@@ -168,8 +168,9 @@ test('a new API key is shown in full once and kept nowhere in the browser afterw
   await adminPage.getByText(security.noKeys).waitFor();
   await adminPage.getByRole('button', { name: security.createKey }).click();
   const dialog = adminPage.getByRole('dialog', { name: security.createTitle });
+  await dialog.getByLabel(security.fieldName).waitFor();
   // An administrator may grant all five permissions.
-  expect(await dialog.getByRole('checkbox').count()).toBe(5);
+  await expect.poll(() => dialog.getByRole('checkbox').count(), { timeout: 10_000 }).toBe(5);
   await dialog.getByLabel(security.fieldName).fill('کلید گزارش');
   await dialog.getByRole('button', { name: security.createConfirm }).click();
   const created = adminPage.getByRole('dialog', { name: security.createdTitle });

@@ -76,9 +76,10 @@ async function releaseNotesAndSignOut(page: Page, openMenu: () => Promise<void>,
   await page.waitForURL(/\/panel\/chat$/);
 
   await openMenu();
+  // The toast may come and go while a loaded machine is still drawing the sign-in page.
+  const farewell = page.getByText('با موفقیت خارج شدید').waitFor();
   await page.getByRole('menuitem', { name: 'خروج' }).click();
-  await page.waitForURL(/\/auth\/login\/psw$/);
-  await page.getByText('با موفقیت خارج شدید').waitFor();
+  await Promise.all([page.waitForURL(/\/auth\/login\/psw$/), farewell]);
   await page.getByRole('heading', { name: 'ورود به حساب کاربری' }).waitFor();
   expect(await page.evaluate(() => localStorage.getItem('qiro-desk.session'))).toBeNull();
 }
