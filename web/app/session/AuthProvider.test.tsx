@@ -379,6 +379,19 @@ describe('signing out', () => {
     expect(auth().user).toBeNull();
   });
 
+  it('a request refused while the sign-out runs is not taken for a lost session', async () => {
+    storeSession(ALICE);
+    routes['POST /v1/auth/logout'] = () => {
+      window.dispatchEvent(new Event(SESSION_EXPIRED_EVENT));
+      return { status: 204 };
+    };
+    const auth = mount();
+    await act(() => auth().logout());
+    expect(pageLocation.replace).not.toHaveBeenCalled();
+    expect(readStoredSession()).toBeNull();
+    expect(auth().user).toBeNull();
+  });
+
   it('sends nothing queued when the person has no queued writes', async () => {
     storeSession(ALICE);
     routes['POST /v1/auth/logout'] = () => ({ status: 204 });

@@ -301,6 +301,9 @@ export function AuthProvider({
 
   const logout = useCallback(async () => {
     setLoadingLogin(true);
+    // Requests still in flight are refused once the service has ended the session; that is this
+    // sign-out, not a lost session, so it must not reload the page under the caller.
+    lostSessionArmed.current = false;
     try {
       const user = dropCurrentPerson();
       // Queued writes go out while the session still opens the service.
