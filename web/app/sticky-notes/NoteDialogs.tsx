@@ -1,16 +1,7 @@
 // The rename dialog and the delete confirmation of a note; an empty note is deleted at once.
 import { useEffect, useState, type FormEvent } from 'react';
 import { apiErrorMessage, isRetryableApiError } from '../api/api-errors';
-import {
-  AlertDialog,
-  AlertDialogAction,
-  AlertDialogCancel,
-  AlertDialogContent,
-  AlertDialogDescription,
-  AlertDialogFooter,
-  AlertDialogHeader,
-  AlertDialogTitle,
-} from '../kit/alert-dialog';
+import { ConfirmDialog } from '../kit/confirm-dialog';
 import { Button } from '../kit/button';
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from '../kit/dialog';
 import { Input } from '../kit/input';
@@ -36,20 +27,19 @@ export function useNoteDialogs() {
     dialogs: (
       <>
         <RenameNoteDialog note={dialog?.kind === 'rename' ? dialog.note : null} onClose={() => setDialog(null)} onSave={(note, title) => actions.rename(note, title)} />
-        <AlertDialog open={dialog?.kind === 'delete'} onOpenChange={(open) => !open && setDialog(null)}>
-          <AlertDialogContent>
-            <AlertDialogHeader>
-              <AlertDialogTitle>{text.deleteNote}</AlertDialogTitle>
-              <AlertDialogDescription>{text.deleteConfirm}</AlertDialogDescription>
-            </AlertDialogHeader>
-            <AlertDialogFooter>
-              <AlertDialogCancel>{text.cancel}</AlertDialogCancel>
-              <AlertDialogAction className="bg-destructive text-white hover:bg-destructive/90" onClick={() => dialog && void remove(dialog.note)}>
-                {text.delete}
-              </AlertDialogAction>
-            </AlertDialogFooter>
-          </AlertDialogContent>
-        </AlertDialog>
+        <ConfirmDialog
+          open={dialog?.kind === 'delete'}
+          title={text.deleteNote}
+          description={text.deleteConfirm}
+          confirmLabel={text.delete}
+          cancelLabel={text.cancel}
+          onClose={() => setDialog(null)}
+          onConfirm={() => {
+            if (!dialog) return;
+            setDialog(null);
+            void remove(dialog.note);
+          }}
+        />
       </>
     ),
   };

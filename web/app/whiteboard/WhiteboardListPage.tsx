@@ -2,23 +2,12 @@
 // boards, with search, two views, the create menu, the item menus, drag and drop into folders
 // and the template gallery.
 import { IconChalkboard, IconFolder, IconLayoutGrid, IconList, IconPlus, IconDots } from '@tabler/icons-react';
-import { useQueryClient } from '@tanstack/react-query';
 import { Fragment, useCallback, useEffect, useState, type ReactNode } from 'react';
 import { Link, useNavigate, useSearchParams } from 'react-router';
-import { apiErrorMessage } from '../api/api-errors';
 import { loggableError } from '../api/loggable-error';
 import { formatFaRelative } from '../format/dates';
 import { toPersianDigits } from '../format/digits';
-import {
-  AlertDialog,
-  AlertDialogAction,
-  AlertDialogCancel,
-  AlertDialogContent,
-  AlertDialogDescription,
-  AlertDialogFooter,
-  AlertDialogHeader,
-  AlertDialogTitle,
-} from '../kit/alert-dialog';
+import { ConfirmDialog } from '../kit/confirm-dialog';
 import { Button } from '../kit/button';
 import { ContextMenu, ContextMenuContent, ContextMenuItem, ContextMenuTrigger } from '../kit/context-menu';
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from '../kit/dropdown-menu';
@@ -37,12 +26,13 @@ import {
   updateWhiteboard,
   updateWhiteboardFolder,
 } from './endpoints';
-import { endWhiteboardDrag, HIERARCHY_CHANGED_EVENT, hierarchyChanged, startWhiteboardDrag } from './hierarchy';
+import { endWhiteboardDrag, HIERARCHY_CHANGED_EVENT, startWhiteboardDrag } from './hierarchy';
 import { readListView, storeListView, type WhiteboardListView } from './list-view';
 import { deleteLocalBoard, getLocalBoard } from './local-store';
 import { whiteboardMessages as text } from './messages';
 import { NameDialog } from './NameDialog';
 import { TemplateGallery } from './TemplateGallery';
+import { useFolderChange } from './use-folder-change';
 import { useFolderDrop } from './use-folder-drop';
 
 interface Listing {
@@ -69,7 +59,6 @@ export default function WhiteboardListPage() {
   const [params] = useSearchParams();
   const folderId = params.get('folderId');
   const navigate = useNavigate();
-  const client = useQueryClient();
   const [search, setSearch] = useState('');
   const [page, setPage] = useState(1);
   const [listing, setListing] = useState<Listing | null>(null);
@@ -131,21 +120,8 @@ export default function WhiteboardListPage() {
     }
   };
 
-  const folderChanged = async (message: string) => {
-    await hierarchyChanged(client);
-    reload();
-    toast.success(message);
-  };
-
-  const folderOperation = async (work: () => Promise<unknown>, message: string) => {
-    try {
-      await work();
-    } catch (error) {
-      toast.error(apiErrorMessage(error));
-      throw error;
-    }
-    await folderChanged(message);
-  };
+  // The list reloads itself on the tree's change event.
+  const folderOperation = useFolderChange();
 
   const renameBoard = async (board: WhiteboardListItem, title: string) => {
     try {
@@ -338,21 +314,32 @@ export default function WhiteboardListPage() {
         onClose={() => setDialog(null)}
         onSubmit={(title) => (dialog?.kind === 'rename-board' ? renameBoard(dialog.board, title) : Promise.resolve())}
       />
-      <Confirm
+      <ConfirmDialog
         open={dialog?.kind === 'delete-board'}
         title={text.deleteBoardTitle}
         description={dialog?.kind === 'delete-board' ? text.deleteBoardText(dialog.board.title) : ''}
-        confirm={text.delete}
+        confirmLabel={text.delete}
+        cancelLabel={text.cancel}
         onClose={() => setDialog(null)}
-        onConfirm={() => dialog?.kind === 'delete-board' && void removeBoard(dialog.board)}
+        onConfirm={() => {
+          if (dialog?.kind !== 'delete-board') return;
+          setDialog(null);
+          void removeBoard(dialog.board);
+        }}
       />
-      <Confirm
+      <ConfirmDialog
         open={dialog?.kind === 'delete-folder'}
         title={text.deleteFolderTitle}
         description={dialog?.kind === 'delete-folder' ? text.deleteFolderText(dialog.folder.name) : ''}
-        confirm={text.deleteFolderConfirm}
+        confirmLabel={text.deleteFolderConfirm}
+        cancelLabel={text.cancel}
         onClose={() => setDialog(null)}
-        onConfirm={() => dialog?.kind === 'delete-folder' && void folderOperation(() => deleteWhiteboardFolder.request(dialog.folder.id), text.folderDeleted).catch(() => {})}
+        onConfirm={() => {
+          if (dialog?.kind !== 'delete-folder') return;
+          const id = dialog.folder.id;
+          setDialog(null);
+          void folderOperation(() => deleteWhiteboardFolder.request(id), text.folderDeleted).catch(() => {});
+        }}
       />
       <TemplateGallery open={dialog?.kind === 'gallery'} onClose={() => setDialog(null)} />
     </div>
@@ -427,24 +414,5 @@ function Placeholders({ view }: { view: WhiteboardListView }) {
         <Skeleton key={index} className={view === 'table' ? 'h-10 w-full' : 'aspect-[4/3] w-full'} />
       ))}
     </div>
-  );
-}
-
-function Confirm(props: { open: boolean; title: string; description: string; confirm: string; onClose(): void; onConfirm(): void }) {
-  return (
-    <AlertDialog open={props.open} onOpenChange={(open) => !open && props.onClose()}>
-      <AlertDialogContent>
-        <AlertDialogHeader>
-          <AlertDialogTitle>{props.title}</AlertDialogTitle>
-          <AlertDialogDescription>{props.description}</AlertDialogDescription>
-        </AlertDialogHeader>
-        <AlertDialogFooter>
-          <AlertDialogCancel>{text.cancel}</AlertDialogCancel>
-          <AlertDialogAction className="bg-destructive text-white hover:bg-destructive/90" onClick={props.onConfirm}>
-            {props.confirm}
-          </AlertDialogAction>
-        </AlertDialogFooter>
-      </AlertDialogContent>
-    </AlertDialog>
   );
 }

@@ -1,20 +1,10 @@
 // The whiteboard side panel: the folder tree under "بوم‌های من", loaded folder by folder,
 // with its folder actions and drops that move boards and folders.
 import { IconChevronLeft, IconChevronDown, IconDots, IconFolder, IconFolderOpen, IconFolderPlus } from '@tabler/icons-react';
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
 import { useEffect, useState } from 'react';
 import { Link, useLocation, useMatch, useNavigate, useSearchParams } from 'react-router';
-import { apiErrorMessage } from '../api/api-errors';
-import {
-  AlertDialog,
-  AlertDialogAction,
-  AlertDialogCancel,
-  AlertDialogContent,
-  AlertDialogDescription,
-  AlertDialogFooter,
-  AlertDialogHeader,
-  AlertDialogTitle,
-} from '../kit/alert-dialog';
+import { ConfirmDialog } from '../kit/confirm-dialog';
 import { Button } from '../kit/button';
 import { cn } from '../kit/cn';
 import { ContextMenu, ContextMenuContent, ContextMenuItem, ContextMenuTrigger } from '../kit/context-menu';
@@ -24,9 +14,10 @@ import { toast } from '../kit/toast/toaster';
 import { AreaSidebarFrame } from '../shell/AreaSidebarFrame';
 import { WHITEBOARD_FOLDER_PAGE_SIZE, type WhiteboardFolder } from './contracts';
 import { createWhiteboardFolder, deleteWhiteboardFolder, getWhiteboard, getWhiteboardBreadcrumb, listWhiteboardFolders, updateWhiteboardFolder } from './endpoints';
-import { endWhiteboardDrag, hierarchyChanged, startWhiteboardDrag } from './hierarchy';
+import { endWhiteboardDrag, startWhiteboardDrag } from './hierarchy';
 import { whiteboardMessages as text } from './messages';
 import { NameDialog } from './NameDialog';
+import { useFolderChange } from './use-folder-change';
 import { useFolderDrop } from './use-folder-drop';
 
 const folderListParams = (parentId: string | null) => ({ page: 1, limit: WHITEBOARD_FOLDER_PAGE_SIZE, ...(parentId ? { parentId } : {}) });
@@ -98,7 +89,6 @@ function Branch({ parentId, level, tree }: { parentId: string | null; level: num
 }
 
 export default function WhiteboardSidebar() {
-  const client = useQueryClient();
   const navigate = useNavigate();
   const { pathname } = useLocation();
   const selected = useSelectedFolder();
@@ -120,19 +110,7 @@ export default function WhiteboardSidebar() {
     });
 
   const drop = useFolderDrop((target) => toast.success(target === null ? text.movedToRoot : text.movedToFolder));
-  const changed = async (message: string) => {
-    await hierarchyChanged(client, { broadcast: true });
-    toast.success(message);
-  };
-  const run = async (work: () => Promise<unknown>, message: string) => {
-    try {
-      await work();
-    } catch (error) {
-      toast.error(apiErrorMessage(error));
-      throw error;
-    }
-    await changed(message);
-  };
+  const run = useFolderChange();
 
   const rowActions = (folder: WhiteboardFolder, Item: typeof DropdownMenuItem | typeof ContextMenuItem) => (
     <>
@@ -202,30 +180,23 @@ export default function WhiteboardSidebar() {
         onClose={() => setAction(null)}
         onSubmit={(name) => (action?.kind === 'rename' ? run(() => updateWhiteboardFolder.request(action.folder.id, { name }), text.folderRenamed) : Promise.resolve())}
       />
-      <AlertDialog open={action?.kind === 'delete'} onOpenChange={(open) => !open && setAction(null)}>
-        <AlertDialogContent>
-          <AlertDialogHeader>
-            <AlertDialogTitle>{text.deleteFolderTitle}</AlertDialogTitle>
-            <AlertDialogDescription>{action?.kind === 'delete' ? text.deleteFolderText(action.folder.name) : ''}</AlertDialogDescription>
-          </AlertDialogHeader>
-          <AlertDialogFooter>
-            <AlertDialogCancel>{text.cancel}</AlertDialogCancel>
-            <AlertDialogAction
-              className="bg-destructive text-white hover:bg-destructive/90"
-              onClick={() => {
-                if (action?.kind !== 'delete') return;
-                const id = action.folder.id;
-                run(() => deleteWhiteboardFolder.request(id), text.folderDeleted).then(
-                  () => navigate('/panel/whiteboard'),
-                  () => {},
-                );
-              }}
-            >
-              {text.deleteFolderConfirm}
-            </AlertDialogAction>
-          </AlertDialogFooter>
-        </AlertDialogContent>
-      </AlertDialog>
+      <ConfirmDialog
+        open={action?.kind === 'delete'}
+        title={text.deleteFolderTitle}
+        description={action?.kind === 'delete' ? text.deleteFolderText(action.folder.name) : ''}
+        confirmLabel={text.deleteFolderConfirm}
+        cancelLabel={text.cancel}
+        onClose={() => setAction(null)}
+        onConfirm={() => {
+          if (action?.kind !== 'delete') return;
+          const id = action.folder.id;
+          setAction(null);
+          run(() => deleteWhiteboardFolder.request(id), text.folderDeleted).then(
+            () => navigate('/panel/whiteboard'),
+            () => {},
+          );
+        }}
+      />
     </AreaSidebarFrame>
   );
 }
