@@ -2,31 +2,18 @@
 // while it waits, and the fixed answer appears after five to six seconds; the session is named
 // by its request and listed in the side panel.
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, expect, test, vi } from 'vitest';
+import { beforeAll, expect, test, vi } from 'vitest';
 import { assistantMessages as text } from '../../web/app/assistant/messages.ts';
-import { startTestService, type TestService } from '../service/server.ts';
-import { launchBrowser, type TestBrowser } from './harness/browser.ts';
-import { guardLoopback, type LoopbackGuard } from './harness/loopback-guard.ts';
 import { setUpServerAndSignIn } from './harness/sign-in.ts';
-import { WEB_DIST } from './harness/static-site.ts';
+import { webAppRun } from './harness/web-app-run.ts';
 
-let service: TestService;
-let browser: TestBrowser;
-let guard: LoopbackGuard;
+const run = webAppRun();
 let page: Page;
-const errors: string[] = [];
 vi.setConfig({ testTimeout: 90_000 });
 
 beforeAll(async () => {
-  [service, browser] = await Promise.all([startTestService({ webRoot: WEB_DIST }), launchBrowser()]);
-  guard = await guardLoopback(browser.context);
-  page = await browser.context.newPage();
-  page.on('pageerror', (error) => errors.push(error.message));
-  await setUpServerAndSignIn(page, service.origin, service.users[0]!);
-});
-afterAll(async () => {
-  await browser?.close();
-  await service?.close();
+  page = await run.openPage();
+  await setUpServerAndSignIn(page, run.service.origin, run.service.users[0]!);
 });
 
 test('a request is answered after the reasoning indicator, and its session is named by it', async () => {
@@ -52,6 +39,6 @@ test('a request is answered after the reasoning indicator, and its session is na
   expect(await page.getByRole('img', { name: text.reasoning }).count()).toBe(0);
   await page.getByRole('button', { name: text.enqueue }).waitFor();
   await page.getByRole('button', { name: 'جلسهٔ فردا را یادآوری کن' }).waitFor();
-  expect(guard.refused).toEqual([]);
-  expect(errors).toEqual([]);
+  expect(run.guard.refused).toEqual([]);
+  expect(run.pageErrors).toEqual([]);
 });

@@ -3,42 +3,29 @@
 // root row), a PDF previewed, the protected PDF opened after a wrong and a right password, and a
 // drive file sent into a chat conversation with a caption.
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, expect, test, vi } from 'vitest';
+import { beforeAll, expect, test, vi } from 'vitest';
 import { driveMessages as text } from '../../web/app/drive/messages.ts';
 import { previewMessages } from '../../web/app/drive/preview/messages.ts';
 import { transferMessages } from '../../web/app/drive/transfers/messages.ts';
 import { SAMPLE_PDF_PASSWORD } from '../service/areas/drive-sample-files.ts';
-import { startTestService, type TestService } from '../service/server.ts';
-import { launchBrowser, type TestBrowser } from './harness/browser.ts';
-import { guardLoopback, type LoopbackGuard } from './harness/loopback-guard.ts';
 import { setUpServerAndSignIn } from './harness/sign-in.ts';
-import { WEB_DIST } from './harness/static-site.ts';
+import { webAppRun } from './harness/web-app-run.ts';
 
-let service: TestService;
-let browser: TestBrowser;
-let guard: LoopbackGuard;
+const run = webAppRun();
 let page: Page;
-const errors: string[] = [];
 vi.setConfig({ testTimeout: 90_000 });
 
 beforeAll(async () => {
-  [service, browser] = await Promise.all([startTestService({ webRoot: WEB_DIST }), launchBrowser()]);
-  guard = await guardLoopback(browser.context);
-  page = await browser.context.newPage();
-  page.on('pageerror', (error) => errors.push(error.message));
-  await setUpServerAndSignIn(page, service.origin, demo());
-  await page.goto(`${service.origin}/panel/files`);
+  page = await run.openPage();
+  await setUpServerAndSignIn(page, run.service.origin, demo());
+  await page.goto(`${run.service.origin}/panel/files`);
   await row('guide.pdf').waitFor();
 });
-afterAll(async () => {
-  await browser?.close();
-  await service?.close();
-});
 
-const demo = () => service.users[0]!;
+const demo = () => run.service.users[0]!;
 const listing = () => page.getByTestId('drive-listing');
 const row = (name: string) => listing().locator('[data-node-id]', { hasText: name });
-const stored = (name: string) => [...service.drive.nodes.values()].find((node) => node.name === name && node.ownerId === demo().id);
+const stored = (name: string) => [...run.service.drive.nodes.values()].find((node) => node.name === name && node.ownerId === demo().id);
 const tree = () => page.getByRole('tree', { name: text.treeLabel });
 
 async function newFolder(name: string): Promise<void> {
@@ -84,7 +71,7 @@ test('a file dragged onto a folder row moves there; dropped on the tree root it 
 });
 
 test('a PDF opens in the viewer with its pages; the protected one asks until the right password', async () => {
-  await page.goto(`${service.origin}/panel/files`);
+  await page.goto(`${run.service.origin}/panel/files`);
   await row('guide.pdf').getByRole('button', { name: text.open('guide.pdf') }).click();
   const viewer = page.getByRole('dialog', { name: 'guide.pdf' });
   await viewer.locator('[data-page="1"] canvas').waitFor();
@@ -110,7 +97,7 @@ test('a PDF opens in the viewer with its pages; the protected one asks until the
 });
 
 test('a drive file sent to a chat conversation arrives as a message with a copy of the file', async () => {
-  const group = service.chat.store.createGroup(demo().id, { type: 'group', name: 'گروه پروژه', memberIds: [] });
+  const group = run.service.chat.store.createGroup(demo().id, { type: 'group', name: 'گروه پروژه', memberIds: [] });
   await page.reload();
   await row('guide.pdf').getByRole('button', { name: text.actions('guide.pdf') }).click();
   await page.getByRole('menuitem', { name: text.sendTo }).click();
@@ -122,10 +109,10 @@ test('a drive file sent to a chat conversation arrives as a message with a copy 
   await dialog.getByRole('button', { name: transferMessages.sendOne }).click();
   await page.getByText(transferMessages.sent).waitFor();
   await dialog.waitFor({ state: 'detached' });
-  const log = service.chat.store.messageLog(group.id);
+  const log = run.service.chat.store.messageLog(group.id);
   expect(log.map((message) => message.content)).toEqual(['<p>نسخهٔ &lt;نهایی&gt;</p>']);
-  const copies = [...service.drive.chatAttachments.values()].filter((attachment) => attachment.ownerId === demo().id);
-  expect(copies.map((attachment) => [attachment.fileName, attachment.bytes.length])).toEqual([['guide.pdf', stored('guide.pdf')!.bytes!.length]]);
-  expect(errors).toEqual([]);
-  expect(guard.refused).toEqual([]);
+  const sent = log[0]!.attachments.map((attachment) => [attachment.fileName, run.service.chat.attachments.file(attachment.id)?.bytes.length]);
+  expect(sent).toEqual([['guide.pdf', stored('guide.pdf')!.bytes!.length]]);
+  expect(run.pageErrors).toEqual([]);
+  expect(run.guard.refused).toEqual([]);
 });

@@ -38,9 +38,9 @@ test('chat attachments are saved into a searched folder under their chosen names
   const target = service.drive.addFolder(demo().id, null, 'دریافتی');
   service.drive.addFile(demo().id, target.id, 'report.txt', 'text/plain', Buffer.from('older'));
   const files = [
-    service.drive.addChatAttachment(demo().id, 'photo.txt', 'text/plain', Buffer.from('photo bytes')),
-    service.drive.addChatAttachment(demo().id, 'report.txt', 'text/plain', Buffer.from('report bytes')),
-  ].map((attachment) => ({ source: 'chat', id: attachment.id, fileName: attachment.fileName, sizeBytes: attachment.bytes.length, mimeType: attachment.mimeType }));
+    service.chat.attachments.adopt(demo().id, { fileName: 'photo.txt', mimeType: 'text/plain', bytes: Buffer.from('photo bytes') }, service.origin),
+    service.chat.attachments.adopt(demo().id, { fileName: 'report.txt', mimeType: 'text/plain', bytes: Buffer.from('report bytes') }, service.origin),
+  ].map((attachment) => ({ source: 'chat', id: attachment.id, fileName: attachment.fileName, sizeBytes: attachment.fileSize, mimeType: attachment.mimeType }));
   await page.evaluate((offered) => window.driveProbe!.offer(offered as never), files);
 
   await page.getByText('attachments').click();

@@ -38,8 +38,7 @@ const BAD_ANSWERS: BadAnswer[] = [
 ];
 
 async function freshPage(): Promise<Page> {
-  const page = await run.browser.context.newPage();
-  page.on('pageerror', (error) => run.pageErrors.push(error.message));
+  const page = await run.openPage();
   await page.setViewportSize({ width: 1280, height: 900 });
   await page.goto(`${run.service.origin}/assets/fonts/OFL.txt`);
   await page.evaluate(() => localStorage.clear());

@@ -37,8 +37,7 @@ test('a note is written, shared into a conversation as a card, edited, and its c
   const me = person('demo@demo.qiro.test');
   const peer = person('new@demo.qiro.test');
   const group = run.service.chat.store.createGroup(me.id, { type: 'group', name: 'گروه نوت', memberIds: [peer.id] });
-  const page = await run.browser.context.newPage();
-  page.on('pageerror', (error) => run.pageErrors.push(error.message));
+  const page = await run.openPage();
   await setUpServerAndSignIn(page, run.service.origin, me);
   await page.goto(`${run.service.origin}/panel/sticky-note`);
 

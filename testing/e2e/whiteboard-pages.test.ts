@@ -42,8 +42,7 @@ async function storedBoard(id: string) {
 let signedIn = false;
 
 async function openSignedInPage(): Promise<Page> {
-  const page = await run.browser.context.newPage();
-  page.on('pageerror', (error) => run.pageErrors.push(error.message));
+  const page = await run.openPage();
   if (!signedIn) await setUpServerAndSignIn(page, run.service.origin, demo());
   signedIn = true;
   return page;

@@ -4,6 +4,7 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { chatAttachmentRecordSchema, chatConversationSchema, chatMessageSchema } from '../../web/app/contracts/chat.ts';
 import { directoryUserPageSchema } from '../../web/app/contracts/people.ts';
 import { problemDetailsSchema } from '../../web/app/contracts/problem-details.ts';
+import { bearerCall } from './bearer-call.ts';
 import { startTestService, type TestService } from './server.ts';
 
 let service: TestService;
@@ -20,16 +21,7 @@ afterAll(async () => {
   await service?.close();
 });
 
-async function call(method: string, path: string, token: string, body?: unknown) {
-  const isForm = body instanceof FormData;
-  const response = await fetch(`${service.origin}${path}`, {
-    method,
-    headers: { Authorization: `Bearer ${token}`, ...(body === undefined || isForm ? {} : { 'Content-Type': 'application/json' }) },
-    body: body === undefined ? undefined : isForm ? body : JSON.stringify(body),
-  });
-  const text = await response.text();
-  return { status: response.status, body: text ? (JSON.parse(text) as unknown) : undefined };
-}
+const call = (method: string, path: string, token: string, body?: unknown) => bearerCall(service.origin, method, path, token, body);
 
 function form(fields: Record<string, string>, file: Blob, name = 'a.webp'): FormData {
   const data = new FormData();

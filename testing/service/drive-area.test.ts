@@ -6,7 +6,7 @@ import { getDocument, PasswordResponses } from 'pdfjs-dist/legacy/build/pdf.mjs'
 import { problemDetailsSchema } from '../../web/app/contracts/problem-details.ts';
 import type { DriveListing, DriveNode } from '../../web/app/drive/contracts.ts';
 import { SAMPLE_PDF_PASSWORD, sampleFiles } from './areas/drive-sample-files.ts';
-import { callService } from './call-service.ts';
+import { bearerCall } from './bearer-call.ts';
 import { startTestService, type TestService } from './server.ts';
 
 let service: TestService;
@@ -22,7 +22,7 @@ afterAll(async () => {
   await service?.close();
 });
 
-const call = (method: string, path: string, token: string, body?: unknown) => callService(service.origin, method, path, token, body);
+const call = (method: string, path: string, token: string, body?: unknown) => bearerCall(service.origin, method, path, token, body);
 const code = (reply: { body: unknown }) => problemDetailsSchema.parse(reply.body).code;
 const folder = async (name: string, parentId: string | null = null) => (await call('POST', '/v1/drive/folders', owner, { parentId, name })).body as DriveNode;
 const listing = async (query: string, token = owner) => (await call('GET', `/v1/drive/nodes?page=1&limit=100${query}`, token)).body as DriveListing;
@@ -78,6 +78,7 @@ describe('drive service', () => {
     expect(code(await call('POST', '/v1/chat/transferred-attachments', owner, { ticket: chatTicket }))).toBe('NOT_FOUND');
 
     const attachmentId = (received.body as { id: string }).id;
+    expect(code(await call('POST', `/v1/chat/attachments/${attachmentId}/transfer-tickets`, stranger, {}))).toBe('NOT_FOUND');
     const save = async (names: string[]) => {
       const tickets = await Promise.all(names.map(async () => ((await call('POST', `/v1/chat/attachments/${attachmentId}/transfer-tickets`, owner, {})).body as { ticket: string }).ticket));
       return call('POST', '/v1/drive/transferred-files', owner, { files: names.map((name, index) => ({ ticket: tickets[index], name })) });

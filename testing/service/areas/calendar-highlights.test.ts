@@ -1,24 +1,17 @@
 // The calendar's and the highlights' service side, through plain HTTP as the client sends it.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { signInResponseSchema } from '../../../web/app/contracts/auth.ts';
 import { calendarEventListSchema, dayNoteListSchema, personalDateListSchema } from '../../../web/app/contracts/calendar.ts';
 import { highlightListSchema } from '../../../web/app/contracts/highlights.ts';
 import { groupPageSchema } from '../../../web/app/contracts/people.ts';
+import { signInEveryone } from '../bearer-call.ts';
 import { startTestService, type TestService } from '../server.ts';
 
 let service: TestService;
-const tokens: Record<string, string> = {};
+let tokens: Record<string, string>;
 
 beforeAll(async () => {
   service = await startTestService();
-  for (const user of service.users) {
-    const response = await fetch(`${service.origin}/v1/auth/login`, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ email: user.email, password: user.password }),
-    });
-    tokens[user.email] = signInResponseSchema.parse(await response.json()).accessToken;
-  }
+  tokens = await signInEveryone(service);
 });
 afterAll(() => service?.close());
 

@@ -90,13 +90,14 @@ export class ChatAttachmentStore {
   }
 
   // A copy made elsewhere (a drive file sent into the chat) becomes the owner's unsent upload.
-  adopt(ownerId: string, copy: { id: string; fileName: string; mimeType: string; bytes: Buffer }, origin: string): ChatAttachmentRecord {
+  adopt(ownerId: string, copy: { fileName: string; mimeType: string; bytes: Buffer }, origin: string): ChatAttachmentRecord {
+    const id = randomUUID();
     const mediaType = copy.mimeType.toLowerCase();
     const category = (['image', 'video', 'audio'] as const).find((major) => mediaType.startsWith(`${major}/`)) ?? 'file';
-    const url = `${origin}${CHAT_ATTACHMENT_PREFIX}${copy.id}`;
+    const url = `${origin}${CHAT_ATTACHMENT_PREFIX}${id}`;
     const isVisual = category === 'image' || category === 'video';
     const record: ChatAttachmentRecord = {
-      id: copy.id,
+      id,
       fileName: copy.fileName,
       fileSize: copy.bytes.length,
       mimeType: mediaType || 'application/octet-stream',
@@ -112,7 +113,7 @@ export class ChatAttachmentStore {
       metadata: null,
       compressed: false,
     };
-    this.#uploads.set(copy.id, { ownerId, record, bytes: copy.bytes, claimed: false });
+    this.#uploads.set(id, { ownerId, record, bytes: copy.bytes, claimed: false });
     return record;
   }
 
@@ -139,6 +140,13 @@ export class ChatAttachmentStore {
       const upload = this.#uploads.get(id);
       if (upload) upload.claimed = true;
     }
+  }
+
+  // What the uploader may take elsewhere (into the drive).
+  ownFile(ownerId: string, id: string): { fileName: string; mimeType: string; bytes: Buffer } | null {
+    const upload = this.#uploads.get(id);
+    if (!upload || upload.ownerId !== ownerId) return null;
+    return { fileName: upload.record.fileName, mimeType: upload.record.mimeType, bytes: upload.bytes };
   }
 
   file(id: string): { bytes: Buffer; type: string } | null {

@@ -21,6 +21,7 @@ import {
   type TransferredChatAttachment,
 } from '../../../web/app/drive/contracts.ts';
 import { chatAttachmentLimit, isMailAttachmentMediaType, MAIL_ATTACHMENT_MAX_BYTES } from '../../../web/app/contracts/attachments.ts';
+import type { ChatAttachmentRecord } from '../../../web/app/contracts/chat.ts';
 import { json, noContent, ProblemReply } from '../replies.ts';
 import type { RouteContext, ServiceArea } from '../routing.ts';
 import { readBody, unrestricted } from './auth.ts';
@@ -51,6 +52,8 @@ interface StoredAttachment {
   bytes: Buffer;
   createdAt: string;
 }
+
+type ChatFileReader = (ownerId: string, id: string) => { fileName: string; mimeType: string; bytes: Buffer } | null;
 
 type TicketSource = { kind: 'drive'; id: string; destination: TransferDestination } | { kind: 'chat' | 'mail'; id: string };
 
@@ -89,7 +92,6 @@ function nameConflict(pointer: string): ProblemReply {
 
 export class DriveBook {
   readonly nodes = new Map<string, StoredNode>();
-  readonly chatAttachments = new Map<string, StoredAttachment>();
   readonly mailAttachments = new Map<string, StoredAttachment>();
   readonly #tickets = new Map<string, Ticket>();
   readonly #grants = new Map<string, Grant>();
@@ -117,12 +119,6 @@ export class DriveBook {
     this.#checkFree(ownerId, parentId, name, pointer);
     if (this.usedBytes(ownerId) + bytes.length > this.quotaBytes) throw new ProblemReply('QUOTA_EXCEEDED');
     return this.#store({ id: randomUUID(), ownerId, kind: 'file', name, parentId, mimeType, bytes, updatedAt: now() });
-  }
-
-  addChatAttachment(ownerId: string, fileName: string, mimeType: string, bytes: Buffer): StoredAttachment {
-    const attachment = { id: randomUUID(), ownerId, fileName, mimeType, bytes, createdAt: now() };
-    this.chatAttachments.set(attachment.id, attachment);
-    return attachment;
   }
 
   childrenOf(ownerId: string, parentId: string | null): StoredNode[] {
@@ -197,8 +193,9 @@ export class DriveBook {
     return ticket;
   }
 
-  // A ticket is good for one receipt, by the person it was issued to.
-  takeTicket(ownerId: string, ticket: string, pointer: string): { fileName: string; mimeType: string; bytes: Buffer; source: TicketSource } {
+  // A ticket is good for one receipt, by the person it was issued to. A chat attachment's bytes
+  // are the chat store's: `chatFile` reads them.
+  takeTicket(ownerId: string, ticket: string, pointer: string, chatFile: ChatFileReader): { fileName: string; mimeType: string; bytes: Buffer; source: TicketSource } {
     const held = this.#tickets.get(ticket);
     if (!held || held.ownerId !== ownerId) throw new ProblemReply('NOT_FOUND', { errors: [{ pointer, detail: 'unknown ticket' }] });
     this.#tickets.delete(ticket);
@@ -208,9 +205,9 @@ export class DriveBook {
       if (!node?.bytes) throw new ProblemReply('NOT_FOUND');
       return { fileName: node.name, mimeType: node.mimeType ?? 'application/octet-stream', bytes: node.bytes, source };
     }
-    const attachment = (source.kind === 'chat' ? this.chatAttachments : this.mailAttachments).get(source.id);
+    const attachment = source.kind === 'chat' ? chatFile(ownerId, source.id) : this.mailAttachments.get(source.id);
     if (!attachment) throw new ProblemReply('NOT_FOUND');
-    return { ...attachment, source };
+    return { fileName: attachment.fileName, mimeType: attachment.mimeType, bytes: attachment.bytes, source };
   }
 
   #checkParent(ownerId: string, parentId: string | null): void {
@@ -294,9 +291,11 @@ function mailRecord(context: RouteContext, attachment: StoredAttachment): MailAt
   };
 }
 
-function chatRecord(attachment: StoredAttachment): TransferredChatAttachment {
-  return { id: attachment.id, category: categoryOf(attachment.mimeType), fileName: attachment.fileName, mimeType: attachment.mimeType, sizeBytes: attachment.bytes.length };
+function chatRecord(attachment: ChatAttachmentRecord): TransferredChatAttachment {
+  return { id: attachment.id, category: categoryOf(attachment.mimeType), fileName: attachment.fileName, mimeType: attachment.mimeType, sizeBytes: attachment.fileSize };
 }
+
+const chatFileOf = (context: RouteContext): ChatFileReader => (ownerId, id) => context.state.chat.attachments.ownFile(ownerId, id);
 
 function fileReply(node: { name: string; mimeType: string | null; bytes: Buffer | null }, disposition: 'inline' | 'attachment') {
   return {
@@ -310,9 +309,11 @@ function fileReply(node: { name: string; mimeType: string | null; bytes: Buffer 
 function attachmentTicket(context: RouteContext, kind: 'chat' | 'mail') {
   const { userId, drive } = signedIn(context);
   readBody(attachmentTicketBodySchema, context.body ?? {});
-  const attachment = (kind === 'chat' ? drive.chatAttachments : drive.mailAttachments).get(context.params.id ?? '');
-  if (!attachment || attachment.ownerId !== userId) throw new ProblemReply('NOT_FOUND');
-  return json({ ticket: drive.issueTicket(userId, { kind, id: attachment.id }) }, 201);
+  const id = context.params.id ?? '';
+  const mailAttachment = drive.mailAttachments.get(id);
+  const own = kind === 'chat' ? chatFileOf(context)(userId, id) !== null : mailAttachment?.ownerId === userId;
+  if (!own) throw new ProblemReply('NOT_FOUND');
+  return json({ ticket: drive.issueTicket(userId, { kind, id }) }, 201);
 }
 
 export const driveArea: ServiceArea = {
@@ -412,7 +413,7 @@ export const driveArea: ServiceArea = {
         if (clash) throw nameConflict(`/files/${index}/name`);
         taken.add(file.name.toLowerCase());
       });
-      const received = files.map((file, index) => ({ file, content: drive.takeTicket(userId, file.ticket, `/files/${index}/ticket`) }));
+      const received = files.map((file, index) => ({ file, content: drive.takeTicket(userId, file.ticket, `/files/${index}/ticket`, chatFileOf(context)) }));
       const items = received.map(({ file, content }) => record(context, drive.addFile(userId, target, file.name, content.mimeType, content.bytes)));
       return json({ items }, 201);
     },
@@ -421,18 +422,16 @@ export const driveArea: ServiceArea = {
     'POST /v1/chat/transferred-attachments': (context) => {
       const { userId, drive } = signedIn(context);
       const { ticket } = readBody(receiveTicketBodySchema, context.body);
-      const content = drive.takeTicket(userId, ticket, '/ticket');
+      const content = drive.takeTicket(userId, ticket, '/ticket', chatFileOf(context));
       if (content.source.kind === 'drive' && content.source.destination !== 'chat') throw new ProblemReply('FORBIDDEN', { detail: 'The ticket is for another destination.' });
       if (content.bytes.length > chatAttachmentLimit(content.mimeType)) throw new ProblemReply('PAYLOAD_TOO_LARGE');
-      const copy = drive.addChatAttachment(userId, content.fileName, content.mimeType, content.bytes);
-      // The chat's own store holds the copy too, so the message that sends it can claim it.
-      context.state.chat.attachments.adopt(userId, copy, context.origin);
-      return json(chatRecord(copy), 201);
+      // The copy is the chat store's own upload, so the message that sends it can claim it.
+      return json(chatRecord(context.state.chat.attachments.adopt(userId, content, context.origin)), 201);
     },
     'POST /v1/mail/transferred-attachments': (context) => {
       const { userId, drive } = signedIn(context);
       const { ticket } = readBody(receiveTicketBodySchema, context.body);
-      const content = drive.takeTicket(userId, ticket, '/ticket');
+      const content = drive.takeTicket(userId, ticket, '/ticket', chatFileOf(context));
       if (content.source.kind === 'drive' && content.source.destination !== 'mail') throw new ProblemReply('FORBIDDEN', { detail: 'The ticket is for another destination.' });
       if (!isMailAttachmentMediaType(content.mimeType)) throw new ProblemReply('UNPROCESSABLE', { detail: 'This type of file cannot be attached.' });
       if (content.bytes.length > MAIL_ATTACHMENT_MAX_BYTES) throw new ProblemReply('PAYLOAD_TOO_LARGE');

@@ -1,25 +1,18 @@
 // The directory and the profile's service side, through plain HTTP as the client sends it.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { signInResponseSchema } from '../../../web/app/contracts/auth.ts';
 import { directoryUserPageSchema, groupMemberPageSchema, groupPageSchema } from '../../../web/app/contracts/people.ts';
 import { avatarUploadTicketSchema, integrationSettingsSchema } from '../../../web/app/contracts/profile.ts';
 import { problemDetailsSchema } from '../../../web/app/contracts/problem-details.ts';
+import { signInEveryone } from '../bearer-call.ts';
 import { startTestService, type TestService } from '../server.ts';
 import { DIRECTORY_COLLEAGUES } from './people.ts';
 
 let service: TestService;
-const tokens: Record<string, string> = {};
+let tokens: Record<string, string>;
 
 beforeAll(async () => {
   service = await startTestService();
-  for (const user of service.users) {
-    const response = await fetch(`${service.origin}/v1/auth/login`, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ email: user.email, password: user.password }),
-    });
-    tokens[user.email] = signInResponseSchema.parse(await response.json()).accessToken;
-  }
+  tokens = await signInEveryone(service);
 });
 afterAll(() => service?.close());
 

@@ -1,34 +1,23 @@
 // The whiteboard and sticky-note areas through plain HTTP as the client sends them.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { signInResponseSchema } from '../../../web/app/contracts/auth.ts';
 import { problemDetailsSchema } from '../../../web/app/contracts/problem-details.ts';
 import { stickyNotePageSchema, stickyNoteSchema } from '../../../web/app/sticky-notes/contracts.ts';
 import { whiteboardBreadcrumbSchema, whiteboardFolderSchema, whiteboardPageSchema, whiteboardSchema } from '../../../web/app/whiteboard/contracts.ts';
+import { bearerCall, signInEveryone } from '../bearer-call.ts';
 import { startTestService, type TestService } from '../server.ts';
 
 let service: TestService;
-const tokens: Record<string, string> = {};
+let tokens: Record<string, string>;
 const DEMO = 'demo@demo.qiro.test';
 const SECOND = 'person@second.qiro.test';
 
 beforeAll(async () => {
   service = await startTestService();
-  for (const user of service.users) {
-    const response = await fetch(`${service.origin}/v1/auth/login`, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ email: user.email, password: user.password }),
-    });
-    tokens[user.email] = signInResponseSchema.parse(await response.json()).accessToken;
-  }
+  tokens = await signInEveryone(service);
 });
 afterAll(() => service?.close());
 
-async function call(who: string, method: string, path: string, body?: unknown) {
-  const headers = { Authorization: `Bearer ${tokens[who]}`, ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) };
-  const response = await fetch(`${service.origin}${path}`, { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
-  return { status: response.status, body: response.status === 204 ? null : ((await response.json()) as unknown) };
-}
+const call = (who: string, method: string, path: string, body?: unknown) => bearerCall(service.origin, method, path, tokens[who]!, body);
 
 const folder = async (name: string, parentId: string | null) => whiteboardFolderSchema.parse((await call(DEMO, 'POST', '/v1/whiteboard-folders', { name, parentId })).body);
 
