@@ -2,7 +2,7 @@ import { act, render, screen, waitFor } from '@testing-library/react';
 import { createMemoryRouter } from 'react-router';
 import { beforeEach, expect, it } from 'vitest';
 import { prepareBrowser } from '../kit/test-environment';
-import { THEME_STORAGE_KEY } from '../kit/theme/theme-provider';
+import { THEME_STORAGE_KEY } from '../kit/theme/theme-storage-key';
 import { toast } from '../kit/toast/toaster';
 import { AppRoot } from './AppRoot';
 import { createQueryClient } from './query-client';

@@ -3,7 +3,8 @@ import type { HostBridge } from '../../desktop/host-bridge';
 import { clientIdentification, windowUserAgent } from './client-identification';
 import { setDocumentTitle } from './document-title';
 import { isDesktopHost } from './environment';
-import { readThemeChoice, THEME_STORAGE_KEY } from './theme-choice';
+import { THEME_STORAGE_KEY } from '../kit/theme/theme-storage-key';
+import { readThemeChoice } from './theme-choice';
 
 function inDesktopHost() {
   window.__QIRO_HOST__ = {} as HostBridge;

@@ -1,7 +1,6 @@
 // The theme for windows that draw outside the main page's theme provider, which writes the key.
+import { THEME_STORAGE_KEY } from '../kit/theme/theme-storage-key';
 import { readStorage } from './safe-storage';
-
-export const THEME_STORAGE_KEY = 'trelvon-theme';
 
 export function readThemeChoice(): 'dark' | 'light' {
   const stored = readStorage(THEME_STORAGE_KEY);

@@ -1,18 +1,14 @@
 // The administrators' list of highlights: search, client paging, drag reordering, the add and
 // edit dialog and deletion.
 import { useQueryClient } from '@tanstack/react-query';
-import { Plus } from 'lucide-react';
 import { useMemo, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { apiErrorMessage } from '../../api/api-errors';
 import type { Highlight } from '../../contracts/highlights';
-import { Button } from '../../kit/button';
 import { ConfirmDialog } from '../../kit/confirm-dialog';
 import { DataTable } from '../../kit/data-table/data-table';
-import { Input } from '../../kit/input';
 import { paginate } from '../../kit/data-table/paginate';
 import { toast } from '../../kit/toast/toaster';
-import { useIsMobile } from '../../kit/use-is-mobile';
 import { listGroups } from '../../people/directory-endpoints';
 import { AccountPageLayout } from '../../profile/AccountPageLayout';
 import { useAddDialog } from '../../shell/account-page-contexts';
@@ -22,14 +18,14 @@ import { highlightsMessages as text } from '../messages';
 import { useAdminHighlights, useLoadFailureToast } from '../queries';
 import { sortByOrder } from '../reorder';
 import { HighlightFormDialog } from './HighlightFormDialog';
-import { SortableRow, SortableTable, useReorder } from './sortable-rows';
+import { OrderedAdminTable, SearchAndAdd } from './ordered-admin-table';
+import { SortableRow, useReorder } from './sortable-rows';
 
 const SHOWN_GROUPS = 2;
 
 export default function HighlightAdminPage() {
   const navigate = useNavigate();
   const client = useQueryClient();
-  const isMobile = useIsMobile();
   const { addDialogOpen, setAddDialogOpen } = useAddDialog();
   const highlights = useAdminHighlights();
   useLoadFailureToast(highlights);
@@ -83,86 +79,67 @@ export default function HighlightAdminPage() {
   return (
     <AccountPageLayout
       headerActions={
-        <>
-          <Input type="search" className="sm:max-w-sm" value={search} onChange={(event) => (setSearch(event.target.value), setPage(1))} placeholder={text.searchHighlights} />
-          <Button onClick={() => setAddDialogOpen(true)}>
-            <Plus aria-hidden="true" />
-            {isMobile ? text.add : text.addHighlight}
-          </Button>
-        </>
+        <SearchAndAdd
+          search={search}
+          onSearch={(value) => (setSearch(value), setPage(1))}
+          placeholder={text.searchHighlights}
+          addLabel={text.addHighlight}
+          onAdd={() => setAddDialogOpen(true)}
+        />
       }
     >
-      <div className="p-4 md:p-6">
-        <SortableTable ids={slice.items.map((item) => item.id)} onMove={(active, over) => void reorder.reorder(active, over)}>
-          <DataTable>
-            <DataTable.Header>
-              <DataTable.Head>{text.columnHighlight}</DataTable.Head>
-              <DataTable.Head>{text.columnColour}</DataTable.Head>
-              <DataTable.Head>{text.columnStatus}</DataTable.Head>
-              <DataTable.Head>{text.columnGroups}</DataTable.Head>
-              <DataTable.Head />
-            </DataTable.Header>
-            <DataTable.Body>
-              {highlights.isPending ? (
-                <DataTable.Skeleton rows={4} />
-              ) : sorted.length === 0 ? (
-                <DataTable.Empty>
-                  <span className="font-bold">{text.noHighlights}</span>
-                  <span className="text-sm text-muted-foreground">{text.startWithFirst}</span>
-                  <Button size="sm" onClick={() => setAddDialogOpen(true)}>
-                    {text.addHighlight}
-                  </Button>
-                </DataTable.Empty>
-              ) : slice.items.length === 0 ? (
-                <DataTable.Empty>{text.noMatch}</DataTable.Empty>
+      <OrderedAdminTable
+        heads={[text.columnHighlight, text.columnColour, text.columnStatus, text.columnGroups]}
+        slice={slice}
+        loading={highlights.isPending}
+        skeletonRows={4}
+        isEmpty={sorted.length === 0}
+        empty={{ title: text.noHighlights, hint: text.startWithFirst, addLabel: text.addHighlight, onAdd: () => setAddDialogOpen(true) }}
+        itemLabel={text.itemHighlight}
+        onPageChange={setPage}
+        onMove={(active, over) => void reorder.reorder(active, over)}
+        row={(highlight) => (
+          <SortableRow
+            key={highlight.id}
+            id={highlight.id}
+            disabled={reorder.busy}
+            className="cursor-pointer"
+            onClick={() => void navigate(`/account/highlights/${encodeURIComponent(highlight.id)}/pages`)}
+            handle={(grip) => (
+              <DataTable.Cell>
+                <div className="flex items-center gap-2">
+                  {grip}
+                  <HighlightIconTile icon={highlight.icon} color={highlight.color} alpha="20" fallback="admin" />
+                  <span className="font-medium">{highlight.name}</span>
+                </div>
+              </DataTable.Cell>
+            )}
+          >
+            <DataTable.Cell>
+              {highlight.color ? (
+                <span className="flex items-center gap-2">
+                  <span className="size-3 rounded-full" style={{ backgroundColor: highlight.color }} aria-hidden="true" />
+                  <span className={HIGHLIGHT_COLOURS.some((choice) => choice.value === highlight.color) ? undefined : 'en-font'}>{colourLabel(highlight.color)}</span>
+                </span>
               ) : (
-                slice.items.map((highlight) => (
-                  <SortableRow
-                    key={highlight.id}
-                    id={highlight.id}
-                    disabled={reorder.busy}
-                    className="cursor-pointer"
-                    onClick={() => void navigate(`/account/highlights/${encodeURIComponent(highlight.id)}/pages`)}
-                    handle={(grip) => (
-                      <DataTable.Cell>
-                        <div className="flex items-center gap-2">
-                          {grip}
-                          <HighlightIconTile icon={highlight.icon} color={highlight.color} alpha="20" fallback="admin" />
-                          <span className="font-medium">{highlight.name}</span>
-                        </div>
-                      </DataTable.Cell>
-                    )}
-                  >
-                    <DataTable.Cell>
-                      {highlight.color ? (
-                        <span className="flex items-center gap-2">
-                          <span className="size-3 rounded-full" style={{ backgroundColor: highlight.color }} aria-hidden="true" />
-                          <span className={HIGHLIGHT_COLOURS.some((choice) => choice.value === highlight.color) ? undefined : 'en-font'}>{colourLabel(highlight.color)}</span>
-                        </span>
-                      ) : (
-                        '—'
-                      )}
-                    </DataTable.Cell>
-                    <DataTable.Cell>{highlight.isActive ? text.active : text.inactive}</DataTable.Cell>
-                    <DataTable.Cell>{groupText(highlight.groupIds)}</DataTable.Cell>
-                    <DataTable.Cell className="w-10">
-                      <DataTable.Actions>
-                        <DataTable.Action onSelect={() => void navigate(`/account/highlights/${encodeURIComponent(highlight.id)}/pages`)}>{text.managePages}</DataTable.Action>
-                        <DataTable.Action onSelect={() => setEditing(highlight)}>{text.edit}</DataTable.Action>
-                        <DataTable.ActionSeparator />
-                        <DataTable.Action variant="destructive" onSelect={() => setDeleting(highlight)}>
-                          {text.delete}
-                        </DataTable.Action>
-                      </DataTable.Actions>
-                    </DataTable.Cell>
-                  </SortableRow>
-                ))
+                '—'
               )}
-            </DataTable.Body>
-            <DataTable.Pagination page={slice.page} totalPages={slice.totalPages} total={slice.total} itemLabel={text.itemHighlight} onPageChange={setPage} />
-          </DataTable>
-        </SortableTable>
-      </div>
+            </DataTable.Cell>
+            <DataTable.Cell>{highlight.isActive ? text.active : text.inactive}</DataTable.Cell>
+            <DataTable.Cell>{groupText(highlight.groupIds)}</DataTable.Cell>
+            <DataTable.Cell className="w-10">
+              <DataTable.Actions>
+                <DataTable.Action onSelect={() => void navigate(`/account/highlights/${encodeURIComponent(highlight.id)}/pages`)}>{text.managePages}</DataTable.Action>
+                <DataTable.Action onSelect={() => setEditing(highlight)}>{text.edit}</DataTable.Action>
+                <DataTable.ActionSeparator />
+                <DataTable.Action variant="destructive" onSelect={() => setDeleting(highlight)}>
+                  {text.delete}
+                </DataTable.Action>
+              </DataTable.Actions>
+            </DataTable.Cell>
+          </SortableRow>
+        )}
+      />
       <HighlightFormDialog
         open={formOpen}
         editing={editing}

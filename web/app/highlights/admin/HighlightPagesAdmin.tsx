@@ -1,25 +1,23 @@
 // The pages of one highlight for administrators: search, paging, drag reordering and deletion;
 // a row opens the editor.
 import { useQueryClient } from '@tanstack/react-query';
-import { ChevronLeft, Plus } from 'lucide-react';
+import { ChevronLeft } from 'lucide-react';
 import { useMemo, useState } from 'react';
 import { Link, useNavigate, useParams } from 'react-router';
 import { apiErrorMessage } from '../../api/api-errors';
 import type { HighlightPage } from '../../contracts/highlights';
 import { formatFaRelative } from '../../format/dates';
-import { Button } from '../../kit/button';
 import { ConfirmDialog } from '../../kit/confirm-dialog';
 import { DataTable } from '../../kit/data-table/data-table';
 import { paginate } from '../../kit/data-table/paginate';
-import { Input } from '../../kit/input';
 import { toast } from '../../kit/toast/toaster';
-import { useIsMobile } from '../../kit/use-is-mobile';
 import { AccountPageLayout } from '../../profile/AccountPageLayout';
 import { deleteHighlightPage, listAdminHighlightPages, updateHighlightPage } from '../endpoints';
 import { highlightsMessages as text } from '../messages';
 import { useAdminHighlightPages, useAdminHighlights, useLoadFailureToast } from '../queries';
 import { sortByOrder } from '../reorder';
-import { SortableRow, SortableTable, useReorder } from './sortable-rows';
+import { OrderedAdminTable, SearchAndAdd } from './ordered-admin-table';
+import { SortableRow, useReorder } from './sortable-rows';
 
 export default function HighlightPagesAdmin() {
   const { highlightId = null } = useParams();
@@ -30,7 +28,6 @@ export default function HighlightPagesAdmin() {
 function PagesOf({ highlightId }: { highlightId: string }) {
   const navigate = useNavigate();
   const client = useQueryClient();
-  const isMobile = useIsMobile();
   const highlight = useAdminHighlights(false).data?.find((item) => item.id === highlightId);
   const pages = useAdminHighlightPages(highlightId);
   useLoadFailureToast(pages);
@@ -81,73 +78,55 @@ function PagesOf({ highlightId }: { highlightId: string }) {
         </nav>
       }
       headerActions={
-        <>
-          <Input type="search" className="sm:max-w-sm" value={search} onChange={(event) => (setSearch(event.target.value), setPage(1))} placeholder={text.searchPages} />
-          <Button onClick={() => void navigate(newPath)}>
-            <Plus aria-hidden="true" />
-            {isMobile ? text.add : text.addPage}
-          </Button>
-        </>
+        <SearchAndAdd
+          search={search}
+          onSearch={(value) => (setSearch(value), setPage(1))}
+          placeholder={text.searchPages}
+          addLabel={text.addPage}
+          onAdd={() => void navigate(newPath)}
+        />
       }
     >
-      <div className="p-4 md:p-6">
-        <SortableTable ids={slice.items.map((item) => item.id)} onMove={(active, over) => void reorder.reorder(active, over)}>
-          <DataTable>
-            <DataTable.Header>
-              <DataTable.Head>{text.columnTitle}</DataTable.Head>
-              <DataTable.Head>{text.columnUpdated}</DataTable.Head>
-              <DataTable.Head>{text.columnStatus}</DataTable.Head>
-              <DataTable.Head />
-            </DataTable.Header>
-            <DataTable.Body>
-              {pages.isPending ? (
-                <DataTable.Skeleton rows={3} />
-              ) : sorted.length === 0 ? (
-                <DataTable.Empty>
-                  <span className="font-bold">{text.noPages}</span>
-                  <span className="text-sm text-muted-foreground">{text.firstPage}</span>
-                  <Button size="sm" onClick={() => void navigate(newPath)}>
-                    {text.addPage}
-                  </Button>
-                </DataTable.Empty>
-              ) : slice.items.length === 0 ? (
-                <DataTable.Empty>{text.noMatch}</DataTable.Empty>
-              ) : (
-                slice.items.map((item) => (
-                  <SortableRow
-                    key={item.id}
-                    id={item.id}
-                    disabled={reorder.busy}
-                    className="cursor-pointer"
-                    onClick={() => void navigate(editorPath(item.id))}
-                    handle={(grip) => (
-                      <DataTable.Cell>
-                        <div className="flex items-center gap-2">
-                          {grip}
-                          <span className="font-medium">{item.title}</span>
-                        </div>
-                      </DataTable.Cell>
-                    )}
-                  >
-                    <DataTable.Cell>{formatFaRelative(item.updatedAt)}</DataTable.Cell>
-                    <DataTable.Cell>{item.isActive ? text.active : text.inactive}</DataTable.Cell>
-                    <DataTable.Cell className="w-10">
-                      <DataTable.Actions>
-                        <DataTable.Action onSelect={() => void navigate(editorPath(item.id))}>{text.edit}</DataTable.Action>
-                        <DataTable.ActionSeparator />
-                        <DataTable.Action variant="destructive" onSelect={() => setDeleting(item)}>
-                          {text.delete}
-                        </DataTable.Action>
-                      </DataTable.Actions>
-                    </DataTable.Cell>
-                  </SortableRow>
-                ))
-              )}
-            </DataTable.Body>
-            <DataTable.Pagination page={slice.page} totalPages={slice.totalPages} total={slice.total} itemLabel={text.itemPage} onPageChange={setPage} />
-          </DataTable>
-        </SortableTable>
-      </div>
+      <OrderedAdminTable
+        heads={[text.columnTitle, text.columnUpdated, text.columnStatus]}
+        slice={slice}
+        loading={pages.isPending}
+        skeletonRows={3}
+        isEmpty={sorted.length === 0}
+        empty={{ title: text.noPages, hint: text.firstPage, addLabel: text.addPage, onAdd: () => void navigate(newPath) }}
+        itemLabel={text.itemPage}
+        onPageChange={setPage}
+        onMove={(active, over) => void reorder.reorder(active, over)}
+        row={(item) => (
+          <SortableRow
+            key={item.id}
+            id={item.id}
+            disabled={reorder.busy}
+            className="cursor-pointer"
+            onClick={() => void navigate(editorPath(item.id))}
+            handle={(grip) => (
+              <DataTable.Cell>
+                <div className="flex items-center gap-2">
+                  {grip}
+                  <span className="font-medium">{item.title}</span>
+                </div>
+              </DataTable.Cell>
+            )}
+          >
+            <DataTable.Cell>{formatFaRelative(item.updatedAt)}</DataTable.Cell>
+            <DataTable.Cell>{item.isActive ? text.active : text.inactive}</DataTable.Cell>
+            <DataTable.Cell className="w-10">
+              <DataTable.Actions>
+                <DataTable.Action onSelect={() => void navigate(editorPath(item.id))}>{text.edit}</DataTable.Action>
+                <DataTable.ActionSeparator />
+                <DataTable.Action variant="destructive" onSelect={() => setDeleting(item)}>
+                  {text.delete}
+                </DataTable.Action>
+              </DataTable.Actions>
+            </DataTable.Cell>
+          </SortableRow>
+        )}
+      />
       <ConfirmDialog
         open={deleting !== null}
         title={text.pageDeleteTitle}

@@ -1,8 +1,7 @@
 import { ThemeProvider as ThemesProvider } from 'next-themes';
 import type { ReactNode } from 'react';
+import { THEME_STORAGE_KEY } from './theme-storage-key';
 
-/** Browser storage key of the theme choice; other windows read it too. */
-export const THEME_STORAGE_KEY = 'trelvon-theme';
 
 export const THEME_CHOICES = ['light', 'dark', 'system'] as const;
 export type ThemeChoice = (typeof THEME_CHOICES)[number];

@@ -4,7 +4,8 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { DropdownMenu, DropdownMenuContent, DropdownMenuTrigger } from '../dropdown-menu';
 import { prepareBrowser } from '../test-environment';
 import { ThemeMenu, type ThemeMenuProps } from './theme-menu';
-import { THEME_STORAGE_KEY, ThemeProvider } from './theme-provider';
+import { ThemeProvider } from './theme-provider';
+import { THEME_STORAGE_KEY } from './theme-storage-key';
 
 beforeEach(() => {
   prepareBrowser();
