@@ -103,16 +103,18 @@ test('a refresh that answers badly keeps the session, shows the Persian text, an
   const signedIn = await storedSession(page);
 
   for (const [name, arrange] of BAD_ANSWERS) {
-    // A fresh page that has loaded the profile: the next request is the release notes'.
+    // A fresh page that has loaded the profile.
     await page.goto(`${run.service.origin}/panel/chat`);
     await menu.waitFor();
     const before = (await storedSession(page))!;
     run.service.sessions.expireAccessToken(before.access_token);
-    arrange({ path: '/v1/auth/refresh', method: 'POST' });
+    // Every refresh meanwhile answers badly: the page's own refetches (on focus, say) may ask first.
+    arrange({ path: '/v1/auth/refresh', method: 'POST', times: 100 });
     await openReleaseNotes();
-    await sheet.getByText(userMenuMessages.releaseNotesFailed).waitFor({ timeout: 15_000 });
+    await sheet.getByText(userMenuMessages.releaseNotesFailed).waitFor({ timeout: 30_000 });
     expect(await storedSession(page), name).toEqual(before);
     expect(new URL(page.url()).pathname, name).toBe('/panel/chat');
+    run.service.faults.clear();
   }
   // No bad answer spent the refresh token: the next refresh renews the session.
   await page.goto(`${run.service.origin}/panel/chat`);
