@@ -188,3 +188,41 @@ describe('whiteboard folders', () => {
     expect(run.pageErrors).toEqual([]);
   });
 });
+
+describe('sharing a board', () => {
+  test('its picture goes into a chosen conversation as an attachment of a new message', async () => {
+    const group = run.service.chat.store.createGroup(demo().id, { type: 'group', name: 'گروه بوم', memberIds: [] });
+    const page = await openSignedInPage();
+    await page.goto(`${run.service.origin}/panel/whiteboard`);
+    await page.getByRole('button', { name: text.createMenu }).click();
+    await page.getByRole('menuitem', { name: text.newBoard }).click();
+    await page.waitForURL(/\/panel\/whiteboard\/[0-9a-f]+$/);
+    const canvas = page.locator('.excalidraw canvas.interactive');
+    await canvas.waitFor();
+    const box = (await canvas.boundingBox())!;
+    const middle = (dx: number, dy: number): [number, number] => [box.x + box.width / 2 + dx, box.y + box.height / 2 + dy];
+    await drawShape(page, 'rectangle', middle(-80, -60), middle(80, 60));
+
+    await page.getByTestId('main-menu-trigger').click();
+    await page.getByText(text.shareEntireToChat).click();
+    const dialog = page.getByRole('dialog', { name: text.shareToChatTitle });
+    const add = dialog.getByRole('button', { name: text.addToMessage });
+    expect(await add.isEnabled()).toBe(false);
+    await dialog.getByText('گروه بوم').click();
+    await add.click();
+    await page.waitForURL(new RegExp(`/panel/chat/${group.id}$`));
+
+    const composer = page.locator('[data-slot="message-input"]');
+    const chip = composer.locator('[data-slot="composer-attachments"] li[data-status="done"]');
+    await chip.waitFor();
+    expect(await chip.getAttribute('title')).toMatch(/\.png$/);
+    await composer.locator('[data-slot="composer-send"]').click();
+    await expect.poll(() => run.service.chat.store.messageLog(group.id).length, { timeout: 15_000 }).toBe(1);
+    const [sent] = run.service.chat.store.messageLog(group.id)[0]!.attachments;
+    const bytes = run.service.chat.attachments.file(sent!.id)!.bytes;
+    expect([sent!.mimeType, sent!.category, bytes.subarray(1, 4).toString('latin1')]).toEqual(['image/png', 'image', 'PNG']);
+    // The hand-off is taken once: the address no longer carries it.
+    expect(await page.evaluate(() => (history.state as { usr?: unknown } | null)?.usr ?? null)).toBeNull();
+    expect(run.pageErrors).toEqual([]);
+  });
+});

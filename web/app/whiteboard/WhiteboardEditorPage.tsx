@@ -18,6 +18,10 @@ import { getLocalBoard, mergeLocalBoard, putLocalBoard, readLocalContent } from 
 import { whiteboardMessages as text } from './messages';
 import { NameDialog } from './NameDialog';
 import { useBoardPersistence } from './use-board-persistence';
+import { exportWhiteboardSnapshot } from './sharing/snapshot';
+import type { SnapshotScope } from './sharing/snapshot-rules';
+import { ShareBoardDialog } from './sharing/ShareBoardDialog';
+import { useWhiteboardSharing, type ShareRoad } from './sharing/use-whiteboard-sharing';
 import { resolveViewBackground } from './view-background';
 
 const LIST = '/panel/whiteboard';
@@ -102,6 +106,10 @@ function BoardEditor({ opened }: { opened: OpenedBoard }) {
   const [api, setApi] = useState<ExcalidrawImperativeAPI | null>(null);
   const [initialData] = useState(() => initialDataOf(opened.content, resolveViewBackground()));
   const { onChange } = useBoardPersistence(board.id, opened.serverJson, dark);
+  const sharing = useWhiteboardSharing();
+  const shareSnapshot = (road: ShareRoad, scope: SnapshotScope) => api && sharing.share(road, () => exportWhiteboardSnapshot(api, scope, title));
+  // Read when the menu opens, which renders its items afresh.
+  const hasSelection = api ? Object.values(api.getAppState().selectedElementIds).some(Boolean) : false;
 
   useEffect(() => {
     api?.updateScene({ appState: { viewBackgroundColor: resolveViewBackground() } });
@@ -154,6 +162,15 @@ function BoardEditor({ opened }: { opened: OpenedBoard }) {
           <MainMenu.Item onSelect={() => setRenaming(true)}>{title || text.untitledMenuTitle}</MainMenu.Item>
           <MainMenu.Item onSelect={() => toast.info(text.liveCollaborationSoon)}>{text.liveCollaboration}</MainMenu.Item>
           <MainMenu.Separator />
+          <MainMenu.Item disabled={sharing.busy} onSelect={() => shareSnapshot('chat', 'entire')}>{text.shareEntireToChat}</MainMenu.Item>
+          <MainMenu.Item disabled={sharing.busy} onSelect={() => shareSnapshot('mail', 'entire')}>{text.shareEntireToMail}</MainMenu.Item>
+          {hasSelection && (
+            <>
+              <MainMenu.Item disabled={sharing.busy} onSelect={() => shareSnapshot('chat', 'selection')}>{text.shareSelectionToChat}</MainMenu.Item>
+              <MainMenu.Item disabled={sharing.busy} onSelect={() => shareSnapshot('mail', 'selection')}>{text.shareSelectionToMail}</MainMenu.Item>
+            </>
+          )}
+          <MainMenu.Separator />
           <MainMenu.DefaultItems.Help />
         </MainMenu>
       </Excalidraw>
@@ -166,6 +183,7 @@ function BoardEditor({ opened }: { opened: OpenedBoard }) {
         onClose={() => setRenaming(false)}
         onSubmit={rename}
       />
+      <ShareBoardDialog sharing={sharing} />
     </div>
   );
 }

@@ -9,8 +9,26 @@ import { formatFaRelative } from '../format/dates';
 import { toPersianDigits } from '../format/digits';
 import { ConfirmDialog } from '../kit/confirm-dialog';
 import { Button } from '../kit/button';
-import { ContextMenu, ContextMenuContent, ContextMenuItem, ContextMenuTrigger } from '../kit/context-menu';
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from '../kit/dropdown-menu';
+import {
+  ContextMenu,
+  ContextMenuContent,
+  ContextMenuItem,
+  ContextMenuSeparator,
+  ContextMenuSub,
+  ContextMenuSubContent,
+  ContextMenuSubTrigger,
+  ContextMenuTrigger,
+} from '../kit/context-menu';
+import {
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuSeparator,
+  DropdownMenuSub,
+  DropdownMenuSubContent,
+  DropdownMenuSubTrigger,
+  DropdownMenuTrigger,
+} from '../kit/dropdown-menu';
 import { PanelListSearchField, panelListToolbarClassName } from '../kit/panel-list-search-field';
 import { Skeleton } from '../kit/skeleton';
 import { toast } from '../kit/toast/toaster';
@@ -20,6 +38,7 @@ import {
   createWhiteboardFolder,
   deleteWhiteboard,
   deleteWhiteboardFolder,
+  getWhiteboard,
   getWhiteboardBreadcrumb,
   listWhiteboardFolders,
   listWhiteboards,
@@ -32,6 +51,9 @@ import { deleteLocalBoard, getLocalBoard } from './local-store';
 import { whiteboardMessages as text } from './messages';
 import { NameDialog } from './NameDialog';
 import { TemplateGallery } from './TemplateGallery';
+import { exportSavedWhiteboardSnapshot } from './sharing/snapshot';
+import { ShareBoardDialog } from './sharing/ShareBoardDialog';
+import { useWhiteboardSharing, type ShareRoad } from './sharing/use-whiteboard-sharing';
 import { useFolderChange } from './use-folder-change';
 import { useFolderDrop } from './use-folder-drop';
 
@@ -122,6 +144,7 @@ export default function WhiteboardListPage() {
 
   // The list reloads itself on the tree's change event.
   const folderOperation = useFolderChange();
+  const sharing = useWhiteboardSharing();
 
   const renameBoard = async (board: WhiteboardListItem, title: string) => {
     try {
@@ -145,15 +168,29 @@ export default function WhiteboardListPage() {
     }
   };
 
-  const boardMenu = (board: WhiteboardListItem, Item: typeof DropdownMenuItem | typeof ContextMenuItem) => (
+  const shareBoard = (board: WhiteboardListItem, road: ShareRoad) =>
+    sharing.share(road, async () => {
+      const saved = await getWhiteboard.request(board.id);
+      return exportSavedWhiteboardSnapshot(saved.content, saved.title);
+    });
+
+  const boardMenu = (board: WhiteboardListItem, { Item, Separator, Sub, SubTrigger, SubContent }: MenuParts) => (
     <>
+      <Sub>
+        <SubTrigger disabled={sharing.busy}>{text.shareTo}</SubTrigger>
+        <SubContent>
+          <Item onSelect={() => shareBoard(board, 'chat')}>{text.shareToChatItem}</Item>
+          <Item onSelect={() => shareBoard(board, 'mail')}>{text.shareToMailItem}</Item>
+        </SubContent>
+      </Sub>
+      <Separator />
       <Item onSelect={() => setDialog({ kind: 'rename-board', board })}>{text.rename}</Item>
       <Item variant="destructive" onSelect={() => setDialog({ kind: 'delete-board', board })}>
         {text.delete}
       </Item>
     </>
   );
-  const folderMenu = (folder: WhiteboardFolder, Item: typeof DropdownMenuItem | typeof ContextMenuItem) => (
+  const folderMenu = (folder: WhiteboardFolder, { Item }: MenuParts) => (
     <>
       <Item onSelect={() => setDialog({ kind: 'rename-folder', folder })}>{text.rename}</Item>
       <Item variant="destructive" onSelect={() => setDialog({ kind: 'delete-folder', folder })}>
@@ -342,13 +379,19 @@ export default function WhiteboardListPage() {
         }}
       />
       <TemplateGallery open={dialog?.kind === 'gallery'} onClose={() => setDialog(null)} />
+      <ShareBoardDialog sharing={sharing} />
     </div>
   );
 }
 
+// The same menu is shown from the row's button and by a right click.
+const DROPDOWN_PARTS = { Item: DropdownMenuItem, Separator: DropdownMenuSeparator, Sub: DropdownMenuSub, SubTrigger: DropdownMenuSubTrigger, SubContent: DropdownMenuSubContent };
+const CONTEXT_PARTS = { Item: ContextMenuItem, Separator: ContextMenuSeparator, Sub: ContextMenuSub, SubTrigger: ContextMenuSubTrigger, SubContent: ContextMenuSubContent };
+type MenuParts = typeof DROPDOWN_PARTS | typeof CONTEXT_PARTS;
+
 interface ItemFrameProps {
   mode: WhiteboardListView;
-  menu: (Item: typeof DropdownMenuItem | typeof ContextMenuItem) => ReactNode;
+  menu: (parts: MenuParts) => ReactNode;
   menuLabel: string;
   drag: (event: React.DragEvent) => void;
   drop: ReturnType<ReturnType<typeof useFolderDrop>> | null;
@@ -368,7 +411,7 @@ function ItemFrame({ mode, menu, menuLabel, drag, drop, to, icon, title, time, t
           <IconDots />
         </Button>
       </DropdownMenuTrigger>
-      <DropdownMenuContent align="end">{menu(DropdownMenuItem)}</DropdownMenuContent>
+      <DropdownMenuContent align="end">{menu(DROPDOWN_PARTS)}</DropdownMenuContent>
     </DropdownMenu>
   );
   const common = { draggable: true, onDragStart: drag, 'data-testid': testId, ...(drop ?? {}) };
@@ -401,7 +444,7 @@ function ItemFrame({ mode, menu, menuLabel, drag, drop, to, icon, title, time, t
           </li>
         )}
       </ContextMenuTrigger>
-      <ContextMenuContent>{menu(ContextMenuItem)}</ContextMenuContent>
+      <ContextMenuContent>{menu(CONTEXT_PARTS)}</ContextMenuContent>
     </ContextMenu>
   );
 }

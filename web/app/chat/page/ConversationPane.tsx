@@ -11,6 +11,7 @@ import { acceptChatFiles } from '../composer/chat-limits';
 import { ChatDropOverlay } from '../composer/ChatDropOverlay';
 import { MessageInput } from '../composer/MessageInput';
 import { getUploadControl } from '../composer/upload-controls';
+import { useAttachmentSeed } from '../composer/use-attachment-seed';
 import { phaseLabel, type UploadStatus } from '../composer/upload-phase';
 import { useSendAttachments } from '../composer/use-send-attachments';
 import { displayName, canSendMessages } from '../list/conversation-rules';
@@ -72,6 +73,7 @@ export function ConversationPane({ conversation }: { conversation: ChatConversat
   const editMessage = useEditMessage();
   const sendAttachments = useSendAttachments();
   const [dialogFiles, setDialogFiles] = useState<File[] | null>(null);
+  const attachmentSeed = useAttachmentSeed();
 
   useEffect(() => setSelected(conversation.id), [conversation.id, setSelected]);
 
@@ -100,6 +102,8 @@ export function ConversationPane({ conversation }: { conversation: ChatConversat
             memberNames={names}
             conversationType={conversation.type}
             mentionMembers={members ?? null}
+            attachmentSeed={attachmentSeed.seed}
+            onAttachmentSeedConsumed={attachmentSeed.consumed}
             onCancelReply={() => setReplyTo(null)}
             onCancelEdit={() => setEditing(null)}
             onSend={(content, attachmentIds, attachments) =>
