@@ -27,6 +27,7 @@ import { makeLoopbackCertificate, publishCertificate } from './certificate.ts';
 import { DEMO_ORGANIZATIONS, demoUsers, type DemoOrganization, type DemoUser } from './demo.ts';
 import { FaultPlan } from './faults.ts';
 import { NotificationStream, notificationsArea } from './notification-stream.ts';
+import { notificationsControlArea } from './areas/notifications-control.ts';
 import { problem, ProblemReply, type Reply } from './replies.ts';
 import { Router, type ServiceArea } from './routing.ts';
 import { SessionBook } from './sessions.ts';
@@ -52,6 +53,7 @@ export const SERVICE_AREAS: ServiceArea[] = [
   stickyNotesArea,
   calendarArea,
   highlightsArea,
+  notificationsControlArea,
 ];
 
 export const BODY_LIMIT_BYTES = 1024 * 1024;
