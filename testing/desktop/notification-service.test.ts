@@ -53,7 +53,9 @@ describe('desktop notifications', () => {
         const found = await client.findElements(By.xpath(`//article[contains(., 'open me')]//button[not(@aria-label)]`));
         return found[0] ?? false;
       }, 20_000);
-      await (card as WebElement).click();
+      // The window never takes focus, so the driver's own click is refused; the card gets a
+      // person's click event all the same.
+      await client.executeScript('arguments[0].click();', card as WebElement);
     });
     await desktop.page.waitForPath(`/panel/chat/${conversationId}`);
   });

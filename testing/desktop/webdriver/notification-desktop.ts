@@ -131,9 +131,9 @@ export async function startNotificationDesktop(): Promise<NotificationDesktop> {
     page,
     mainHandle,
     async restartService() {
-      const { sessions, notifications } = service;
+      const { sessions, notifications, users, certificate } = service;
       await service.close();
-      service = await startTestService({ port: ports.http, httpsPort: ports.https, certificatePath, sessions, notifications, users: service.users });
+      service = await startTestService({ port: ports.http, httpsPort: ports.https, certificatePath, certificate: certificate ?? undefined, sessions, notifications, users });
     },
     async push(organization, deliveries) {
       const response = await fetch(`${service.origin}${NOTIFICATION_CONTROL_PATH}/frames`, {
