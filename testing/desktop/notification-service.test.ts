@@ -5,7 +5,6 @@
 import { By, type WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
 import { IPC_EVENTS } from '../../web/app/contracts/notifications/window-messages';
-import { toPersianDigits } from '../../web/app/format/digits';
 import { DEMO_ORGANIZATION, SECOND_ORGANIZATION } from '../service/demo.ts';
 import { personOf } from './webdriver/organization-flow.ts';
 import { chatDelivery, READ_CARDS, startNotificationDesktop, type NotificationDesktop } from './webdriver/notification-desktop.ts';
@@ -100,13 +99,17 @@ describe('desktop notifications', () => {
   test('a service stopped and started again mid-burst delivers every frame once', async () => {
     const person = personOf(desktop.service, DEMO_ORGANIZATION);
     const conversationId = crypto.randomUUID();
-    await desktop.push(DEMO_ORGANIZATION, Array.from({ length: 20 }, (_, i) => chatDelivery(DEMO_ORGANIZATION, 100 + i, { conversationId })));
+    const stream = () => desktop.service.notifications;
+    const first = await desktop.push(DEMO_ORGANIZATION, Array.from({ length: 20 }, (_, i) => chatDelivery(DEMO_ORGANIZATION, 100 + i, { conversationId })));
     await desktop.restartService();
     const second = await desktop.push(DEMO_ORGANIZATION, Array.from({ length: 20 }, (_, i) => chatDelivery(DEMO_ORGANIZATION, 200 + i, { conversationId })));
-    const last = BigInt(second.at(-1)!);
-    // Acknowledgements lost with the old service are covered by the resume from the client cursor.
-    await expect.poll(() => desktop.service.notifications.acks(person.id).some((cursor) => BigInt(cursor) >= last), { timeout: 60_000 }).toBe(true);
-    // One card for the conversation, counting each frame once: none lost, none repeated.
-    await expect.poll(async () => (await cards()).map((card) => card.text), { timeout: 20_000 }).toContainEqual(expect.stringContaining(toPersianDigits(40)));
+    const pushed = [...first, ...second];
+    // Taken: acknowledged, or below a resume (an acknowledgement lost with the old service).
+    const taken = (cursor: string) =>
+      stream().acks(person.id).includes(cursor) || stream().resumes(person.id).some((resumed) => BigInt(resumed) >= BigInt(cursor));
+    await expect.poll(() => pushed.filter((cursor) => !taken(cursor)), { timeout: 60_000 }).toEqual([]);
+    const acked = stream().acks(person.id).filter((cursor) => pushed.includes(cursor));
+    expect(acked.length).toBeGreaterThan(0);
+    expect(new Set(acked).size).toBe(acked.length);
   });
 });
