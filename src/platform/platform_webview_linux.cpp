@@ -1,5 +1,7 @@
 #include "platform_webview_linux.h"
 
+#include <algorithm>
+
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 #include <webkit2/webkit2.h>
@@ -275,7 +277,9 @@ class GtkWindowSystem::Private {
     bool driven = false;
 #if QIRO_DEVELOPMENT_BUILD
     // Only a view made so is one a WebDriver may drive.
-    driven = options_.automation_window == spec.label;
+    const auto& observed = options_.automation_observed_windows;
+    driven = options_.automation_window &&
+             (*options_.automation_window == spec.label || std::find(observed.begin(), observed.end(), spec.label) != observed.end());
 #endif
     native->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
                                                 "user-content-manager", content, "settings", settings.get(),

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform_window_system.h"
 
@@ -23,6 +24,8 @@ struct WebContextOptions {
   // Started by a WebDriver: the window whose view the driver drives. Only development builds
   // allow automation; release builds ignore it.
   std::optional<std::string> automation_window;
+  // With automation_window set: further windows whose views the driver may look into.
+  std::vector<std::string> automation_observed_windows;
 };
 
 class GtkWindowSystem final : public WindowSystem {

@@ -123,6 +123,8 @@ std::unique_ptr<Application> ApplicationBuilder::build(config::GeneratedContext 
   const auto arguments = process_command_line();
   if (std::find(arguments.begin(), arguments.end(), "--automation") != arguments.end()) {
     web.automation_window = std::string(config::kMainWindowLabel);
+    // The desktop tests read the toast cards a person would see.
+    web.automation_observed_windows = {std::string(config::kToastWindowLabel)};
   }
 #endif
   p->windows = std::make_unique<platform::GtkWindowSystem>(std::move(web), *p->host);

@@ -11,6 +11,7 @@ import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
 import { DEMO_ORGANIZATION, SECOND_ORGANIZATION, type DemoOrganization } from '../service/demo.ts';
 import { startTestService, type TestService } from '../service/server.ts';
 import { CLIENT_EXECUTABLE, makeClientHome, startDesktopDriver, WEBKIT_WEBDRIVER, type ClientHome, type DesktopDriver } from './webdriver/desktop-driver.ts';
+import { openUserMenu as openMenu, signInOnWizard as signInWith, waitForPanelOf as waitForPanel } from './webdriver/organization-flow.ts';
 import { DesktopPage } from './webdriver/page.ts';
 import { startTrayPanel, type TrayPanel } from './webdriver/tray-panel.ts';
 
@@ -53,28 +54,11 @@ afterAll(async () => {
   await home?.remove();
 });
 
-const personOf = (organization: DemoOrganization) =>
-  service.users.find((user) => user.email.endsWith(`@${organization.domain}`) && !user.mustChangePassword)!;
-
-async function signInOnWizard(organization: DemoOrganization): Promise<void> {
-  await page.fill('آدرس میزبان', organization.domain);
-  await page.press('بررسی و ورود', 'button');
-  await page.waitForText('برای اتصال به این سرور وارد حساب کاربری خود شوید');
-  const person = personOf(organization);
-  await page.fill('نام کاربری', person.email);
-  await page.fill('رمز عبور', person.password);
-  await page.press('ورود', 'button[type="submit"]');
-}
-
-// The panel of the organisation's person: the rail's user button carries the person's name.
-async function waitForPanelOf(organization: DemoOrganization): Promise<void> {
-  await page.waitForPath('/panel/chat');
-  await page.named('[data-slot="app-rail"] button', personOf(organization).fullName!);
-}
+const signInOnWizard = (organization: DemoOrganization) => signInWith(page, service, organization);
+const waitForPanelOf = (organization: DemoOrganization) => waitForPanel(page, service, organization);
 
 async function openUserMenu(organization: DemoOrganization): Promise<void> {
-  await page.press(personOf(organization).fullName!, '[data-slot="app-rail"] button');
-  await page.named('[role="menu"] *', 'سرورها');
+  await openMenu(page, service, organization);
   if (shots) await page.screenshot(join(shots, `user-menu-${organization.domain}.png`));
 }
 

@@ -23,10 +23,11 @@ import { profileArea } from './areas/profile.ts';
 import { stickyNotesArea } from './areas/sticky-notes.ts';
 import { webAppFile } from './areas/web-app.ts';
 import { whiteboardsArea } from './areas/whiteboards.ts';
-import { makeLoopbackCertificate, publishCertificate } from './certificate.ts';
+import { makeLoopbackCertificate, publishCertificate, type Certificate } from './certificate.ts';
 import { DEMO_ORGANIZATIONS, demoUsers, type DemoOrganization, type DemoUser } from './demo.ts';
 import { FaultPlan } from './faults.ts';
 import { NotificationStream, notificationsArea } from './notification-stream.ts';
+import { notificationsControlArea } from './areas/notifications-control.ts';
 import { problem, ProblemReply, type Reply } from './replies.ts';
 import { Router, type ServiceArea } from './routing.ts';
 import { SessionBook } from './sessions.ts';
@@ -52,6 +53,7 @@ export const SERVICE_AREAS: ServiceArea[] = [
   stickyNotesArea,
   calendarArea,
   highlightsArea,
+  notificationsControlArea,
 ];
 
 export const BODY_LIMIT_BYTES = 1024 * 1024;
@@ -65,6 +67,8 @@ export interface TestServiceOptions {
   httpsPort?: number;
   // Where the public certificate is written; QIRO_DEV_CERTIFICATE when not given.
   certificatePath?: string;
+  // An earlier service's certificate, so that a client that trusts it reconnects after a restart.
+  certificate?: Certificate;
   organizations?: DemoOrganization[];
   users?: DemoUser[];
   accessTokenTtlSeconds?: number;
@@ -91,6 +95,7 @@ export interface RecordedRequest {
 export interface TestService {
   origin: string;
   httpsOrigin: string | null;
+  certificate: Certificate | null;
   users: DemoUser[];
   sessions: SessionBook;
   faults: FaultPlan;
@@ -252,8 +257,9 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
   }
 
   const listeners = [await listen('http', createHttpServer(), options.port ?? 0)];
+  let certificate: Certificate | null = null;
   if (options.httpsPort !== undefined) {
-    const certificate = await makeLoopbackCertificate();
+    certificate = options.certificate ?? (await makeLoopbackCertificate());
     const path = options.certificatePath ?? process.env.QIRO_DEV_CERTIFICATE;
     if (path) await publishCertificate(certificate, path);
     listeners.push(await listen('https', createHttpsServer(certificate), options.httpsPort));
@@ -262,6 +268,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
   return {
     origin: listeners[0]?.origin ?? '',
     httpsOrigin: listeners[1]?.origin ?? null,
+    certificate,
     users,
     sessions: state.sessions,
     faults: state.faults,

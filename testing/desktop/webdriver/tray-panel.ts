@@ -10,6 +10,8 @@ const FAKE_WATCHER = resolve(import.meta.dirname, '../../../src/platform/platfor
 export interface TrayPanel {
   // Clicks the item with this label in the menu of the indicator that registered last.
   click(label: string): Promise<void>;
+  // The labels of the menu's items, top to bottom.
+  labels(): Promise<string[]>;
   stop(): void;
 }
 
@@ -34,16 +36,20 @@ export async function startTrayPanel(environment: NodeJS.ProcessEnv): Promise<Tr
     }
   });
   await started;
+  const menuLayout = async () => {
+    const item = items.at(-1);
+    if (!item) throw new Error('no indicator registered with the panel');
+    const [bus = '', itemPath = ''] = item.split(' ');
+    const menu = /objectpath '([^']+)'/.exec(
+      await gdbus(bus, itemPath, 'org.freedesktop.DBus.Properties.Get', 'org.kde.StatusNotifierItem', 'Menu'),
+    )?.[1];
+    if (!menu) throw new Error(`the indicator ${item} names no menu`);
+    return { bus, menu, layout: await gdbus(bus, menu, 'com.canonical.dbusmenu.GetLayout', '0', '-1', '[]') };
+  };
   return {
+    labels: async () => [...(await menuLayout()).layout.matchAll(/'label': <'([^']*)'>/g)].map((match) => match[1]!),
     click: async (label) => {
-      const item = items.at(-1);
-      if (!item) throw new Error('no indicator registered with the panel');
-      const [bus = '', itemPath = ''] = item.split(' ');
-      const menu = /objectpath '([^']+)'/.exec(
-        await gdbus(bus, itemPath, 'org.freedesktop.DBus.Properties.Get', 'org.kde.StatusNotifierItem', 'Menu'),
-      )?.[1];
-      if (!menu) throw new Error(`the indicator ${item} names no menu`);
-      const layout = await gdbus(bus, menu, 'com.canonical.dbusmenu.GetLayout', '0', '-1', '[]');
+      const { bus, menu, layout } = await menuLayout();
       const id = new RegExp(`\\((\\d+), \\{[^}]*'label': <'${label}'>`).exec(layout)?.[1];
       if (!id) throw new Error(`no menu item "${label}" in ${layout}`);
       await gdbus(bus, menu, 'com.canonical.dbusmenu.Event', id, 'clicked', '<"">', '0');

@@ -1,4 +1,5 @@
 // The application-wide providers around the router, from the outside in.
+import { lazy, Suspense } from 'react';
 import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import { RouterProvider } from 'react-router';
 import { ThemeProvider } from '../kit/theme/theme-provider';
@@ -10,6 +11,12 @@ import { AuthProvider } from '../session/AuthProvider';
 import { AssistantJobRunner } from '../assistant/AssistantJobRunner';
 import { queryClient } from './query-client';
 import { appRouter } from './router';
+import { isDesktopHost } from '../runtime/environment';
+
+// Its own chunk: a browser never loads it.
+const DesktopNotificationBridge = lazy(() =>
+  import('../../notifications/desktop-bridge/DesktopNotificationBridge').then((module) => ({ default: module.DesktopNotificationBridge })),
+);
 
 interface AppRootProps {
   client?: QueryClient;
@@ -26,6 +33,11 @@ export function AppRoot({ client = queryClient, router = appRouter }: AppRootPro
               <Toaster />
               <AssistantJobRunner />
               <BrowserNotificationProvider queryClient={client} router={router}>
+                {isDesktopHost() && (
+                  <Suspense fallback={null}>
+                    <DesktopNotificationBridge router={router} />
+                  </Suspense>
+                )}
                 <RouterProvider router={router} />
               </BrowserNotificationProvider>
             </EmojiConfigProvider>
