@@ -55,8 +55,6 @@ interface SaveJob {
   onSaved?: (record: DraftRecord) => void;
 }
 
-const EMPTY_EDITOR = '<p></p>';
-
 export function draftRequestOf(content: DraftContent, attachmentIds = content.attachment_ids): DraftRequest {
   return { subject: content.subject, body: content.content, to: content.to, cc: content.cc, bcc: content.bcc, tags: content.tags, attachmentIds };
 }
