@@ -44,7 +44,7 @@ export function itemsFromStored(ids: readonly string[], summaries: readonly Atta
   });
 }
 
-export function itemFromRecord(record: MailAttachmentRecord): AttachmentItem {
+export function itemFromRecord(record: Pick<MailAttachmentRecord, 'id' | 'fileName' | 'fileSize' | 'mimeType' | 'url'>): AttachmentItem {
   return { id: record.id, name: record.fileName, sizeBytes: record.fileSize, mimeType: record.mimeType, url: record.url, uploading: false };
 }
 
