@@ -37,9 +37,9 @@ async function writeCopy(copies: DraftCopyStore, read: () => Promise<DraftConten
   }
 }
 
-// `read` changes with the attachment list; edits of the other fields do not restart the timer.
+// Written a while after the last change, so that no later edit is missing from the copy.
 export function useDraftCopyWriter(copies: DraftCopyStore | null, read: () => Promise<DraftContent>) {
-  const { dirty, draftId, baseVersion } = useDraftSessionState();
+  const { dirty, draftId, baseVersion, revision } = useDraftSessionState();
   const latestRead = useRef(read);
   latestRead.current = read;
 
@@ -47,7 +47,7 @@ export function useDraftCopyWriter(copies: DraftCopyStore | null, read: () => Pr
     if (!dirty || !copies) return;
     const timer = setTimeout(() => void writeCopy(copies, latestRead.current), COPY_WRITE_DELAY_MS);
     return () => clearTimeout(timer);
-  }, [dirty, draftId, baseVersion, read, copies]);
+  }, [dirty, draftId, baseVersion, revision, read, copies]);
 
   useEffect(() => {
     if (!copies) return;
