@@ -52,7 +52,8 @@ export function useAttachmentActions(items: readonly AttachmentItem[], change: A
 interface AttachmentsSectionProps {
   items: readonly AttachmentItem[];
   change: AttachmentUpdate;
-  accept?: Accept;
+  // null: any type.
+  accept?: Accept | null;
   pickerAccept?: string;
   uploadFailed?: (name: string) => string;
   disabled?: boolean;
@@ -71,7 +72,7 @@ export function AttachmentsSection({ items, change, accept = COMPOSE_ACCEPT, pic
         onUploadFiles={(files) => actions.upload(files.slice(0, actions.room()))}
         onMySpaceFiles={actions.fromMySpace}
       />
-      <Dropzone accept={accept} maxFiles={MAX_ATTACHMENTS} maxSize={MAX_ATTACHMENT_BYTES} noClick multiple disabled={disabled} onDrop={actions.upload}>
+      <Dropzone accept={accept ?? undefined} maxFiles={MAX_ATTACHMENTS} maxSize={MAX_ATTACHMENT_BYTES} noClick multiple disabled={disabled} onDrop={actions.upload}>
         <p>{text.dropText}</p>
         <p className="text-xs">{text.dropLimit}</p>
       </Dropzone>
