@@ -143,7 +143,7 @@ describe('drafts on the service', () => {
     await openDraft(other, id, 'برنامه سفر');
     await subjectField(other).fill('برنامه سفر همکار');
     await saveOnTheWayOut(other);
-    await other.getByRole('heading', { name: compose.draftTitle }).waitFor({ state: 'detached' });
+    await shell(other).waitFor({ state: 'detached' });
 
     await editor(tab).click();
     await tab.keyboard.press('End');
@@ -161,7 +161,8 @@ describe('drafts on the service', () => {
     await vi.waitFor(async () => expect(await editor(tab).textContent()).toContain('ویرایش من'));
 
     await saveOnTheWayOut(tab);
-    await tab.getByRole('heading', { name: compose.draftTitle }).waitFor({ state: 'detached' });
+    // Closed once saved; a refused save would keep it open.
+    await shell(tab).waitFor({ state: 'detached' });
     const stored = mailDetailSchema.parse(await api(people.sender, `/v1/mail/messages/${id}`));
     expect(stored).toMatchObject({ status: 'draft', subject: 'برنامه سفر', version: 3 });
     expect(stored.body).toContain('ویرایش من');
