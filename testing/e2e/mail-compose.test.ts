@@ -3,7 +3,7 @@
 // one person's draft for the next person on the same browser, and templates and signatures.
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
-import { composeMessages as compose } from '../../web/app/mail/compose/messages.ts';
+import { composeMessages as compose, encryptionSectionMessages as encryptionText } from '../../web/app/mail/compose/messages.ts';
 import { mailDetailSchema, mailPageSchema } from '../../web/app/mail/mail-contracts.ts';
 import { signatureMessages as signatures } from '../../web/app/mail/signatures/messages.ts';
 import { templatePageMessages as templates } from '../../web/app/mail/templates/messages.ts';
@@ -129,6 +129,27 @@ async function openDraft(page: Page, id: string, subject: string) {
   await vi.waitFor(async () => expect(await subjectField(page).inputValue()).toBe(subject));
 }
 
+describe('sealed mail', () => {
+  test('with encryption on, neither the local copy nor the service draft holds the body', async () => {
+    const page = await openPage(browser.context, '/panel/compose');
+    await writeMail(page, 'پرونده سری', 'متن بسیار سری');
+    await page.getByRole('switch', { name: encryptionText.compose.label }).click();
+    await vi.waitFor(
+      async () => {
+        const copies = (await storedCopies(page)).map((entry) => entry[1] ?? '');
+        expect(copies.some((copy) => copy.includes('پرونده سری'))).toBe(true);
+        expect(copies.join('')).not.toContain('متن بسیار سری');
+      },
+      { timeout: 10_000, interval: 250 },
+    );
+    await saveOnTheWayOut(page);
+    await page.waitForURL(/\/panel\/messages$/);
+    const stored = mailDetailSchema.parse(await api(people.sender, `/v1/mail/messages/${await draftNamed('پرونده سری')}`));
+    expect(stored.body).toBe('');
+    await page.close();
+  });
+});
+
 describe('drafts on the service', () => {
   test('a version conflict made from a second tab is resolved without losing the edits', async () => {
     const tab = await openPage(browser.context, '/panel/compose');
@@ -198,6 +219,28 @@ describe('one browser, two people', () => {
     const everything = await next.evaluate(() => Object.values(localStorage).join('\n'));
     expect(everything).not.toContain('فهرست محرمانه');
     await next.close();
+  });
+});
+
+describe('replies', () => {
+  test('a reply from the reading pane goes back to the sender under the parent’s subject', async () => {
+    const page = await shared.context.newPage();
+    await page.goto(`${service.origin}/panel/messages`);
+    await page.getByTestId('mail-card').filter({ hasText: 'گزارش هفتگی' }).click();
+    await page.getByRole('button', { name: compose.replyOpen }).click();
+    const box = page.getByRole('region', { name: compose.replyTitle });
+    await box.getByTestId('recipients-to').getByText(people.sender.fullName!).waitFor();
+    await box.getByRole('button', { name: compose.send, exact: true }).click();
+    await page.getByText(compose.bodyRequired).waitFor();
+    await box.getByRole('textbox', { name: /ناحیه ویرایش متن/ }).click();
+    await page.keyboard.type('گزارش رسید');
+    await box.getByRole('button', { name: compose.send, exact: true }).click();
+    await page.getByText(compose.replySent).waitFor();
+    await page.getByRole('button', { name: compose.replyOpen }).waitFor();
+
+    const inbox = mailPageSchema.parse(await api(people.sender, '/v1/mail/messages?mailbox=inbox&limit=20'));
+    expect(inbox.items.find((item) => item.subject === 'Re: گزارش هفتگی')?.snippet).toContain('گزارش رسید');
+    await page.close();
   });
 });
 
