@@ -7,52 +7,20 @@ import { toast } from 'sonner';
 import { loggableError } from '../../api/loggable-error';
 import { usePeopleDirectory } from '../../people/people-directory';
 import { sessionStorageKey } from '../../session/session-store';
-import { encryptMailBody } from '../mail-crypto';
 import { mailKeys } from '../mail-cache';
-import { itemFromRecord, itemsFromStored } from './attachment-items';
-import { bodyProblem, composeErrors, optionById } from './compose-rules';
+import { itemFromRecord } from './attachment-items';
 import { isMailComposeSeed } from './compose-seed';
 import { ComposeFields } from './ComposeFields';
 import { ComposeShell } from './ComposeShell';
 import type { DraftContent } from './draft-copy';
 import { sendMailMessage } from './draft-endpoints';
 import { draftSession, useDraftCopies, useDraftCopyWriter, useSignedInUserId } from './draft-session-hooks';
-import { keyCheck } from './EncryptionSection';
 import { composeMessages as text } from './messages';
 import { useConflictReload } from './use-conflict-reload';
-import { useComposeForm, type ComposeForm } from './use-compose-form';
+import { checkedBody, fillFromContent } from './compose-send';
+import { useComposeForm } from './use-compose-form';
 
 export const COMPOSE_SIZES_KEY = 'compose-panel-sizes';
-
-export function fillFromContent(form: ComposeForm, content: DraftContent) {
-  form.fill({
-    subject: content.subject,
-    tags: content.tags,
-    recipients: { to: content.to.map(optionById), cc: content.cc.map(optionById), bcc: content.bcc.map(optionById) },
-    body: content.content,
-    attachments: itemsFromStored(content.attachment_ids, content.attachments),
-  });
-}
-
-// Runs the send checks; null when the form may not go out, else the body to send.
-export async function checkedBody(form: ComposeForm, withSubject: boolean): Promise<string | null> {
-  const values = { to: form.recipients.to, subject: form.subject };
-  const errors = composeErrors(values, withSubject);
-  form.setErrors(errors);
-  if (Object.keys(errors).length > 0) return null;
-  const problem = bodyProblem(form.reader());
-  if (problem) {
-    toast.error(problem);
-    return null;
-  }
-  const keyProblem = keyCheck(form.encryption);
-  if (keyProblem) {
-    form.setEncryption({ ...form.encryption, message: keyProblem });
-    return null;
-  }
-  const html = form.readBody() ?? '';
-  return form.encryption.enabled ? encryptMailBody(html, form.encryption.key.trim()) : html;
-}
 
 export default function ComposePage() {
   const form = useComposeForm();

@@ -10,7 +10,7 @@ import { mailKeys } from '../mail-cache';
 import type { MailDetail } from '../mail-contracts';
 import { itemFromDraftAttachment } from './attachment-items';
 import { directoryOption, draftRecordOfDetail } from './compose-rules';
-import { checkedBody } from './ComposePage';
+import { checkedBody } from './compose-send';
 import { ComposeFields } from './ComposeFields';
 import { ComposeShell } from './ComposeShell';
 import { sendMailMessage } from './draft-endpoints';
