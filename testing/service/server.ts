@@ -18,6 +18,8 @@ import { downloadArea } from './areas/download.ts';
 import { DriveBook, driveArea } from './areas/drive.ts';
 import { mailAttachmentsArea } from './areas/mail-attachments.ts';
 import { mailArea } from './areas/mail.ts';
+import { mailDraftsArea } from './areas/mail-drafts.ts';
+import { mailTemplatesArea } from './areas/mail-templates.ts';
 import { peopleArea } from './areas/people.ts';
 import { profileArea } from './areas/profile.ts';
 import { stickyNotesArea } from './areas/sticky-notes.ts';
@@ -45,6 +47,8 @@ export const SERVICE_AREAS: ServiceArea[] = [
   profileArea,
   mailAttachmentsArea,
   mailArea,
+  mailDraftsArea,
+  mailTemplatesArea,
   chatArea,
   chatUnreadArea,
   callsArea,

@@ -1,4 +1,4 @@
-// The mail area's attachment store, as far as the editor's pictures need it: POST
+// The mail area's attachment store: POST
 // /v1/mail/attachments takes one multipart field `file` under the mail attachment policy and
 // answers the stored file's address, from which it is served.
 import { randomBytes } from 'node:crypto';
@@ -39,7 +39,21 @@ export const mailAttachmentsArea: ServiceArea = {
       const id = randomBytes(12).toString('hex');
       const name = file instanceof File ? file.name : 'file';
       storeOf(context.state).set(id, { ownerId: userId, type: file.type, name, bytes: Buffer.from(await file.arrayBuffer()) });
-      return json({ id, name, mediaType: file.type, size: file.size, url: `${context.origin}${ATTACHMENT_PREFIX}${id}` }, 201);
+      const createdAt = new Date().toISOString();
+      return json(
+        {
+          id,
+          messageId: null,
+          fileName: name,
+          fileSize: file.size,
+          mimeType: file.type,
+          createdAt,
+          url: `${context.origin}${ATTACHMENT_PREFIX}${id}`,
+          // The stored file's address does not expire.
+          urlExpiresAt: '9999-12-31T23:59:59.999Z',
+        },
+        201,
+      );
     },
     [`GET ${ATTACHMENT_PREFIX}{id}`]: (context) => {
       const attachment = storeOf(context.state).get(context.params.id ?? '');

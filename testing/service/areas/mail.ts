@@ -17,7 +17,8 @@ import type { RouteContext, RouteHandler, ServiceArea } from '../routing.ts';
 import type { ServiceState } from '../state.ts';
 import { readBody, unrestricted } from './auth.ts';
 import { storedMailAttachment } from './mail-attachments.ts';
-import { MailRefusal, MailStore, type ListFilter, type Person } from './mail-store.ts';
+import { draftBookOf, draftDetail, draftListItem } from './mail-drafts.ts';
+import { MailRefusal, MailStore, type AttachmentInfo, type ListFilter, type Person } from './mail-store.ts';
 import { directoryPeople } from './people.ts';
 
 export const DOWNLOAD_PREFIX = '/storage/mail-downloads/';
@@ -39,6 +40,14 @@ const bookOf = perService((state): MailBook => ({
   store: new MailStore((id) => everyone(state).find((person) => person.id === id)),
   downloads: new Map(),
 }));
+
+const personOf = (state: ServiceState) => (id: string) => everyone(state).find((person) => person.id === id);
+
+function draftPage(context: RouteContext, userId: string, search: string | undefined, offset: number, limit: number) {
+  const all = draftBookOf(context.state).listOf(userId, search?.trim());
+  const owner = personOf(context.state)(userId);
+  return { items: all.slice(offset, offset + limit).map((draft) => draftListItem(draft, owner)), hasMore: offset + limit < all.length };
+}
 
 export function mailStoreOf(state: ServiceState): MailStore {
   return bookOf(state).store;
@@ -91,8 +100,18 @@ function colleaguesOf(context: RouteContext, userId: string): Set<string> {
   return new Set(directoryPeople(context.state, domainOf(email)).map((person) => person.id));
 }
 
+// An upload, or a copy the drive handed over for mail.
+function attachmentOf(state: ServiceState, id: string, userId: string): AttachmentInfo | undefined {
+  const uploaded = storedMailAttachment(state, id);
+  if (uploaded) return uploaded.ownerId === userId ? { id, fileName: uploaded.name, fileSize: uploaded.bytes.length, mimeType: uploaded.type } : undefined;
+  const copied = state.drive.mailAttachments.get(id);
+  return copied?.ownerId === userId ? { id, fileName: copied.fileName, fileSize: copied.bytes.length, mimeType: copied.mimeType } : undefined;
+}
+
 function send(context: RouteContext, userId: string, store: MailStore): Reply {
   const request = readBody(mailSendRequestSchema, context.body);
+  const drafts = draftBookOf(context.state);
+  if (request.draftId !== undefined) drafts.own(userId, request.draftId);
   const colleagues = colleaguesOf(context, userId);
   const recipients = [
     ...request.to.map((id) => ({ userId: id, recipientType: 'to' as const })),
@@ -103,9 +122,9 @@ function send(context: RouteContext, userId: string, store: MailStore): Reply {
   const stranger = recipients.findIndex((recipient) => !colleagues.has(recipient.userId));
   if (stranger >= 0) throw new ProblemReply('VALIDATION_FAILED', { errors: [{ pointer: '/to', detail: 'Recipients must belong to the organisation.' }] });
   const attachments = request.attachmentIds.map((id) => {
-    const stored = storedMailAttachment(context.state, id);
-    if (!stored || stored.ownerId !== userId) throw new ProblemReply('VALIDATION_FAILED', { errors: [{ pointer: '/attachmentIds', detail: 'Unknown attachment.' }] });
-    return { id, fileName: stored.name, fileSize: stored.bytes.length, mimeType: stored.type };
+    const attachment = attachmentOf(context.state, id, userId);
+    if (!attachment) throw new ProblemReply('VALIDATION_FAILED', { errors: [{ pointer: '/attachmentIds', detail: 'Unknown attachment.' }] });
+    return attachment;
   });
   if (request.parentId) store.read(request.parentId, userId);
   const id = store.send(userId, {
@@ -117,6 +136,7 @@ function send(context: RouteContext, userId: string, store: MailStore): Reply {
     parentId: request.parentId ?? null,
     tags: [],
   });
+  if (request.draftId !== undefined) drafts.remove(userId, request.draftId);
   return json({ id }, 201);
 }
 
@@ -146,12 +166,17 @@ export const mailArea: ServiceArea = {
     'GET /v1/mail/messages': route((context, userId, store) => {
       const query = readQuery(mailListQuerySchema, context.url);
       const offset = offsetOf(query.cursor);
-      const { items, hasMore } = store.list(userId, query.mailbox, filterOf(query), offset, query.limit);
+      const { items, hasMore } = query.mailbox === 'draft' ? draftPage(context, userId, query.search, offset, query.limit) : store.list(userId, query.mailbox, filterOf(query), offset, query.limit);
       return json({ items, pageInfo: { nextCursor: hasMore ? cursorFor(offset + query.limit) : null, hasMore } });
     }),
     'POST /v1/mail/messages': route(send),
-    'GET /v1/mail/messages/counts': route((_, userId, store) => json({ unread: store.unreadCount(userId), drafts: 0 })),
-    'GET /v1/mail/messages/{id}': route((context, userId, store) => json(store.read(context.params.id ?? '', userId))),
+    'GET /v1/mail/messages/counts': route((context, userId, store) => json({ unread: store.unreadCount(userId), drafts: draftBookOf(context.state).countOf(userId) })),
+    'GET /v1/mail/messages/{id}': route((context, userId, store) => {
+      const id = context.params.id ?? '';
+      const draft = draftBookOf(context.state).find(userId, id);
+      if (!draft) return json(store.read(id, userId));
+      return json(draftDetail(draft, personOf(context.state), (attachmentId) => attachmentOf(context.state, attachmentId, userId)));
+    }),
     'DELETE /v1/mail/messages/{id}': route((context, userId, store) => {
       store.trash(context.params.id ?? '', userId);
       return noContent;

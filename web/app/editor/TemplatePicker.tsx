@@ -48,9 +48,9 @@ function TemplateCard({ template, onChoose }: { template: Template; onChoose: ()
       <CardHeader className="px-4">
         <CardTitle className="flex items-center justify-between gap-2 text-sm">
           {template.title}
-          <Badge variant={categoryBadge(template.category)}>{template.category}</Badge>
+          {template.category && <Badge variant={categoryBadge(template.category)}>{template.category}</Badge>}
         </CardTitle>
-        <CardDescription className="line-clamp-2">{template.description}</CardDescription>
+        {template.description && <CardDescription className="line-clamp-2">{template.description}</CardDescription>}
       </CardHeader>
       <CardContent className="flex gap-2 px-4">
         <Popover>
@@ -61,7 +61,7 @@ function TemplateCard({ template, onChoose }: { template: Template; onChoose: ()
           </PopoverTrigger>
           <PopoverContent dir="rtl" className="w-96">
             <p className="font-medium">{template.title}</p>
-            <Badge variant={categoryBadge(template.category)}>{template.category}</Badge>
+            {template.category && <Badge variant={categoryBadge(template.category)}>{template.category}</Badge>}
             <div className="prose mt-2 max-h-64 overflow-auto text-sm" dangerouslySetInnerHTML={{ __html: sanitizeRichHtml(template.content) }} />
           </PopoverContent>
         </Popover>

@@ -19,12 +19,19 @@ export const uploadMailAttachment = defineEndpoint({
 export const templateSchema = z.object({
   id: z.string(),
   title: z.string(),
-  category: z.string(),
-  description: z.string(),
+  category: z.string().nullable(),
+  description: z.string().nullable(),
   content: z.string(),
+  createdAt: z.string(),
 });
 
-export const templateChangesSchema = templateSchema.omit({ id: true }).partial();
+export const templateRequestSchema = z.object({
+  title: z.string().trim().min(1),
+  category: z.string().nullable(),
+  description: z.string().nullable(),
+  content: z.string(),
+});
+export type TemplateRequest = z.output<typeof templateRequestSchema>;
 export const templateListQuerySchema = z.record(z.string(), z.union([z.string(), z.number()]));
 export const templatePageSchema = z.looseObject({ items: z.array(templateSchema) });
 
@@ -40,7 +47,7 @@ export const createTemplate = defineEndpoint({
   operation: 'createTemplate',
   method: 'POST',
   path: '/v1/templates',
-  body: templateChangesSchema,
+  body: templateRequestSchema,
   answer: templateSchema,
 });
 
@@ -48,7 +55,7 @@ export const updateTemplate = defineEndpoint({
   operation: 'updateTemplate',
   method: 'PATCH',
   path: '/v1/templates/{templateId}',
-  body: templateChangesSchema,
+  body: templateRequestSchema,
   answer: templateSchema,
 });
 

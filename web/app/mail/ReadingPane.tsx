@@ -1,6 +1,8 @@
 // The reading pane: nothing chosen, the draft editor's place, or the action bar over the message.
 import { IconMail } from '@tabler/icons-react';
 import { Skeleton } from '../kit/skeleton';
+import { DraftEditor } from './compose/DraftEditor';
+import { MailReplyForm } from './compose/MailReplyForm';
 import { isMailDetail } from './mail-contracts';
 import type { MailboxStateValue } from './mailbox-state';
 import { isOwnMessage, MailActionBar } from './MailActionBar';
@@ -11,9 +13,9 @@ export function ReadingPane({ mailbox, userId, onLeave }: { mailbox: MailboxStat
   const record = mailbox.selectedMessage;
   const shown = mailbox.displayMessage;
   if (mailbox.type === 'draft' && record) {
-    // A draft opens in the draft editor of mail composing; until its detail arrives, skeletons.
+    // A draft opens in the draft editor; until its detail arrives, skeletons.
     if (!isMailDetail(record)) return <Skeleton className="m-4 h-40" />;
-    if (record.status === 'draft') return null;
+    if (record.status === 'draft') return <DraftEditor key={record.id} draft={record} onClose={onLeave} />;
   }
   if (!record || !shown) {
     return (
@@ -29,6 +31,7 @@ export function ReadingPane({ mailbox, userId, onLeave }: { mailbox: MailboxStat
       <div className="min-h-0 flex-1 overflow-y-auto">
         {/* A new selection starts locked again, with no key entered. */}
         <MailContentHeader key={record.id} message={shown} detail={record} own={isOwnMessage(record.sender?.id, mailbox.type, userId)} />
+        {isMailDetail(record) && <MailReplyForm key={record.id} mailbox={mailbox} parent={record} userId={userId} />}
       </div>
     </div>
   );

@@ -51,9 +51,9 @@ export function mailboxEmptyMessage(value: string): string {
 export const PANE_SIZES_KEY = 'mail-panel-sizes';
 export const DEFAULT_PANE_SIZES: [number, number] = [48, 52];
 
-export function readPaneSizes(storage: Pick<Storage, 'getItem'>): [number, number] {
-  const stored = storage.getItem(PANE_SIZES_KEY);
-  if (stored === null) return DEFAULT_PANE_SIZES;
+export function readPaneSizes(storage: Pick<Storage, 'getItem'>, key = PANE_SIZES_KEY, fallback = DEFAULT_PANE_SIZES): [number, number] {
+  const stored = storage.getItem(key);
+  if (stored === null) return fallback;
   try {
     const value: unknown = JSON.parse(stored);
     if (Array.isArray(value) && value.length === 2 && value.every((size) => typeof size === 'number' && Number.isFinite(size))) {
@@ -62,5 +62,5 @@ export function readPaneSizes(storage: Pick<Storage, 'getItem'>): [number, numbe
   } catch (error) {
     console.error('Failed to read the mail pane sizes:', error);
   }
-  return DEFAULT_PANE_SIZES;
+  return fallback;
 }

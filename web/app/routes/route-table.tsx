@@ -39,6 +39,9 @@ const HighlightPagesAdmin = lazy(() => import('../highlights/admin/HighlightPage
 const HighlightPageEditor = lazy(() => import('../highlights/admin/HighlightPageEditor'));
 const MailboxPage = lazy(() => import('../mail/MailboxPage'));
 const EncryptionKeysPage = lazy(() => import('../mail/EncryptionKeysPage'));
+const ComposePage = lazy(() => import('../mail/compose/ComposePage'));
+const TemplatesPage = lazy(() => import('../mail/templates/TemplatesPage'));
+const SignaturesPage = lazy(() => import('../mail/signatures/SignaturesPage'));
 
 function loaded(Page: LazyExoticComponent<ComponentType>) {
   return (
@@ -65,7 +68,7 @@ const panelRoutes: RouteObject = {
     { index: true, element: redirect('/panel/chat') },
     { path: 'messages', element: loaded(MailboxPage) },
     { path: 'highlights', element: loaded(HighlightsPage) },
-    { path: 'compose', element: area('compose') },
+    { path: 'compose', element: loaded(ComposePage) },
     { path: 'sticky-note', element: loaded(StickyNoteBoardPage) },
     { path: 'calendar', element: loaded(CalendarPage) },
     { path: 'whiteboard', element: loaded(WhiteboardListPage) },
@@ -94,7 +97,7 @@ const accountRoutes: RouteObject = {
       children: [
         { path: 'groups', element: loaded(GroupsPage) },
         { path: 'users', element: loaded(UsersPage) },
-        { path: 'templates', element: area('account-templates') },
+        { path: 'templates', element: loaded(TemplatesPage) },
         { path: 'highlights', element: loaded(HighlightAdminPage) },
         { path: 'highlights/:highlightId/pages', element: loaded(HighlightPagesAdmin) },
         { path: 'highlights/:highlightId/pages/new', element: loaded(HighlightPageEditor) },
@@ -103,7 +106,7 @@ const accountRoutes: RouteObject = {
     },
     { path: 'sessions', element: loaded(AccountSessionsPage) },
     { path: 'api-keys', element: loaded(ApiKeysPage) },
-    { path: 'signatures', element: area('account-signatures') },
+    { path: 'signatures', element: loaded(SignaturesPage) },
     { path: 'encryption-keys', element: loaded(EncryptionKeysPage) },
   ],
 };

@@ -6,6 +6,7 @@ import { getDefaultStore } from 'jotai';
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { announceOrganizationProfilesChanged } from '../../notifications/organizations/service-messages';
 import { loggableError } from '../api/loggable-error';
+import { forgetDraftCopiesOf } from '../mail/compose/draft-copy';
 import { readAnswer } from '../api/unreadable-answer';
 import { queryClient as sharedQueryClient } from '../boot/query-client';
 import { signInResponseSchema, type Profile, type ProfileChanges, type SignInResponse } from '../contracts/auth';
@@ -306,6 +307,8 @@ export function AuthProvider({
     lostSessionArmed.current = false;
     try {
       const user = dropCurrentPerson();
+      // The next person on this browser must find no trace of this person's unsent mail.
+      if (user) forgetDraftCopiesOf(user.id);
       // Queued writes go out while the session still opens the service.
       if (user) {
         try {

@@ -1,0 +1,301 @@
+// Writing mail in real browsers against the test service: a draft that outlives a closed window,
+// a version conflict made from a second tab and resolved without losing the edits, no trace of
+// one person's draft for the next person on the same browser, and templates and signatures.
+import type { BrowserContext, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
+import { composeMessages as compose, encryptionSectionMessages as encryptionText } from '../../web/app/mail/compose/messages.ts';
+import { mailDetailSchema, mailPageSchema } from '../../web/app/mail/mail-contracts.ts';
+import { signatureMessages as signatures } from '../../web/app/mail/signatures/messages.ts';
+import { templatePageMessages as templates } from '../../web/app/mail/templates/messages.ts';
+import { mailTestUsers } from '../service/areas/mail-test-people.ts';
+import { startTestService, type TestService } from '../service/server.ts';
+import { launchBrowser, type TestBrowser } from './harness/browser.ts';
+import { guardLoopback, type LoopbackGuard } from './harness/loopback-guard.ts';
+import { setUpServerAndSignIn, submitPasswordForm } from './harness/sign-in.ts';
+import { WEB_DIST } from './harness/static-site.ts';
+
+const PASSWORD = 'compose-e2e-password-5';
+const people = mailTestUsers(PASSWORD);
+const COPY_PREFIX = 'compose-draft-fallback';
+
+let service: TestService;
+let browser: TestBrowser;
+let guard: LoopbackGuard;
+// A second browser profile, where one person signs out and the next signs in.
+let shared: TestBrowser;
+let sharedGuard: LoopbackGuard;
+vi.setConfig({ testTimeout: 120_000, hookTimeout: 90_000 });
+
+beforeAll(async () => {
+  service = await startTestService({ webRoot: WEB_DIST, users: people.users });
+  browser = await launchBrowser();
+  guard = await guardLoopback(browser.context);
+  const page = await browser.context.newPage();
+  await setUpServerAndSignIn(page, service.origin, { email: people.sender.email, password: PASSWORD });
+  await page.close();
+});
+afterAll(async () => {
+  expect(guard?.refused).toEqual([]);
+  expect(sharedGuard?.refused ?? []).toEqual([]);
+  await shared?.close();
+  await browser?.close();
+  await service?.close();
+});
+
+const api = async (who: { id: string }, path: string) =>
+  (await fetch(`${service.origin}${path}`, { headers: { Authorization: `Bearer ${service.sessions.open(who.id).accessToken}` } })).json();
+
+async function openPage(context: BrowserContext, path: string): Promise<Page> {
+  const page = await context.newPage();
+  await page.goto(`${service.origin}${path}`);
+  return page;
+}
+
+async function pick(page: Page, placeholder: string, name: string) {
+  await page.getByRole('combobox').filter({ hasText: placeholder }).click();
+  await page.getByPlaceholder('جستجو...').fill(name);
+  await page.getByRole('option').filter({ hasText: name }).click();
+  await page.keyboard.press('Escape');
+}
+
+const editor = (page: Page) => page.getByRole('textbox', { name: /ناحیه ویرایش متن/ }).first();
+
+async function writeMail(page: Page, subject: string, body: string) {
+  await page.getByLabel(compose.subject, { exact: true }).fill(subject);
+  await pick(page, compose.toPlaceholder, people.reader.fullName!);
+  await editor(page).click();
+  await page.keyboard.type(body);
+}
+
+const storedCopies = (page: Page) =>
+  page.evaluate((prefix) => Object.keys(localStorage).filter((key) => key.startsWith(prefix)).map((key) => [key, localStorage.getItem(key) ?? '']), COPY_PREFIX);
+
+async function waitForCopy(page: Page, text: string) {
+  await vi.waitFor(async () => expect((await storedCopies(page)).some((entry) => (entry[1] ?? '').includes(text))).toBe(true), { timeout: 10_000, interval: 250 });
+}
+
+describe('composing', () => {
+  test('a mail left half-written when the window closes is there again, and goes out from there', async () => {
+    const first = await openPage(browser.context, '/panel/compose');
+    await first.getByRole('heading', { name: compose.composeTitle }).waitFor();
+    await writeMail(first, 'گزارش هفتگی', 'پیش‌نویس گزارش');
+    await first.getByLabel(compose.tags).fill('گزارش');
+    await first.getByLabel(compose.tags).press('Enter');
+    await waitForCopy(first, 'پیش‌نویس گزارش');
+    await first.close();
+
+    const again = await openPage(browser.context, '/panel/compose');
+    await again.getByRole('heading', { name: compose.composeTitle }).waitFor();
+    expect(await again.getByLabel(compose.subject, { exact: true }).inputValue()).toBe('گزارش هفتگی');
+    await again.getByTestId('recipients-to').getByText(people.reader.id).waitFor();
+    await again.getByText('گزارش', { exact: true }).waitFor();
+    await vi.waitFor(async () => expect(await editor(again).textContent()).toContain('پیش‌نویس گزارش'));
+
+    await again.getByRole('button', { name: compose.send, exact: true }).click();
+    await again.waitForURL(/\/panel\/messages$/);
+    await again.getByText(compose.sent).waitFor();
+    const inbox = mailPageSchema.parse(await api(people.reader, '/v1/mail/messages?mailbox=inbox&limit=20'));
+    const received = inbox.items.find((item) => item.subject === 'گزارش هفتگی');
+    expect(received?.snippet).toContain('پیش‌نویس گزارش');
+
+    // Sent: nothing comes back on the next visit.
+    await again.goto(`${service.origin}/panel/compose`);
+    await again.getByRole('heading', { name: compose.composeTitle }).waitFor();
+    expect(await again.getByLabel(compose.subject, { exact: true }).inputValue()).toBe('');
+    expect(await storedCopies(again)).toEqual([]);
+    await again.close();
+  });
+});
+
+const shell = (page: Page) => page.getByTestId('compose-shell');
+const leaveDialog = (page: Page) => page.getByRole('dialog', { name: compose.leaveTitle });
+const subjectField = (page: Page) => page.getByLabel(compose.subject, { exact: true });
+
+async function saveOnTheWayOut(page: Page) {
+  await shell(page).locator('header').getByRole('button', { name: compose.cancel }).click();
+  await leaveDialog(page).getByRole('button', { name: compose.leaveSave }).click();
+}
+
+async function draftNamed(subject: string): Promise<string> {
+  const drafts = mailPageSchema.parse(await api(people.sender, '/v1/mail/messages?mailbox=draft&limit=20'));
+  const found = drafts.items.find((item) => item.subject === subject);
+  if (!found) throw new Error(`no draft named ${subject}`);
+  return found.id;
+}
+
+async function openDraft(page: Page, id: string, subject: string) {
+  await page.goto(`${service.origin}/panel/messages?type=draft&id=${id}`);
+  await page.getByRole('heading', { name: compose.draftTitle }).waitFor();
+  await vi.waitFor(async () => expect(await subjectField(page).inputValue()).toBe(subject));
+}
+
+describe('sealed mail', () => {
+  test('with encryption on, neither the local copy nor the service draft holds the body', async () => {
+    const page = await openPage(browser.context, '/panel/compose');
+    await writeMail(page, 'پرونده سری', 'متن بسیار سری');
+    await page.getByRole('switch', { name: encryptionText.compose.label }).click();
+    await vi.waitFor(
+      async () => {
+        const copies = (await storedCopies(page)).map((entry) => entry[1] ?? '');
+        expect(copies.some((copy) => copy.includes('پرونده سری'))).toBe(true);
+        expect(copies.join('')).not.toContain('متن بسیار سری');
+      },
+      { timeout: 10_000, interval: 250 },
+    );
+    await saveOnTheWayOut(page);
+    await page.waitForURL(/\/panel\/messages$/);
+    const stored = mailDetailSchema.parse(await api(people.sender, `/v1/mail/messages/${await draftNamed('پرونده سری')}`));
+    expect(stored.body).toBe('');
+    await page.close();
+  });
+});
+
+describe('drafts on the service', () => {
+  test('a version conflict made from a second tab is resolved without losing the edits', async () => {
+    const tab = await openPage(browser.context, '/panel/compose');
+    await tab.getByRole('heading', { name: compose.composeTitle }).waitFor();
+    await writeMail(tab, 'برنامه سفر', 'نسخه نخست');
+    await saveOnTheWayOut(tab);
+    await tab.waitForURL(/\/panel\/messages$/);
+    const id = await draftNamed('برنامه سفر');
+
+    await openDraft(tab, id, 'برنامه سفر');
+    const other = await browser.context.newPage();
+    await openDraft(other, id, 'برنامه سفر');
+    await subjectField(other).fill('برنامه سفر همکار');
+    await saveOnTheWayOut(other);
+    await shell(other).waitFor({ state: 'detached' });
+
+    await editor(tab).click();
+    await tab.keyboard.press('End');
+    await tab.keyboard.type(' و ویرایش من');
+    await saveOnTheWayOut(tab);
+    // The question stays open after the refusal; the band shows once the person stays.
+    await tab.getByText(compose.saveFailed).waitFor();
+    await leaveDialog(tab).getByRole('button', { name: compose.cancel }).click();
+    await tab.getByRole('alert').filter({ hasText: compose.versionConflict }).waitFor();
+
+    await tab.getByRole('button', { name: compose.reload }).click();
+    await vi.waitFor(async () => expect(await subjectField(tab).inputValue()).toBe('برنامه سفر همکار'));
+    await tab.getByRole('button', { name: compose.restoreEdits }).click();
+    expect(await subjectField(tab).inputValue()).toBe('برنامه سفر');
+    await vi.waitFor(async () => expect(await editor(tab).textContent()).toContain('ویرایش من'));
+
+    await saveOnTheWayOut(tab);
+    // Closed once saved; a refused save would keep it open.
+    await shell(tab).waitFor({ state: 'detached' });
+    const stored = mailDetailSchema.parse(await api(people.sender, `/v1/mail/messages/${id}`));
+    expect(stored).toMatchObject({ status: 'draft', subject: 'برنامه سفر', version: 3 });
+    expect(stored.body).toContain('ویرایش من');
+    await Promise.all([tab.close(), other.close()]);
+  });
+});
+
+describe('one browser, two people', () => {
+  test('after signing out, the next person on this browser finds no trace of the first one’s draft', async () => {
+    shared = await launchBrowser();
+    sharedGuard = await guardLoopback(shared.context);
+    const page = await shared.context.newPage();
+    await setUpServerAndSignIn(page, service.origin, { email: people.sender.email, password: PASSWORD });
+    await page.goto(`${service.origin}/panel/compose`);
+    await writeMail(page, 'حقوق محرمانه', 'فهرست محرمانه');
+    await waitForCopy(page, 'فهرست محرمانه');
+
+    // The window went away mid-sentence; the person signs out from another one.
+    const next = await shared.context.newPage();
+    await page.close();
+    await next.goto(`${service.origin}/panel/chat`);
+    await next.getByRole('button', { name: people.sender.fullName! }).first().click();
+    await next.getByRole('menuitem', { name: 'خروج' }).click();
+    await next.waitForURL(/\/auth\/login\/psw$/);
+    expect(await storedCopies(next)).toEqual([]);
+
+    await submitPasswordForm(next, { email: people.reader.email, password: PASSWORD });
+    await next.waitForURL(/\/panel\/chat$/);
+    await next.goto(`${service.origin}/panel/compose`);
+    await next.getByRole('heading', { name: compose.composeTitle }).waitFor();
+    expect(await subjectField(next).inputValue()).toBe('');
+    expect(await editor(next).textContent()).not.toContain('محرمانه');
+    const everything = await next.evaluate(() => Object.values(localStorage).join('\n'));
+    expect(everything).not.toContain('فهرست محرمانه');
+    await next.close();
+  });
+});
+
+describe('replies', () => {
+  test('a reply from the reading pane goes back to the sender under the parent’s subject', async () => {
+    const page = await shared.context.newPage();
+    await page.goto(`${service.origin}/panel/messages`);
+    await page.getByTestId('mail-card').filter({ hasText: 'گزارش هفتگی' }).click();
+    await page.getByRole('button', { name: compose.replyOpen }).click();
+    const box = page.getByRole('region', { name: compose.replyTitle });
+    await box.getByTestId('recipients-to').getByText(people.sender.fullName!).waitFor();
+    await box.getByRole('button', { name: compose.send, exact: true }).click();
+    await page.getByText(compose.bodyRequired).waitFor();
+    await box.getByRole('textbox', { name: /ناحیه ویرایش متن/ }).click();
+    await page.keyboard.type('گزارش رسید');
+    await box.getByRole('button', { name: compose.send, exact: true }).click();
+    await page.getByText(compose.replySent).waitFor();
+    await page.getByRole('button', { name: compose.replyOpen }).waitFor();
+
+    const inbox = mailPageSchema.parse(await api(people.sender, '/v1/mail/messages?mailbox=inbox&limit=20'));
+    expect(inbox.items.find((item) => item.subject === 'Re: گزارش هفتگی')?.snippet).toContain('گزارش رسید');
+    await page.close();
+  });
+});
+
+describe('templates and signatures', () => {
+  test('a template an administrator makes is inserted into a colleague’s mail', async () => {
+    const admin = await openPage(browser.context, '/account/templates');
+    await admin.getByText(templates.emptyTitle).waitFor();
+    await admin.getByRole('button', { name: templates.newTemplate }).first().click();
+    const dialog = admin.getByRole('dialog', { name: templates.newTemplate });
+    await dialog.getByLabel(templates.title).fill('دعوت جلسه');
+    await dialog.getByLabel(templates.category).fill('   ');
+    await dialog.getByRole('textbox', { name: /ناحیه ویرایش متن/ }).click();
+    await admin.keyboard.type('لطفاً ساعت ده حاضر باشید');
+    await dialog.getByRole('button', { name: templates.save }).click();
+    await admin.getByText(templates.created).waitFor();
+    await admin.getByTestId('template-card').filter({ hasText: 'دعوت جلسه' }).waitFor();
+    await admin.close();
+
+    const colleague = await shared.context.newPage();
+    await colleague.goto(`${service.origin}/panel/compose`);
+    await editor(colleague).click();
+    await colleague.getByRole('button', { name: 'قالب', exact: true }).click();
+    await colleague.getByRole('button', { name: 'انتخاب قالب' }).click();
+    await vi.waitFor(async () => expect(await editor(colleague).textContent()).toContain('لطفاً ساعت ده حاضر باشید'));
+    // A colleague may use the templates but not change them.
+    const refused = await fetch(`${service.origin}/v1/templates`, {
+      method: 'POST',
+      headers: { Authorization: `Bearer ${service.sessions.open(people.reader.id).accessToken}`, 'Content-Type': 'application/json' },
+      body: JSON.stringify({ title: 'x', category: null, description: null, content: '<p>x</p>' }),
+    });
+    expect(refused.status).toBe(403);
+    await colleague.close();
+  });
+
+  test('a new signature comes first with its preview and can become the default', async () => {
+    const page = await openPage(browser.context, '/account/signatures');
+    await page.getByRole('button', { name: signatures.create }).first().click();
+    const dialog = page.getByRole('dialog', { name: signatures.create });
+    await dialog.getByRole('button', { name: signatures.createButton }).click();
+    await page.getByText(signatures.nameRequired).waitFor();
+    await dialog.getByLabel(signatures.name).fill('امضای آزمون');
+    await dialog.getByRole('textbox', { name: /ناحیه ویرایش متن/ }).click();
+    await page.keyboard.type('با احترام، تیم آزمون');
+    await dialog.getByRole('button', { name: signatures.createButton }).click();
+    await page.getByText(signatures.created).waitFor();
+    const first = page.getByTestId('signature-card').first();
+    expect(await first.textContent()).toContain('امضای آزمون');
+    expect(await first.textContent()).toContain('با احترام، تیم آزمون');
+
+    await first.getByRole('button', { name: signatures.menu('امضای آزمون') }).click();
+    await page.getByRole('menuitem', { name: signatures.makeDefault }).click();
+    await page.getByText(signatures.defaultChanged).waitFor();
+    const defaults = page.getByTestId('signature-card').filter({ has: page.getByText(signatures.isDefault, { exact: true }) });
+    expect(await defaults.count()).toBe(1);
+    expect(await defaults.textContent()).toContain('امضای آزمون');
+    await page.close();
+  });
+});

@@ -1,0 +1,33 @@
+// The signatures page's Persian texts.
+const Z = '\u200c';
+
+export const signatureMessages = {
+  create: 'ایجاد امضای جدید',
+  isDefault: `پیش${Z}فرض`,
+  makeDefault: `پیش${Z}فرض`,
+  lastUsed: (when: string) => `آخرین استفاده: ${when}`,
+  createdAt: (date: string) => `ایجاد شده: ${date}`,
+  menu: (name: string) => `گزینه${Z}های ${name}`,
+  edit: 'ویرایش',
+  delete: 'حذف',
+  emptyTitle: 'امضایی وجود ندارد',
+  emptyText: 'برای شروع، یک امضای جدید ایجاد کنید.',
+  createDescription: `یک امضای جدید برای استفاده در پیام${Z}های خود ایجاد کنید.`,
+  name: 'نام امضا *',
+  namePlaceholder: 'مثال: امضای اصلی',
+  content: 'محتوای امضا *',
+  cancel: 'انصراف',
+  createButton: 'ایجاد امضا',
+  nameRequired: 'لطفاً نام امضا را وارد کنید',
+  contentRequired: 'لطفاً محتوای امضا را وارد کنید',
+  created: 'امضا با موفقیت ایجاد شد',
+  editTitle: 'ویرایش امضا',
+  editDescription: 'محتوای امضا را ویرایش کنید.',
+  saveChanges: 'ذخیره تغییرات',
+  updated: `امضا با موفقیت به${Z}روزرسانی شد`,
+  deleteTitle: 'حذف امضا',
+  deleteDescription: `آیا مطمئن هستید که می${Z}خواهید این امضا را حذف کنید؟ این عمل قابل بازگشت نیست.`,
+  deleteButton: 'حذف امضا',
+  deleted: 'امضا با موفقیت حذف شد',
+  defaultChanged: `امضای پیش${Z}فرض تغییر کرد`,
+} as const;

@@ -1,0 +1,32 @@
+// The templates page's Persian texts.
+const Z = '\u200c';
+
+export const templatePageMessages = {
+  newTemplate: 'قالب جدید',
+  emptyTitle: 'قالبی وجود ندارد',
+  emptyText: 'برای شروع، اولین قالب متنی خود را بسازید.',
+  createFirst: 'ساخت اولین قالب',
+  loadFailed: `خطا در بارگذاری قالب${Z}ها`,
+  retry: 'تلاش مجدد',
+  createdAt: (date: string) => `ایجاد شده: ${date}`,
+  menu: (title: string) => `گزینه${Z}های ${title}`,
+  edit: 'ویرایش',
+  delete: 'حذف',
+  editTitle: 'ویرایش قالب',
+  title: 'عنوان',
+  category: `دسته${Z}بندی`,
+  description: 'توضیح',
+  content: 'محتوا',
+  cancel: 'انصراف',
+  save: 'ذخیره',
+  saving: 'در حال ذخیره...',
+  titleRequired: 'عنوان قالب الزامی است',
+  contentRequired: 'محتوای قالب الزامی است',
+  created: 'قالب ساخته شد',
+  updated: 'قالب ویرایش شد',
+  saveFailed: 'خطا در ذخیره قالب',
+  deleteTitle: 'حذف قالب',
+  deleteText: (title: string) => `آیا مطمئن هستید که می${Z}خواهید قالب «${title}» را حذف کنید؟ این عمل غیرقابل بازگشت است.`,
+  deleted: 'قالب حذف شد',
+  deleteFailed: 'خطا در حذف قالب',
+} as const;
