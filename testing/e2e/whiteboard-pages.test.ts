@@ -225,4 +225,17 @@ describe('sharing a board', () => {
     expect(await page.evaluate(() => (history.state as { usr?: unknown } | null)?.usr ?? null)).toBeNull();
     expect(run.pageErrors).toEqual([]);
   });
+
+  test('from the board list, its picture opens a new mail with the picture attached', async () => {
+    const page = await openSignedInPage();
+    await page.goto(`${run.service.origin}/panel/whiteboard`);
+    const board = page.getByTestId('whiteboard-board').first();
+    await board.waitFor();
+    await board.getByRole('button', { name: /^اقدامات / }).click();
+    await page.getByRole('menuitem', { name: text.shareTo }).click();
+    await page.getByRole('menuitem', { name: text.shareToMailItem }).click();
+    await page.waitForURL(/\/panel\/compose$/);
+    await page.getByText(/\.png/).first().waitFor();
+    expect(run.pageErrors).toEqual([]);
+  });
 });

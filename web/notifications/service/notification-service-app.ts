@@ -9,7 +9,8 @@ import {
   type RuntimeProfileSummary,
   type ServiceToMainMessage,
 } from '../../app/contracts/notifications/window-messages';
-import { THEME_STORAGE_KEY, readThemeChoice } from '../../app/runtime/theme-choice';
+import { THEME_STORAGE_KEY } from '../../app/kit/theme/theme-storage-key';
+import { readThemeChoice } from '../../app/runtime/theme-choice';
 import type { StoredSession } from '../../app/session/session-store';
 import type { HostBridge, HostEvent } from '../../desktop/host-bridge';
 import type { RefreshCoordinatorLike } from '../clients/coordinated-refresh';
