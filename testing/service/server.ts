@@ -18,6 +18,7 @@ import { downloadArea } from './areas/download.ts';
 import { DriveBook, driveArea } from './areas/drive.ts';
 import { mailAttachmentsArea } from './areas/mail-attachments.ts';
 import { mailArea } from './areas/mail.ts';
+import { notificationSettingsArea, notificationSettingsBook, type NotificationSettingsBook } from './areas/notification-settings.ts';
 import { peopleArea } from './areas/people.ts';
 import { profileArea } from './areas/profile.ts';
 import { stickyNotesArea } from './areas/sticky-notes.ts';
@@ -52,6 +53,7 @@ export const SERVICE_AREAS: ServiceArea[] = [
   stickyNotesArea,
   calendarArea,
   highlightsArea,
+  notificationSettingsArea,
 ];
 
 export const BODY_LIMIT_BYTES = 1024 * 1024;
@@ -98,6 +100,7 @@ export interface TestService {
   chat: ChatService;
   chatUnread: ChatUnreadBook;
   drive: DriveBook;
+  notificationSettings: NotificationSettingsBook;
   requests: RecordedRequest[];
   close(): Promise<void>;
 }
@@ -269,6 +272,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     chat: state.chat,
     chatUnread: state.chatUnread,
     drive: state.drive,
+    notificationSettings: notificationSettingsBook(state),
     requests,
     close: async () => {
       // Upgraded sockets are no longer the listeners' connections: end them first.

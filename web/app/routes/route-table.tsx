@@ -39,6 +39,7 @@ const HighlightPagesAdmin = lazy(() => import('../highlights/admin/HighlightPage
 const HighlightPageEditor = lazy(() => import('../highlights/admin/HighlightPageEditor'));
 const MailboxPage = lazy(() => import('../mail/MailboxPage'));
 const EncryptionKeysPage = lazy(() => import('../mail/EncryptionKeysPage'));
+const NotificationSettingsPage = lazy(() => import('../notification-settings/NotificationSettingsPage'));
 
 function loaded(Page: LazyExoticComponent<ComponentType>) {
   return (
@@ -84,7 +85,7 @@ const accountRoutes: RouteObject = {
   children: [
     { index: true, element: redirect('/account/profile') },
     { path: 'profile', element: loaded(ProfilePage) },
-    { path: 'notifications', element: area('account-notifications') },
+    { path: 'notifications', element: loaded(NotificationSettingsPage) },
     {
       element: (
         <AdminGuard>
