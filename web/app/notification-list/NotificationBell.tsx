@@ -84,6 +84,11 @@ function Bell({ scope }: { scope: NotificationScope }) {
         dir="rtl"
         className="flex max-h-[min(38rem,var(--radix-popover-content-available-height))] w-[min(22rem,calc(100vw-1rem))] flex-col p-0"
         aria-label={text.heading}
+        // "Mark all read" disables itself, which drops the focus; that is no reason to close.
+        onFocusOutside={(event) => {
+          const target = event.target;
+          if (!(target instanceof HTMLElement) || target === document.body) event.preventDefault();
+        }}
       >
         <div className="flex items-center justify-between border-b p-3">
           <h2 className="font-semibold">{text.heading}</h2>
