@@ -62,7 +62,7 @@ function openOutside(url: string): void {
 }
 
 function UpdateDot() {
-  return <span data-slot="update-dot" className="absolute -top-0.5 -start-0.5 size-2.5 animate-pulse rounded-full bg-emerald-500 ring-2 ring-background" />;
+  return <span data-slot="update-dot" className="absolute -top-0.5 -start-0.5 size-2.5 animate-pulse rounded-full bg-primary ring-2 ring-background" />;
 }
 
 function MenuSkeleton({ variant }: { variant: 'sidebar' | 'rail' }) {
