@@ -150,7 +150,7 @@ describe('the notification list', () => {
     await poll(() => page.locator(`[data-alert-id="${alert.id}"]`).getAttribute('data-unread')).toBeNull();
     await page.getByRole('button', { name: listText.markAll }).click();
     await poll(() => book().person(demo().id).alerts.every((item) => item.readAt !== null)).toBe(true);
-    await poll(() => page.getByRole('button', { name: listText.markAll }).isDisabled()).toBe(true);
+    await poll(() => bell.locator('[role="status"]').count()).toBe(0);
   });
 
 });
