@@ -11,6 +11,7 @@
 #include "platform_http_test_server.h"
 #include "platform_installer_fake.h"
 #include "self_update_commands.h"
+#include "self_update_service.h"
 #include "self_update_test_support.h"
 
 namespace qiro::self_update {
@@ -179,6 +180,32 @@ TEST_F(UpdateServiceTest, MissingOrTamperedInstallerIsRefusedAndNothingStarts) {
   EXPECT_EQ(bad.error().text, "The signature verification failed");
   EXPECT_TRUE(installer_.calls().empty());
   EXPECT_TRUE(exit_codes_.empty());
+}
+
+struct SourceCase {
+  const char* endpoint;
+  const char* certificate;
+  std::string expected_endpoint;
+  std::string expected_ca_file;
+};
+
+// Only the local test service may stand in for the update site, and its certificate is trusted
+// only for it.
+TEST(DevelopmentUpdateSource, TakesOnlyTheLoopbackService) {
+  const SourceCase cases[] = {
+      {nullptr, nullptr, "", ""},
+      {"https://127.0.0.1:4431/updates.json", "/tmp/service.pem", "https://127.0.0.1:4431/updates.json", "/tmp/service.pem"},
+      {"https://127.0.0.1:4431/updates.json", nullptr, "https://127.0.0.1:4431/updates.json", ""},
+      {"http://127.0.0.1:4431/updates.json", "/tmp/service.pem", "", ""},
+      {"https://127.0.0.1.example.com/updates.json", "/tmp/service.pem", "", ""},
+      {"https://updates.example.com/latest.json", "/tmp/service.pem", "", ""},
+      {nullptr, "/tmp/service.pem", "", ""},
+  };
+  for (const auto& c : cases) {
+    auto source = development_update_source_from(c.endpoint, c.certificate);
+    EXPECT_EQ(source.endpoint, c.expected_endpoint) << (c.endpoint ? c.endpoint : "(none)");
+    EXPECT_EQ(source.ca_file, c.expected_ca_file) << (c.endpoint ? c.endpoint : "(none)");
+  }
 }
 
 }  // namespace

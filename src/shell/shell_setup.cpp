@@ -1,5 +1,7 @@
 #include "shell_setup.h"
 
+#include <cstdlib>
+
 #include "desktop_state_authority.h"
 #include "desktop_state_notifier.h"
 #include "desktop_state_watcher.h"
@@ -70,7 +72,14 @@ SetupResult setup_app(App& app, const SetupEnvironment& environment) {
   // The installer hands this process's own arguments on to the updated one.
   std::vector<std::string> arguments = process_command_line();
   if (!arguments.empty()) arguments.erase(arguments.begin());
+#if QIRO_DEVELOPMENT_BUILD
+  app.state.manage(self_update::make_update_service(
+      app.context, std::move(arguments),
+      self_update::development_update_source_from(std::getenv("QIRO_DEV_UPDATE_ENDPOINT"),
+                                                  std::getenv("QIRO_DEV_CERTIFICATE"))));
+#else
   app.state.manage(self_update::make_update_service(app.context, std::move(arguments)));
+#endif
 
   // 6. The desktop state authority: lock Unknown, power Active, main window all false.
   auto notifier = std::make_shared<desktop_state::HostDesktopStateNotifier>(app.host);

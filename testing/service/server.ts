@@ -20,6 +20,7 @@ import { mailAttachmentsArea } from './areas/mail-attachments.ts';
 import { mailArea } from './areas/mail.ts';
 import { mailDraftsArea } from './areas/mail-drafts.ts';
 import { mailTemplatesArea } from './areas/mail-templates.ts';
+import { notificationSettingsArea, notificationSettingsBook, type NotificationSettingsBook } from './areas/notification-settings.ts';
 import { peopleArea } from './areas/people.ts';
 import { profileArea } from './areas/profile.ts';
 import { stickyNotesArea } from './areas/sticky-notes.ts';
@@ -58,6 +59,7 @@ export const SERVICE_AREAS: ServiceArea[] = [
   calendarArea,
   highlightsArea,
   notificationsControlArea,
+  notificationSettingsArea,
 ];
 
 export const BODY_LIMIT_BYTES = 1024 * 1024;
@@ -107,6 +109,7 @@ export interface TestService {
   chat: ChatService;
   chatUnread: ChatUnreadBook;
   drive: DriveBook;
+  notificationSettings: NotificationSettingsBook;
   requests: RecordedRequest[];
   close(): Promise<void>;
 }
@@ -280,6 +283,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     chat: state.chat,
     chatUnread: state.chatUnread,
     drive: state.drive,
+    notificationSettings: notificationSettingsBook(state),
     requests,
     close: async () => {
       // Upgraded sockets are no longer the listeners' connections: end them first.

@@ -9,6 +9,7 @@ import { OfflineProvider } from '../outbox/OfflineProvider';
 import { BrowserNotificationProvider } from '../../notifications/browser/BrowserNotificationProvider';
 import { AuthProvider } from '../session/AuthProvider';
 import { AssistantJobRunner } from '../assistant/AssistantJobRunner';
+import { DesktopUpdateCard } from '../../desktop/DesktopUpdateCard';
 import { queryClient } from './query-client';
 import { appRouter } from './router';
 import { isDesktopHost } from '../runtime/environment';
@@ -31,6 +32,7 @@ export function AppRoot({ client = queryClient, router = appRouter }: AppRootPro
           <OfflineProvider>
             <EmojiConfigProvider theme="apple">
               <Toaster />
+              <DesktopUpdateCard />
               <AssistantJobRunner />
               <BrowserNotificationProvider queryClient={client} router={router}>
                 {isDesktopHost() && (

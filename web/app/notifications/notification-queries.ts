@@ -14,7 +14,19 @@ export const notificationQueryKeys = {
   alertSummary: (scope: NotificationScope) => [...notificationQueryKeys.account(scope), 'alerts', 'summary'] as const,
   chatUnreadSummary: (scope: NotificationScope) =>
     [...notificationQueryKeys.account(scope), 'reconciliation', 'chat-unread-summary'] as const,
+  settingsMetadata: (scope: NotificationScope) => [...notificationQueryKeys.account(scope), 'settings-metadata'] as const,
+  preferences: (scope: NotificationScope) => [...notificationQueryKeys.account(scope), 'preferences'] as const,
+  settings: (scope: NotificationScope) => [...notificationQueryKeys.account(scope), 'settings'] as const,
+  messengers: (scope: NotificationScope) => [...notificationQueryKeys.account(scope), 'messengers'] as const,
 };
+
+export const SCOPE_WITHOUT_PERSON = 'Notification account scope requires an authenticated Person';
+
+// The active organisation, or the service's own address when no organisation record exists.
+export function notificationScopeOf(personId: string | null | undefined, organizationId: string | null, apiBaseUrl: string): NotificationScope {
+  if (!personId) throw new Error(SCOPE_WITHOUT_PERSON);
+  return { personId, organizationId: organizationId ?? apiBaseUrl };
+}
 
 // A JSON array, so it never equals a person's own counter name.
 const accountName = ({ personId, organizationId }: NotificationScope) => JSON.stringify([personId, organizationId]);

@@ -42,6 +42,7 @@ const EncryptionKeysPage = lazy(() => import('../mail/EncryptionKeysPage'));
 const ComposePage = lazy(() => import('../mail/compose/ComposePage'));
 const TemplatesPage = lazy(() => import('../mail/templates/TemplatesPage'));
 const SignaturesPage = lazy(() => import('../mail/signatures/SignaturesPage'));
+const NotificationSettingsPage = lazy(() => import('../notification-settings/NotificationSettingsPage'));
 
 function loaded(Page: LazyExoticComponent<ComponentType>) {
   return (
@@ -87,7 +88,7 @@ const accountRoutes: RouteObject = {
   children: [
     { index: true, element: redirect('/account/profile') },
     { path: 'profile', element: loaded(ProfilePage) },
-    { path: 'notifications', element: area('account-notifications') },
+    { path: 'notifications', element: loaded(NotificationSettingsPage) },
     {
       element: (
         <AdminGuard>

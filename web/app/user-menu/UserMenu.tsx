@@ -47,6 +47,8 @@ import { menuPerson } from './person';
 import { PersonAvatar } from './PersonAvatar';
 import { ReleaseNotesSheet } from './ReleaseNotesSheet';
 import { loggableError } from '../api/loggable-error';
+import { NotificationBell } from '../notification-list/NotificationBell';
+import { MuteNotificationsMenuItem } from '../notification-settings/MuteNotificationsMenuItem';
 
 export interface UserMenuProps {
   variant?: 'sidebar' | 'rail';
@@ -60,7 +62,7 @@ function openOutside(url: string): void {
 }
 
 function UpdateDot() {
-  return <span data-slot="update-dot" className="absolute -top-0.5 -start-0.5 size-2.5 animate-pulse rounded-full bg-emerald-500 ring-2 ring-background" />;
+  return <span data-slot="update-dot" className="absolute -top-0.5 -start-0.5 size-2.5 animate-pulse rounded-full bg-primary ring-2 ring-background" />;
 }
 
 function MenuSkeleton({ variant }: { variant: 'sidebar' | 'rail' }) {
@@ -97,7 +99,7 @@ function useRecordLastUser(desktop: boolean, user: SessionUser | null, profile: 
   }, [desktop, user?.id, user?.email, profile !== null, fullName, avatarUrl, tenant, activeId, reload]);
 }
 
-export function UserMenu({ variant = 'sidebar', className }: UserMenuProps) {
+export function UserMenu({ variant = 'sidebar', className, showNotifications = true }: UserMenuProps) {
   const { user, profile, loading, updateProfile } = useAuth();
   const navigate = useNavigate();
   const isMobile = useIsMobile();
@@ -177,7 +179,8 @@ export function UserMenu({ variant = 'sidebar', className }: UserMenuProps) {
   const side = variant === 'rail' ? 'left' : isMobile ? 'bottom' : 'right';
 
   return (
-    <div className={cn(variant === 'sidebar' && 'w-full', className)}>
+    <div className={cn(variant === 'sidebar' && 'w-full', showNotifications && (variant === 'rail' ? 'flex flex-col items-center gap-1' : 'flex flex-col items-start gap-1'), className)}>
+      {showNotifications && <NotificationBell />}
       <DropdownMenu>
         {trigger}
         <DropdownMenuContent side={side} align="end" sideOffset={4} className="min-w-56" data-slot="user-menu-content">
@@ -198,6 +201,7 @@ export function UserMenu({ variant = 'sidebar', className }: UserMenuProps) {
               {text.account}
             </Link>
           </DropdownMenuItem>
+          <MuteNotificationsMenuItem />
           <DropdownMenuSeparator />
           <ThemeMenu profileTheme={profile?.theme ?? null} saveTheme={(theme) => updateProfile({ theme })} />
           <DropdownMenuSeparator />

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { NotificationTarget } from '../../app/contracts/notifications/targets';
-import { focusedTargetOfRoute, notificationTargetRoute } from './notification-target-route';
+import { focusedTargetOfRoute, notificationTargetRoute, targetCandidateOfRoute } from './notification-target-route';
 
 const C = '0b6f1a52-3c1e-4d2a-9f3b-7c8d9e0f1a2b';
 const M = '1c7a2b63-4d2f-4e3b-8a4c-8d9e0f1a2b3c';
@@ -44,5 +44,34 @@ describe('routes of notification targets', () => {
     ['/account', ''],
   ])('finds no target on %s%s', (pathname, search) => {
     expect(focusedTargetOfRoute(pathname, search)).toBeNull();
+  });
+
+  // Identifiers the service might one day send in another form must still name only their own
+  // path segment and query value: every one is encoded on the way out and decoded on the way in.
+  describe('round trips of identifiers with reserved characters', () => {
+    const ids = ['a/b', 'a?b=c', 'a#b', '100%', '%2F', 'a b&c', '../../auth'];
+    const shapes = (id: string) =>
+      [
+        { type: 'mail-message', messageId: id },
+        { type: 'calendar-date', date: id },
+        { type: 'chat-conversation', conversationId: id },
+        { type: 'chat-message', conversationId: id, messageId: `${id}-m` },
+        { type: 'chat-thread', conversationId: id, messageId: `${id}-m`, threadRootId: `${id}-t` },
+      ] as unknown as NotificationTarget[];
+    const cases = ids.flatMap((id) => shapes(id).map((target) => [id, target.type, target] as const));
+
+    it.each(cases)('%s in %s', (_id, _type, target) => {
+      const route = notificationTargetRoute(target);
+      if (!route.ok) throw new Error(route.message);
+      const url = new URL(route.route, 'https://x');
+      expect(url.hash).toBe('');
+      expect(url.pathname.split('/')).toHaveLength(target.type.startsWith('chat-') ? 4 : 3);
+      expect(targetCandidateOfRoute(url.pathname, url.searchParams)).toEqual(target);
+    });
+
+    it('keeps a conversation id with a slash inside one path segment', () => {
+      const route = notificationTargetRoute({ type: 'chat-conversation', conversationId: 'a/b' } as unknown as NotificationTarget);
+      expect(route).toEqual({ ok: true, route: '/panel/chat/a%2Fb' });
+    });
   });
 });

@@ -42,7 +42,8 @@ function decoded(segment: string): string | null {
   }
 }
 
-function candidateOfRoute(pathname: string, query: URLSearchParams): unknown {
+// What a route names before the target schema has judged it.
+export function targetCandidateOfRoute(pathname: string, query: URLSearchParams): unknown {
   if (pathname === '/panel/messages' && query.has('messageId')) return { type: 'mail-message', messageId: query.get('messageId') };
   if (pathname === '/panel/calendar' && query.has('date')) return { type: 'calendar-date', date: query.get('date') };
   if (pathname === '/auth/login/psw') return { type: 'organization-login' };
@@ -58,6 +59,6 @@ function candidateOfRoute(pathname: string, query: URLSearchParams): unknown {
 
 // Only a target that passes the target schema counts (ids must be UUIDs).
 export function focusedTargetOfRoute(pathname: string, search: string): NotificationTarget | null {
-  const parsed = notificationTargetSchema.safeParse(candidateOfRoute(pathname, new URLSearchParams(search)));
+  const parsed = notificationTargetSchema.safeParse(targetCandidateOfRoute(pathname, new URLSearchParams(search)));
   return parsed.success ? parsed.data : null;
 }
