@@ -49,7 +49,7 @@ const newcomer = () => service.users[1]!;
 const editor = () => page.locator('[data-slot="composer-editor"]');
 const list = () => page.locator('[data-slot="conversation-list"]');
 const log = (conversationId: string) => service.chat.store.messageLog(conversationId);
-const pendingAttachment = (name: string) => page.locator('[data-slot="pane-attachment"]', { hasText: name });
+const pendingAttachment = (name: string) => page.locator('[data-slot="message-attachment"]', { hasText: name });
 
 type Box = { x: number; y: number; width: number; height: number };
 
