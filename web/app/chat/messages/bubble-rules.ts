@@ -21,7 +21,7 @@ export function bubbleLayout(message: ChatMessage): BubbleLayout {
   if (attachments.length === 1 && AUDIO.has(attachments[0]!.category) && plain && !hasText(message)) return 'audio';
   if (attachments.length > 0 && plain) {
     const allMedia = attachments.every((attachment) => MEDIA.has(attachment.category));
-    const allFiles = attachments.every((attachment) => !MEDIA.has(attachment.category));
+    const allFiles = attachments.every((attachment) => attachment.category === 'file');
     if (allMedia || allFiles) return 'standalone';
   }
   return 'bubble';
