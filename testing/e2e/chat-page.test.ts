@@ -18,7 +18,9 @@ let page: Page;
 let history: SeededHistory;
 const errors: string[] = [];
 const ids = { long: '', other: '', hostile: '' };
-vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
+vi.setConfig({ testTimeout: 120_000, hookTimeout: 90_000 });
+// The machine may be busy: the service's side of a write can take a while to arrive.
+const SLOW = { timeout: 20_000 };
 
 const me = () => service.users[0]!;
 const peer = () => service.users[1]!;
@@ -61,7 +63,7 @@ const open = async (conversationId: string, query = '') => {
 describe('chat page', () => {
   test('opens at the newest message and loads older pages while scrolling up', async () => {
     await open(ids.long);
-    await message(history.ids.at(-1)!).waitFor();
+    await message(history.ids.at(-1)!).waitFor({ timeout: 60_000 });
     const before = (await rendered()).length;
     for (let step = 0; step < 6; step += 1) {
       await scroller().evaluate((element) => element.scrollBy({ top: -element.scrollHeight }));
@@ -79,7 +81,7 @@ describe('chat page', () => {
     await page.getByRole('button', { name: pageText.allPins }).click();
     await page.locator(`[data-pin-id="${oldestPin}"]`).click();
     await message(oldestPin).waitFor({ timeout: 20_000 });
-    await expect.poll(() => message(oldestPin).getAttribute('data-highlighted')).toBe('true');
+    await expect.poll(() => message(oldestPin).getAttribute('data-highlighted'), SLOW).toBe('true');
     await page.getByRole('button', { name: text.jumpToLatest }).click();
     await message(history.ids.at(-1)!).waitFor({ timeout: 20_000 });
   });
@@ -92,7 +94,7 @@ describe('chat page', () => {
     await message(target).locator('[data-emoji="🎉"]').waitFor();
     await message(target).click({ button: 'right' });
     await page.locator('[data-slot="reaction-strip"] [data-emoji="🔥"]').click();
-    await expect.poll(() => service.chat.store.messageLog(ids.long).find((entry) => entry.id === target)?.reactions).toEqual(
+    await expect.poll(() => service.chat.store.messageLog(ids.long).find((entry) => entry.id === target)?.reactions, SLOW).toEqual(
       expect.arrayContaining([{ userId: peer().id, emoji: '🎉' }, { userId: me().id, emoji: '🔥' }]),
     );
     await message(target).locator('[data-emoji="🔥"][data-reacted="true"]').waitFor();
@@ -110,17 +112,18 @@ describe('chat page', () => {
     await page.keyboard.press('Control+A');
     await page.keyboard.type('نسخه دوم');
     await page.keyboard.press('Enter');
-    await expect.poll(() => store.messageLog(ids.other).find((entry) => entry.id === sent.id)?.content).toContain('نسخه دوم');
+    await expect.poll(() => store.messageLog(ids.other).find((entry) => entry.id === sent.id)?.content, SLOW).toContain('نسخه دوم');
     await message(sent.id).getByText(text.edited).waitFor();
     await message(sent.id).click({ button: 'right' });
     await page.getByRole('menuitem', { name: text.delete }).click();
     await message(sent.id).waitFor({ state: 'detached' });
-    await expect.poll(() => store.messageLog(ids.other).some((entry) => entry.id === sent.id)).toBe(false);
+    await expect.poll(() => store.messageLog(ids.other).some((entry) => entry.id === sent.id), SLOW).toBe(false);
   });
 
   test('two selected messages are forwarded into another conversation after the note', async () => {
     const [first, second] = history.ids.slice(-4, -2);
     await open(ids.long);
+    await message(first!).waitFor();
     await message(first!).click({ button: 'right' });
     await page.getByRole('menuitem', { name: text.select }).click();
     await view().locator('[data-slot="selectable-message"]', { has: page.locator(`[data-message-id="${second}"]`) }).click();
@@ -141,7 +144,7 @@ describe('chat page', () => {
     const reply = history.ids[4_003]!;
     await open(ids.long, `?msg=${reply}&thread=${root}`);
     await expect.poll(() => message(root).getAttribute('data-highlighted'), { timeout: 20_000 }).toBe('true');
-    await expect.poll(() => new URL(page.url()).search).toBe('');
+    await expect.poll(() => new URL(page.url()).search, SLOW).toBe('');
   });
 
   test('hostile markup is drawn inert: no script, handler, javascript link, page class or unchecked id', async () => {

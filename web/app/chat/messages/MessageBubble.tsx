@@ -6,7 +6,7 @@ import { messageListMessages as text } from '../messages';
 import { bubbleLayout, hasText, isBigEmoji } from './bubble-rules';
 import type { MessageActions } from './message-actions';
 import { MessageBody } from './MessageBody';
-import { MessageContextMenu, MessageHoverMenu } from './MessageMenus';
+import { MessageHoverMenu, type MenuProps } from './MessageMenus';
 import { AttachmentTile, FooterMeta, ForwardedFrom, ReplyQuote, StickyNoteMessageCard, SystemMessageRow } from './MessageParts';
 import { MessageReactions } from './MessageReactions';
 
@@ -22,7 +22,11 @@ export interface MessageBubbleProps {
   actions: MessageActions;
   // Without menus while messages are being selected.
   menus: boolean;
+  onContextMenu: (menu: MenuProps, x: number, y: number) => void;
 }
+
+// Touch screens have no hover: their menu is always there.
+const coarsePointer = () => globalThis.matchMedia?.('(hover: none), (pointer: coarse)').matches ?? false;
 
 function Attachments({ message }: { message: ChatMessage }) {
   if (message.attachments.length === 0) return null;
@@ -85,13 +89,24 @@ function BubbleContent(props: MessageBubbleProps) {
 
 export const MessageBubble = memo(function MessageBubble(props: MessageBubbleProps) {
   const [sticky, setSticky] = useState(false);
+  const [hovered, setHovered] = useState(false);
   const { message, own } = props;
   if (message.kind !== 'user') return <SystemMessageRow message={message} />;
-  const row = (
+  const showMenu = props.menus && (hovered || sticky || coarsePointer());
+  return (
     <div
       data-message-id={message.id}
       data-status={message._status ?? 'sent'}
       data-highlighted={props.highlighted || undefined}
+      onPointerEnter={() => setHovered(true)}
+      onPointerLeave={() => setHovered(false)}
+      onFocus={() => setHovered(true)}
+      onBlur={(event) => !event.currentTarget.contains(event.relatedTarget as Node | null) && setHovered(false)}
+      onContextMenu={(event) => {
+        if (!props.menus) return;
+        event.preventDefault();
+        props.onContextMenu({ message, own, userId: props.userId, actions: props.actions }, event.clientX, event.clientY);
+      }}
       className={cn(
         'group/message flex items-end gap-1 rounded-lg transition-colors duration-700',
         own ? 'flex-row' : 'flex-row-reverse',
@@ -99,17 +114,9 @@ export const MessageBubble = memo(function MessageBubble(props: MessageBubblePro
       )}
     >
       <BubbleContent {...props} />
-      {props.menus && (
-        <div className={cn('opacity-0 transition-opacity group-hover/message:opacity-100 group-focus-within/message:opacity-100 pointer-coarse:opacity-100', sticky && 'opacity-100')}>
-          <MessageHoverMenu message={message} own={own} userId={props.userId} actions={props.actions} onStickyChange={setSticky} />
-        </div>
-      )}
+      <div className="w-[7.5rem] shrink-0">
+        {showMenu && <MessageHoverMenu message={message} own={own} userId={props.userId} actions={props.actions} onStickyChange={setSticky} />}
+      </div>
     </div>
-  );
-  if (!props.menus) return row;
-  return (
-    <MessageContextMenu message={message} own={own} userId={props.userId} actions={props.actions}>
-      {row}
-    </MessageContextMenu>
   );
 });

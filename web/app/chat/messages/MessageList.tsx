@@ -13,6 +13,7 @@ import { buildSenderGroups, reconcileVirtualWindow, VIRTUAL_INDEX_ORIGIN, type S
 import type { MessageActions } from './message-actions';
 import { MessageBubble } from './MessageBubble';
 import { MentionCardHost } from './MentionUserCard';
+import { MessageContextMenu, useMessageContextMenu } from './MessageMenus';
 import { AT_BOTTOM_THRESHOLD_PX, centringDistance, HIGHLIGHT_MS, showJumpToLatest } from './scroll-rules';
 import { useScrollAnchor } from './use-scroll-anchor';
 import { useStickToBottom } from './use-stick-to-bottom';
@@ -161,7 +162,11 @@ export function MessageList(props: MessageListProps) {
     jumpToLatest();
   }, [props.scrollToLatest, jumpToLatest]);
 
-  const actions: MessageActions = useMemo(() => ({ ...props.actions, scrollToMessage: (id: string) => scrollToMessage(id, true) }), [props.actions, scrollToMessage]);
+  // Stable across page loads, so that mounted bubbles do not draw again for every new page.
+  const scrollToMessageRef = useRef(scrollToMessage);
+  scrollToMessageRef.current = scrollToMessage;
+  const actions: MessageActions = useMemo(() => ({ ...props.actions, scrollToMessage: (id: string) => void scrollToMessageRef.current(id, true) }), [props.actions]);
+  const contextMenu = useMessageContextMenu();
 
   if (loading && messages.length === 0) return <PageLoader />;
   if (messages.length === 0) return <div className="m-auto text-sm text-muted-foreground">{text.empty}</div>;
@@ -213,6 +218,7 @@ export function MessageList(props: MessageListProps) {
       highlightText: props.searchMatchId === message.id ? props.searchText : null,
       actions,
       menus: !selecting,
+      onContextMenu: contextMenu.open,
     };
   }
 
@@ -251,6 +257,7 @@ export function MessageList(props: MessageListProps) {
         </button>
       )}
       {active && <MentionCardHost />}
+      {active && !selecting && <MessageContextMenu menu={contextMenu.menu} onClose={contextMenu.close} />}
     </div>
   );
 }

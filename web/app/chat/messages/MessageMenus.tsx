@@ -1,9 +1,8 @@
 // The actions on a message: a hover menu beside the bubble and a context menu on right click.
 import { CopyIcon, CornerUpLeftIcon, DownloadIcon, ForwardIcon, MoreHorizontalIcon, PencilIcon, PinIcon, PinOffIcon, BookmarkIcon, SquareCheckIcon, Trash2Icon } from 'lucide-react';
-import { useState, type ReactNode } from 'react';
+import { useCallback, useState, type ReactNode } from 'react';
 import { triggerCrossOriginDownload } from '../../../desktop/cross-origin-download';
 import type { ChatMessage } from '../../contracts/chat';
-import { ContextMenu, ContextMenuContent, ContextMenuItem, ContextMenuTrigger } from '../../kit/context-menu';
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from '../../kit/dropdown-menu';
 import { toast } from '../../kit/toast/toaster';
 import { htmlFragmentText } from '../../rich-text/text';
@@ -14,7 +13,7 @@ import { copyToClipboard } from './MessageBody';
 import { contextMenuActions, downloadableAttachments, hoverMenuActions, type MenuAction } from './menu-items';
 import { HorizontalReactionStrip, VerticalReactionStrip } from './ReactionStrip';
 
-interface MenuProps {
+export interface MenuProps {
   message: ChatMessage;
   own: boolean;
   userId: string;
@@ -73,28 +72,49 @@ function run(action: MenuAction, { message, actions }: MenuProps): void {
   }
 }
 
-export function MessageContextMenu(props: MenuProps & { children: ReactNode }) {
-  const [open, setOpen] = useState(false);
-  const context = { own: props.own, canPin: Boolean(props.actions.pin) };
+// One menu for the whole list, opened at the pointer: a menu per message would cost every row
+// its own menu tree while scrolling.
+interface OpenMenu extends MenuProps {
+  x: number;
+  y: number;
+}
+
+export function useMessageContextMenu() {
+  const [menu, setMenu] = useState<OpenMenu | null>(null);
+  const open = useCallback((props: MenuProps, x: number, y: number) => setMenu({ ...props, x, y }), []);
+  const close = useCallback(() => setMenu(null), []);
+  return { menu, open, close };
+}
+
+export function MessageContextMenu({ menu, onClose }: { menu: OpenMenu | null; onClose: () => void }) {
+  if (!menu) return null;
+  const context = { own: menu.own, canPin: Boolean(menu.actions.pin) };
   return (
-    <ContextMenu onOpenChange={setOpen}>
-      <ContextMenuTrigger asChild>{props.children}</ContextMenuTrigger>
-      {open && (
-        <ContextMenuContent className="w-48 overflow-visible border-0 bg-transparent p-0 shadow-none" data-slot="message-context-menu">
-          <div className="mb-1">
-            <HorizontalReactionStrip messageId={props.message.id} current={reactionOf(props.message.reactions, props.userId)} onPick={(emoji) => props.actions.react(props.message.id, emoji)} />
-          </div>
-          <div className="rounded-md border bg-popover p-1 shadow-md">
-            {contextMenuActions(props.message, context).map((action) => (
-              <ContextMenuItem key={action} variant={action === 'delete' ? 'destructive' : 'default'} onSelect={() => run(action, props)}>
-                {ICONS[action]}
-                {LABELS[action]}
-              </ContextMenuItem>
-            ))}
-          </div>
-        </ContextMenuContent>
-      )}
-    </ContextMenu>
+    <DropdownMenu open onOpenChange={(open) => !open && onClose()}>
+      <DropdownMenuTrigger asChild>
+        <span aria-hidden style={{ position: 'fixed', left: menu.x, top: menu.y, width: 0, height: 0 }} />
+      </DropdownMenuTrigger>
+      <DropdownMenuContent align="start" side="bottom" collisionPadding={16} className="w-48 overflow-visible border-0 bg-transparent p-0 shadow-none" data-slot="message-context-menu">
+        <div className="mb-1">
+          <HorizontalReactionStrip
+            messageId={menu.message.id}
+            current={reactionOf(menu.message.reactions, menu.userId)}
+            onPick={(emoji) => {
+              menu.actions.react(menu.message.id, emoji);
+              onClose();
+            }}
+          />
+        </div>
+        <div className="rounded-md border bg-popover p-1 shadow-md">
+          {contextMenuActions(menu.message, context).map((action) => (
+            <DropdownMenuItem key={action} variant={action === 'delete' ? 'destructive' : 'default'} onSelect={() => run(action, menu)}>
+              {ICONS[action]}
+              {LABELS[action]}
+            </DropdownMenuItem>
+          ))}
+        </div>
+      </DropdownMenuContent>
+    </DropdownMenu>
   );
 }
 

@@ -1,5 +1,6 @@
 // Which of the five layouts a message takes, and the texts its rows are built from.
 import type { ChatMessage } from '../../contracts/chat';
+import { BoundedCache } from '../../emoji/bounded-cache';
 import { isSingleEmoji, stripHtml } from '../../emoji/emoji-html';
 import { toPersianDigits } from '../../format/digits';
 import { isStickyNoteMessageContent } from '../../sticky-notes/chat-card';
@@ -11,7 +12,19 @@ export type BubbleLayout = 'system' | 'sticky-note' | 'audio' | 'standalone' | '
 const MEDIA = new Set(['image', 'video']);
 const AUDIO = new Set(['voice', 'audio']);
 
-export const hasText = (message: Pick<ChatMessage, 'content'>) => stripHtml(message.content) !== '';
+// Bodies are read several times per row (layout, big emoji, menus): each is parsed once.
+const plainTexts = new BoundedCache<string, string>(2_000);
+
+export function plainTextOf(content: string): string {
+  let text = plainTexts.get(content);
+  if (text === undefined) {
+    text = stripHtml(content);
+    plainTexts.set(content, text);
+  }
+  return text;
+}
+
+export const hasText = (message: Pick<ChatMessage, 'content'>) => plainTextOf(message.content) !== '';
 
 export function bubbleLayout(message: ChatMessage): BubbleLayout {
   if (message.kind !== 'user') return 'system';
@@ -33,7 +46,7 @@ export function isBigEmoji(message: ChatMessage): boolean {
     message.attachments.length === 0 &&
     !message.replyTo &&
     !message.forwardedFrom &&
-    isSingleEmoji(stripHtml(message.content))
+    isSingleEmoji(plainTextOf(message.content))
   );
 }
 

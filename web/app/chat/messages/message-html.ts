@@ -1,11 +1,25 @@
 // Every body goes the same way: sanitised first, so that only inert markup is linkified and
 // given emoji images.
+import { BoundedCache } from '../../emoji/bounded-cache';
 import { rewriteEmojiHtml, linkifyHtml } from '../../emoji/emoji-html';
 import type { EmojiConfig } from '../../emoji/config';
 import { sanitizeRichHtml } from '../../rich-text/sanitize';
 
+// Rows scrolled away and back are drawn from the same body again.
+const rendered = new WeakMap<EmojiConfig, BoundedCache<string, string>>();
+
 export function renderMessageHtml(config: EmojiConfig, html: string): string {
-  return rewriteEmojiHtml(config, linkifyHtml(sanitizeRichHtml(html)));
+  let cache = rendered.get(config);
+  if (!cache) {
+    cache = new BoundedCache(1_000);
+    rendered.set(config, cache);
+  }
+  let result = cache.get(html);
+  if (result === undefined) {
+    result = rewriteEmojiHtml(config, linkifyHtml(sanitizeRichHtml(html)));
+    cache.set(html, result);
+  }
+  return result;
 }
 
 const SKIPPED = new Set(['MARK', 'SCRIPT', 'STYLE']);

@@ -3,7 +3,7 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useAtom, useAtomValue, useSetAtom } from 'jotai';
 import { XIcon } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useLocation, useNavigate } from 'react-router';
 import type { ChatConversation, ChatMessage } from '../../contracts/chat';
 import { Button } from '../../kit/button';
@@ -36,7 +36,7 @@ import { useConversations, useMembers, useMessages } from '../queries';
 import { useChatContext } from './ChatProvider';
 import { ConversationHeader, ConversationSearchBar } from './ConversationHeader';
 import { ForwardDialog } from './ForwardDialog';
-import { memberNameMap, readBySet } from './page-rules';
+import { memberNameMap, readBySet, sameEntries } from './page-rules';
 import { PinnedMessagesBar, PinnedMessagesPanel } from './PinnedMessages';
 import { useJumpToLatest, useJumpToMessage, useMessageDeepLink } from './use-jump';
 import { useMessageSearch } from './use-message-search';
@@ -104,7 +104,12 @@ function ConversationView({ conversation, active }: { conversation: ChatConversa
     patchConversation(client, conversationId, (current) => (current.peer ? current : withResolvedPeer({ ...current, members }, userId)));
   }, [client, conversation.type, conversation.peer, conversationId, members, userId]);
 
-  const names = useMemo(() => memberNameMap(users, members, messages), [users, members, messages]);
+  const namesRef = useRef<Map<string, string>>(new Map());
+  const names = useMemo(() => {
+    const next = memberNameMap(users, members, messages);
+    if (!sameEntries(namesRef.current, next)) namesRef.current = next;
+    return namesRef.current;
+  }, [users, members, messages]);
   const readBy = useMemo(() => readBySet(messages, members, userId), [messages, members, userId]);
   const starts = useMemo(() => pageStartIds(pages), [pages]);
   const typing = useMemo(

@@ -61,3 +61,10 @@ export function memberNameMap(
   }
   return names;
 }
+
+// The same map when nothing in it changed, so that what draws from it is not drawn again.
+export function sameEntries(previous: ReadonlyMap<string, string>, next: ReadonlyMap<string, string>): boolean {
+  if (previous.size !== next.size) return false;
+  for (const [key, value] of next) if (previous.get(key) !== value) return false;
+  return true;
+}
