@@ -1,6 +1,6 @@
 // Remembers where a kept conversation was read, and puts the reader back there when it is shown
 // again, until the reader moves.
-import { useCallback, useEffect, useRef, type RefObject } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, type RefObject } from 'react';
 import type { VirtuosoHandle } from 'react-virtuoso';
 import type { SenderGroup } from './grouping';
 
@@ -19,6 +19,8 @@ export function useScrollAnchor(
 ) {
   const anchor = useRef<Anchor | null>(null);
   const restoring = useRef(false);
+  const groupsRef = useRef(groups);
+  groupsRef.current = groups;
 
   const record = useCallback(() => {
     if (!enabled || !scroller || restoring.current) return;
@@ -38,28 +40,32 @@ export function useScrollAnchor(
   }, []);
 
   // A new last message while at the end: the end is the place to be.
+  const atBottomRef = useRef(atBottom);
+  atBottomRef.current = atBottom;
   useEffect(() => {
-    if (atBottom) anchor.current = null;
-  }, [lastId, atBottom]);
+    if (atBottomRef.current) anchor.current = null;
+  }, [lastId]);
 
-  // Shown again: restore on each frame until the reader interacts.
-  useEffect(() => {
-    if (!enabled || !scroller) return;
-    const saved = anchor.current;
-    if (!saved) return;
+  // Shown again: restore on each frame until the reader interacts or the anchor is released.
+  // Before paint, so that the scroll the browser reports on showing is not taken as the reader's.
+  useLayoutEffect(() => {
+    if (!enabled || !scroller || !anchor.current) return;
     restoring.current = true;
     let frame = 0;
-    const restore = () => {
-      if (!restoring.current) return;
+    const restore = (saved: Anchor) => {
       const element = scroller.querySelector<HTMLElement>(`[data-group-id="${CSS.escape(saved.groupId)}"]`);
-      if (element) scroller.scrollTop += element.getBoundingClientRect().top - scroller.getBoundingClientRect().top + saved.offset;
-      else {
-        const index = groups.findIndex((group) => group.id === saved.groupId);
-        if (index >= 0) list.current?.scrollToIndex({ index, align: 'start', offset: saved.offset });
+      if (element) {
+        const shift = element.getBoundingClientRect().top - scroller.getBoundingClientRect().top + saved.offset;
+        if (Math.abs(shift) >= 1) scroller.scrollTop += shift;
+        return;
       }
+      const index = groupsRef.current.findIndex((group) => group.id === saved.groupId);
+      if (index >= 0) list.current?.scrollToIndex({ index, align: 'start', offset: saved.offset });
     };
     const onFrame = () => {
-      restore();
+      const saved = anchor.current;
+      if (!restoring.current || !saved) return;
+      restore(saved);
       frame = requestAnimationFrame(onFrame);
     };
     frame = requestAnimationFrame(onFrame);
@@ -73,9 +79,7 @@ export function useScrollAnchor(
       stop();
       for (const name of events) scroller.removeEventListener(name, stop);
     };
-    // Only on becoming active again.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [enabled, scroller]);
+  }, [enabled, scroller, list]);
 
   return { record, release };
 }

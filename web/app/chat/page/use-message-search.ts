@@ -35,7 +35,6 @@ export function useMessageSearch(conversationId: string | null) {
     if (firstId) show(0);
     else setActiveMatchId(null);
     // Only a new first result restarts the stepping.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [open, firstId]);
 
   useEffect(() => {
