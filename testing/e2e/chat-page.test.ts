@@ -139,6 +139,19 @@ describe('chat page', () => {
     expect(log[1]!.forwardedFrom).toMatchObject({ messageId: first });
   });
 
+  test('switching away and back keeps the view mounted: nothing is fetched again', async () => {
+    await open(ids.long);
+    await message(history.ids.at(-1)!).waitFor({ timeout: 60_000 });
+    const list = page.locator('[data-slot="conversation-list"]');
+    await list.locator(`[data-conversation-id="${ids.other}"]`).click();
+    await page.locator(`[data-slot="conversation-view"][data-conversation-id="${ids.other}"]:visible`).waitFor();
+    expect(await page.locator(`[data-slot="conversation-view"][data-conversation-id="${ids.long}"]`).count()).toBe(1);
+    const fetched = service.requests.filter((request) => request.path === `/v1/chat/conversations/${ids.long}/messages`).length;
+    await list.locator(`[data-conversation-id="${ids.long}"]`).click();
+    await message(history.ids.at(-1)!).waitFor();
+    expect(service.requests.filter((request) => request.path === `/v1/chat/conversations/${ids.long}/messages`)).toHaveLength(fetched);
+  });
+
   test('a thread link jumps to the thread root, not the message, and leaves the address', async () => {
     const root = history.ids[4_000]!;
     const reply = history.ids[4_003]!;

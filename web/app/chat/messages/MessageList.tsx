@@ -86,7 +86,7 @@ export function MessageList(props: MessageListProps) {
   const firstItemIndex = useVirtualWindow(groups);
   const lastId = messages[messages.length - 1]?.id ?? null;
   const stick = useStickToBottom(list, scroller, lastId, !props.hasNewer);
-  const anchor = useScrollAnchor(list, scroller, groups, active && !loading && messages.length > 0, lastId, stick.isAtBottom);
+  const anchor = useScrollAnchor(list, scroller, groups, active && !loading && messages.length > 0, active, lastId, stick.isAtBottom);
   const [highlightId, setHighlightId] = useState<string | null>(null);
   const highlightTimer = useRef<number | undefined>(undefined);
   const selecting = props.selectedIds.length > 0;

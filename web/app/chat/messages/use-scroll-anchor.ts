@@ -14,6 +14,7 @@ export function useScrollAnchor(
   scroller: HTMLElement | null,
   groups: readonly SenderGroup[],
   enabled: boolean,
+  active: boolean,
   lastId: string | null,
   atBottom: boolean,
 ) {
@@ -49,7 +50,7 @@ export function useScrollAnchor(
   // Shown again: restore on each frame until the reader interacts or the anchor is released.
   // Before paint, so that the scroll the browser reports on showing is not taken as the reader's.
   useLayoutEffect(() => {
-    if (!enabled || !scroller || !anchor.current) return;
+    if (!active || !scroller || !anchor.current) return;
     restoring.current = true;
     let frame = 0;
     const restore = (saved: Anchor) => {
@@ -79,7 +80,7 @@ export function useScrollAnchor(
       stop();
       for (const name of events) scroller.removeEventListener(name, stop);
     };
-  }, [enabled, scroller, list]);
+  }, [active, scroller, list]);
 
   return { record, release };
 }
