@@ -46,10 +46,10 @@ afterAll(async () => {
 
 const me = () => service.users[0]!;
 const newcomer = () => service.users[1]!;
-const editor = () => page.locator('[data-slot="composer-editor"]');
+const editor = () => page.locator('[data-slot="composer-editor"]:visible');
 const list = () => page.locator('[data-slot="conversation-list"]');
 const log = (conversationId: string) => service.chat.store.messageLog(conversationId);
-const pendingAttachment = (name: string) => page.locator('[data-slot="pane-attachment"]', { hasText: name });
+const pendingAttachment = (name: string) => page.locator('[data-slot="message-attachment"]', { hasText: name });
 
 type Box = { x: number; y: number; width: number; height: number };
 

@@ -45,6 +45,19 @@ interface StoredMessage extends Omit<ChatMessage, '_status' | 'sender' | 'replyT
   deletedAt: string | null;
 }
 
+export interface SeedMessage {
+  id?: string;
+  senderId: string;
+  content: string;
+  createdAt: string;
+  kind?: ChatMessage['kind'];
+  systemPayload?: ChatMessage['systemPayload'];
+  replyToId?: string | null;
+  reactions?: ChatMessage['reactions'];
+  attachments?: ChatMessage['attachments'];
+  isPinned?: boolean;
+}
+
 export type Delivery = (userIds: Iterable<string>, frame: ChatServerFrame) => void;
 
 export class ChatRefusal extends Error {
@@ -243,6 +256,42 @@ export class ChatStore {
 
   settings(userId: string): ChatSettings {
     return this.#settings.get(userId) ?? { dndEnabled: false, dndUntil: null };
+  }
+
+  // For tests and benchmarks: a long history put in place at once, oldest first, without frames.
+  seedHistory(conversationId: string, seeds: readonly SeedMessage[]): string[] {
+    const conversation = this.#conversations.get(conversationId) ?? refuse('NOT_FOUND', 'no such conversation');
+    const ids: string[] = [];
+    for (const seed of seeds) {
+      if (!conversation.members.has(seed.senderId)) refuse('VALIDATION_FAILED', 'the sender is not a member', '/senderId');
+      const id = seed.id ?? randomUUID();
+      conversation.messages.push({
+        id,
+        conversationId,
+        parentId: null,
+        replyToId: seed.replyToId ?? null,
+        forwardedFrom: null,
+        senderId: seed.senderId,
+        content: seed.content,
+        kind: seed.kind ?? 'user',
+        systemPayload: seed.systemPayload ?? null,
+        attachments: seed.attachments ?? [],
+        reactions: seed.reactions ?? [],
+        replyCount: 0,
+        isPinned: seed.isPinned ?? false,
+        pinnedAt: seed.isPinned ? seed.createdAt : null,
+        pinnedBy: seed.isPinned ? seed.senderId : null,
+        createdAt: seed.createdAt,
+        updatedAt: seed.createdAt,
+        deletedAt: null,
+      });
+      ids.push(id);
+    }
+    conversation.messages.sort((a, b) => a.createdAt.localeCompare(b.createdAt) || a.id.localeCompare(b.id));
+    const newest = conversation.messages[conversation.messages.length - 1];
+    if (newest && newest.createdAt > conversation.updatedAt) conversation.updatedAt = newest.createdAt;
+    this.#lastTime = Math.max(this.#lastTime, Date.parse(newest?.createdAt ?? '') || 0);
+    return ids;
   }
 
   // For tests: the live messages of a conversation, oldest first.

@@ -92,6 +92,11 @@ export const peopleArea: ServiceArea = {
   name: 'people',
   routes: {
     'GET /v1/users': (context) => page(context, directoryPeople(context.state, callerDomain(context)), (user) => [user.fullName]),
+    'GET /v1/users/{userId}': (context) => {
+      const person = directoryPeople(context.state, callerDomain(context)).find((user) => user.id === context.params.userId);
+      if (!person) throw new ProblemReply('NOT_FOUND');
+      return json(person);
+    },
     'GET /v1/groups': (context) => {
       const domain = callerDomain(context);
       const groups = bookOf(context.state).groups.filter((group) => group.domain === domain);

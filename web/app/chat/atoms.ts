@@ -11,6 +11,12 @@ export const pendingScrollMessageIdAtom = atom<string | null>(null);
 export const jumpRequestAtom = atom(0);
 export const pinsPanelOpenAtom = atom(false);
 export const infoPanelOpenAtom = atom(false);
+export const activeThreadIdAtom = atom<string | null>(null);
+export const messageSearchOpenAtom = atom(false);
+export const messageSearchQueryAtom = atom('');
+export const messageSearchActiveIdAtom = atom<string | null>(null);
+export const selectedMessageIdsAtom = atom<readonly string[]>([]);
+export const forwardingMessageIdsAtom = atom<readonly string[] | null>(null);
 export const typingUsersAtom = atom<Record<string, string[]>>({});
 export const presenceByUserIdAtom = atom<Record<string, PresenceStatus>>({});
 

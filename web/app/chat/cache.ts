@@ -29,7 +29,11 @@ export function flattenConversations(entry: ConversationsEntry | undefined): Cha
 // All messages once each, oldest first.
 export function flattenMessages(entry: MessagesEntry | undefined): ChatMessage[] {
   if (!entry) return [];
-  return uniqueById(entry.pages.flatMap((page) => page.items)).sort((a, b) => Date.parse(a.createdAt) - Date.parse(b.createdAt));
+  // Each time read once, not once per comparison: long histories are sorted on every page.
+  return uniqueById(entry.pages.flatMap((page) => page.items))
+    .map((message) => ({ message, at: Date.parse(message.createdAt) }))
+    .sort((a, b) => a.at - b.at)
+    .map(({ message }) => message);
 }
 
 // The live socket adds new messages only to an entry that reaches the newest message.

@@ -169,6 +169,7 @@ export function MessageInput(props: MessageInputProps) {
   });
   const editorRef = useRef<Editor | null>(null);
   editorRef.current = editor;
+  const loadedInto = useRef<Editor | null>(null);
 
   const focusEnd = (afterMs: number) => setTimeout(() => editorRef.current?.commands.focus('end'), afterMs);
 
@@ -176,7 +177,9 @@ export function MessageInput(props: MessageInputProps) {
   useEffect(() => {
     if (!editor) return;
     cancelSave();
-    saveNow(loadedFor.current, editor);
+    // A hidden conversation view gets a fresh, empty editor when shown again: nothing to keep.
+    if (loadedInto.current === editor) saveNow(loadedFor.current, editor);
+    loadedInto.current = editor;
     loadedFor.current = { userId, conversationId };
     toldTooLong.current = false;
     if (!latest.current.editing) {

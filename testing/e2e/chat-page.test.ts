@@ -1,0 +1,181 @@
+// The conversation view in a real browser against the test service: a 10,000-message history
+// scrolled, a far pin jumped to and back, a reaction arriving from the other member, edit and
+// delete, forwarding with a note, a thread link, and hostile message markup drawn inert.
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
+import { chatPageMessages as pageText, messageListMessages as text } from '../../web/app/chat/messages.ts';
+import { seedLongHistory, type SeededHistory } from '../service/areas/chat-seed.ts';
+import { startTestService, type TestService } from '../service/server.ts';
+import { launchBrowser, type TestBrowser } from './harness/browser.ts';
+import { guardLoopback, type LoopbackGuard } from './harness/loopback-guard.ts';
+import { setUpServerAndSignIn } from './harness/sign-in.ts';
+import { WEB_DIST } from './harness/static-site.ts';
+
+let service: TestService;
+let browser: TestBrowser;
+let guard: LoopbackGuard;
+let page: Page;
+let history: SeededHistory;
+const errors: string[] = [];
+const ids = { long: '', other: '', hostile: '' };
+vi.setConfig({ testTimeout: 120_000, hookTimeout: 90_000 });
+// The machine may be busy: the service's side of a write can take a while to arrive.
+const SLOW = { timeout: 20_000 };
+
+const me = () => service.users[0]!;
+const peer = () => service.users[1]!;
+
+beforeAll(async () => {
+  [service, browser] = await Promise.all([startTestService({ webRoot: WEB_DIST }), launchBrowser()]);
+  guard = await guardLoopback(browser.context);
+  const store = service.chat.store;
+  ids.long = store.createGroup(me().id, { type: 'group', name: 'تاریخچه بلند', memberIds: [peer().id] }).id;
+  history = seedLongHistory(store, ids.long, [me().id, peer().id], 10_000);
+  ids.other = store.createGroup(me().id, { type: 'group', name: 'گروه مقصد', memberIds: [peer().id] }).id;
+  ids.hostile = store.createGroup(me().id, { type: 'group', name: 'گروه ناامن', memberIds: [peer().id] }).id;
+  store.send(ids.hostile, peer().id, {
+    content: [
+      '<p>سلام<script>window.__pwned = 1</script></p>',
+      '<p><img src="x" onerror="window.__pwned = 2">تصویر</p>',
+      '<p><a href="javascript:window.__pwned=3">پیوند</a></p>',
+      '<p><span data-type="mention" data-id="../../admin/users" class="mention">@نفوذی</span></p>',
+      '<div class="fixed inset-0 z-50 bg-red-500" data-slot="overlay">پوشش</div>',
+    ].join(''),
+  });
+  page = await browser.context.newPage();
+  page.on('pageerror', (error) => errors.push(error.message));
+  await setUpServerAndSignIn(page, service.origin, me());
+});
+afterAll(async () => {
+  await browser?.close();
+  await service?.close();
+});
+
+const view = () => page.locator('[data-slot="conversation-view"]:visible');
+const message = (id: string) => view().locator(`[data-message-id="${id}"]`);
+const rendered = () => view().locator('[data-message-id]').evaluateAll((rows) => rows.map((row) => row.getAttribute('data-message-id')));
+const scroller = () => view().locator('[data-virtuoso-scroller="true"]');
+const open = async (conversationId: string, query = '') => {
+  await page.goto(`${service.origin}/panel/chat/${conversationId}${query}`);
+  await view().waitFor();
+};
+
+describe('chat page', () => {
+  test('opens at the newest message and loads older pages while scrolling up', async () => {
+    await open(ids.long);
+    await message(history.ids.at(-1)!).waitFor({ timeout: 60_000 });
+    const before = (await rendered()).length;
+    for (let step = 0; step < 6; step += 1) {
+      await scroller().evaluate((element) => element.scrollBy({ top: -element.scrollHeight }));
+      await page.waitForTimeout(300);
+    }
+    await expect.poll(async () => (await rendered()).length, { timeout: 20_000 }).toBeGreaterThan(before);
+    const requests = service.requests.filter((request) => request.path === `/v1/chat/conversations/${ids.long}/messages`);
+    expect(requests.length).toBeGreaterThan(1);
+  });
+
+  test('a far pin is jumped to and highlighted, and the newest messages come back', async () => {
+    const oldestPin = history.pinnedIds[0]!;
+    await open(ids.long);
+    await page.locator('[data-slot="pinned-bar"]').waitFor();
+    await page.getByRole('button', { name: pageText.allPins }).click();
+    await page.locator(`[data-pin-id="${oldestPin}"]`).click();
+    await message(oldestPin).waitFor({ timeout: 20_000 });
+    await expect.poll(() => message(oldestPin).getAttribute('data-highlighted'), SLOW).toBe('true');
+    await page.getByRole('button', { name: text.jumpToLatest }).click();
+    await message(history.ids.at(-1)!).waitFor({ timeout: 20_000 });
+  });
+
+  test("the other member's reaction arrives over the socket, and one's own replaces nothing of it", async () => {
+    const target = history.ids.at(-2)!;
+    await open(ids.long);
+    await message(target).waitFor();
+    service.chat.store.react(target, peer().id, '🎉');
+    await message(target).locator('[data-emoji="🎉"]').waitFor();
+    await message(target).click({ button: 'right' });
+    await page.locator('[data-slot="reaction-strip"] [data-emoji="🔥"]').click();
+    await expect.poll(() => service.chat.store.messageLog(ids.long).find((entry) => entry.id === target)?.reactions, SLOW).toEqual(
+      expect.arrayContaining([{ userId: peer().id, emoji: '🎉' }, { userId: me().id, emoji: '🔥' }]),
+    );
+    await message(target).locator('[data-emoji="🔥"][data-reacted="true"]').waitFor();
+  });
+
+  test('an own message is edited and then deleted from its menu', async () => {
+    const store = service.chat.store;
+    const sent = store.send(ids.other, me().id, { content: '<p>نسخه اول</p>' });
+    await open(ids.other);
+    await message(sent.id).waitFor();
+    await message(sent.id).click({ button: 'right' });
+    await page.getByRole('menuitem', { name: text.edit }).click();
+    const editor = page.locator('[data-slot="composer-editor"]');
+    await editor.click();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('نسخه دوم');
+    await page.keyboard.press('Enter');
+    await expect.poll(() => store.messageLog(ids.other).find((entry) => entry.id === sent.id)?.content, SLOW).toContain('نسخه دوم');
+    await message(sent.id).getByText(text.edited).waitFor();
+    await message(sent.id).click({ button: 'right' });
+    await page.getByRole('menuitem', { name: text.delete }).click();
+    await message(sent.id).waitFor({ state: 'detached' });
+    await expect.poll(() => store.messageLog(ids.other).some((entry) => entry.id === sent.id), SLOW).toBe(false);
+  });
+
+  test('two selected messages are forwarded into another conversation after the note', async () => {
+    const [first, second] = history.ids.slice(-4, -2);
+    await open(ids.long);
+    await message(first!).waitFor();
+    await message(first!).click({ button: 'right' });
+    await page.getByRole('menuitem', { name: text.select }).click();
+    await view().locator('[data-slot="selectable-message"]', { has: page.locator(`[data-message-id="${second}"]`) }).click();
+    await page.getByText(pageText.selectedCount('2')).waitFor();
+    await page.locator('[data-slot="selection-bar"]').getByRole('button', { name: pageText.forward }).click();
+    const dialog = page.locator('[data-slot="forward-dialog"]');
+    await dialog.locator(`[data-forward-target="${ids.other}"]`).click();
+    await dialog.getByRole('textbox', { name: pageText.noteField }).fill('این دو را ببین');
+    await dialog.getByRole('button', { name: pageText.send }).click();
+    await page.getByText(pageText.forwardedOne).waitFor();
+    const log = service.chat.store.messageLog(ids.other).slice(-3);
+    expect(log.map((entry) => entry.content)).toEqual(['<p>این دو را ببین</p>', '<p>پیام شماره 9996</p>', '<p>پیام شماره 9997</p>']);
+    expect(log[1]!.forwardedFrom).toMatchObject({ messageId: first });
+  });
+
+  test('switching away and back keeps the view mounted: nothing is fetched again', async () => {
+    await open(ids.long);
+    await message(history.ids.at(-1)!).waitFor({ timeout: 60_000 });
+    const list = page.locator('[data-slot="conversation-list"]');
+    await list.locator(`[data-conversation-id="${ids.other}"]`).click();
+    await page.locator(`[data-slot="conversation-view"][data-conversation-id="${ids.other}"]:visible`).waitFor();
+    expect(await page.locator(`[data-slot="conversation-view"][data-conversation-id="${ids.long}"]`).count()).toBe(1);
+    const fetched = service.requests.filter((request) => request.path === `/v1/chat/conversations/${ids.long}/messages`).length;
+    await list.locator(`[data-conversation-id="${ids.long}"]`).click();
+    await message(history.ids.at(-1)!).waitFor();
+    expect(service.requests.filter((request) => request.path === `/v1/chat/conversations/${ids.long}/messages`)).toHaveLength(fetched);
+  });
+
+  test('a thread link jumps to the thread root, not the message, and leaves the address', async () => {
+    const root = history.ids[4_000]!;
+    const reply = history.ids[4_003]!;
+    await open(ids.long, `?msg=${reply}&thread=${root}`);
+    await expect.poll(() => message(root).getAttribute('data-highlighted'), { timeout: 20_000 }).toBe('true');
+    await expect.poll(() => new URL(page.url()).search, SLOW).toBe('');
+  });
+
+  test('hostile markup is drawn inert: no script, handler, javascript link, page class or unchecked id', async () => {
+    await open(ids.hostile);
+    const body = view().locator('[data-slot="message-text"]').first();
+    await body.getByText('پوشش').waitFor();
+    expect(await page.evaluate(() => (window as { __pwned?: number }).__pwned)).toBeUndefined();
+    expect(await body.locator('script, [onerror], a[href^="javascript"]').count()).toBe(0);
+    expect(await body.locator('.fixed, [data-slot="overlay"]').count()).toBe(0);
+    await body.getByText('پیوند').click();
+    await body.getByText('@نفوذی').click();
+    await page.locator('[data-slot="mention-card"]').getByText(text.userNotFound).waitFor();
+    expect(await page.evaluate(() => (window as { __pwned?: number }).__pwned)).toBeUndefined();
+    expect(service.requests.some((request) => request.path.startsWith('/v1/users/') || request.path.includes('admin'))).toBe(false);
+  });
+
+  test('no page error was thrown and nothing left the machine', () => {
+    expect(errors).toEqual([]);
+    expect(guard.refused).toEqual([]);
+  });
+});

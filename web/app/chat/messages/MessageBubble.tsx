@@ -1,0 +1,122 @@
+// One message in one of its five layouts, with its menus while not selecting.
+import { memo, useState } from 'react';
+import type { ChatMessage } from '../../contracts/chat';
+import { cn } from '../../kit/cn';
+import { messageListMessages as text } from '../messages';
+import { bubbleLayout, hasText, isBigEmoji } from './bubble-rules';
+import type { MessageActions } from './message-actions';
+import { MessageBody } from './MessageBody';
+import { MessageHoverMenu, type MenuProps } from './MessageMenus';
+import { AttachmentTile, FooterMeta, ForwardedFrom, ReplyQuote, StickyNoteMessageCard, SystemMessageRow } from './MessageParts';
+import { MessageReactions } from './MessageReactions';
+
+export interface MessageBubbleProps {
+  message: ChatMessage;
+  own: boolean;
+  read: boolean;
+  showSenderName: boolean;
+  names: ReadonlyMap<string, string>;
+  userId: string;
+  highlighted: boolean;
+  highlightText: string | null;
+  actions: MessageActions;
+  // Without menus while messages are being selected.
+  menus: boolean;
+  onContextMenu: (menu: MenuProps, x: number, y: number) => void;
+}
+
+// Touch screens have no hover: their menu is always there.
+const coarsePointer = () => globalThis.matchMedia?.('(hover: none), (pointer: coarse)').matches ?? false;
+
+function Attachments({ message }: { message: ChatMessage }) {
+  if (message.attachments.length === 0) return null;
+  return (
+    <ul className="flex flex-col gap-1">
+      {message.attachments.map((attachment) => (
+        <AttachmentTile key={attachment.id} attachment={attachment} />
+      ))}
+    </ul>
+  );
+}
+
+function BubbleContent(props: MessageBubbleProps) {
+  const { message, own, read, names, userId, actions } = props;
+  const layout = bubbleLayout(message);
+  const meta = <FooterMeta message={message} own={own} userId={userId} read={read} />;
+  const reactions = <MessageReactions messageId={message.id} reactions={message.reactions} userId={userId} names={names} onReact={(emoji) => actions.react(message.id, emoji)} />;
+  const failed = message._status === 'failed';
+  const surface = own ? 'bg-slate-700 text-slate-50 rounded-ee-sm dark:bg-slate-600' : 'bg-white/80 text-foreground rounded-es-sm dark:bg-white/10';
+  const text_ = hasText(message);
+  if (layout === 'sticky-note') {
+    return (
+      <div className={cn('flex max-w-[70%] flex-col gap-1', failed && 'opacity-60')}>
+        {message.forwardedFrom && <ForwardedFrom origin={message.forwardedFrom} names={names} />}
+        <ReplyQuote message={message} names={names} onClick={() => message.replyToId && actions.scrollToMessage(message.replyToId)} />
+        <StickyNoteMessageCard content={message.content} footer={<>{reactions}{meta}</>} />
+      </div>
+    );
+  }
+  if (layout === 'audio' || layout === 'standalone') {
+    return (
+      <div className={cn('flex max-w-[70%] flex-col gap-1', failed && 'opacity-60')}>
+        <div className={cn('flex flex-col gap-1 rounded-2xl p-2', surface)}>
+          <Attachments message={message} />
+          {text_ && <MessageBody html={message.content} highlight={props.highlightText} big={false} />}
+          <div className="flex justify-end">{meta}</div>
+        </div>
+        {reactions}
+      </div>
+    );
+  }
+  const big = isBigEmoji(message);
+  return (
+    <div
+      data-slot="message-bubble"
+      className={cn('flex max-w-[70%] flex-col gap-1 rounded-2xl px-3 py-2', !big && 'min-w-[120px]', big ? 'bg-transparent' : surface, failed && 'border border-destructive opacity-60')}
+    >
+      {props.showSenderName && <div className="text-xs font-medium text-sky-600">{message.sender?.fullName?.trim() || names.get(message.senderId) || text.someone}</div>}
+      {message.forwardedFrom && <ForwardedFrom origin={message.forwardedFrom} names={names} />}
+      <ReplyQuote message={message} names={names} onClick={() => message.replyToId && actions.scrollToMessage(message.replyToId)} />
+      <Attachments message={message} />
+      {(message.attachments.length === 0 || text_) && <MessageBody html={message.content} highlight={props.highlightText} big={big} />}
+      <div className="flex items-end justify-between gap-2">
+        {reactions}
+        {meta}
+      </div>
+    </div>
+  );
+}
+
+export const MessageBubble = memo(function MessageBubble(props: MessageBubbleProps) {
+  const [sticky, setSticky] = useState(false);
+  const [hovered, setHovered] = useState(false);
+  const { message, own } = props;
+  if (message.kind !== 'user') return <SystemMessageRow message={message} />;
+  const showMenu = props.menus && (hovered || sticky || coarsePointer());
+  return (
+    <div
+      data-message-id={message.id}
+      data-status={message._status ?? 'sent'}
+      data-highlighted={props.highlighted || undefined}
+      onPointerEnter={() => setHovered(true)}
+      onPointerLeave={() => setHovered(false)}
+      onFocus={() => setHovered(true)}
+      onBlur={(event) => !event.currentTarget.contains(event.relatedTarget as Node | null) && setHovered(false)}
+      onContextMenu={(event) => {
+        if (!props.menus) return;
+        event.preventDefault();
+        props.onContextMenu({ message, own, userId: props.userId, actions: props.actions }, event.clientX, event.clientY);
+      }}
+      className={cn(
+        'group/message flex items-end gap-1 rounded-lg transition-colors duration-700',
+        own ? 'flex-row' : 'flex-row-reverse',
+        props.highlighted && 'bg-sky-200/50 dark:bg-sky-900/40',
+      )}
+    >
+      <BubbleContent {...props} />
+      <div className="w-[7.5rem] shrink-0">
+        {showMenu && <MessageHoverMenu message={message} own={own} userId={props.userId} actions={props.actions} onStickyChange={setSticky} />}
+      </div>
+    </div>
+  );
+});

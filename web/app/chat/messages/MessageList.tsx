@@ -1,0 +1,263 @@
+// The conversation's messages, oldest at the top, in sender groups under day separators,
+// virtualised; loads pages at both ends, follows new messages and scrolls to requested ones.
+import { ArrowDownIcon, CheckIcon } from 'lucide-react';
+import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { Virtuoso, type VirtuosoHandle } from 'react-virtuoso';
+import type { ChatMessage } from '../../contracts/chat';
+import { EntityAvatar } from '../../avatars/EntityAvatar';
+import { cn } from '../../kit/cn';
+import { PageLoader } from '../../kit/page-loader';
+import { Skeleton } from '../../kit/skeleton';
+import { messageListMessages as text } from '../messages';
+import { buildSenderGroups, reconcileVirtualWindow, VIRTUAL_INDEX_ORIGIN, type SenderGroup } from './grouping';
+import type { MessageActions } from './message-actions';
+import { MessageBubble } from './MessageBubble';
+import { MentionCardHost } from './MentionUserCard';
+import { MessageContextMenu, useMessageContextMenu } from './MessageMenus';
+import { AT_BOTTOM_THRESHOLD_PX, centringDistance, HIGHLIGHT_MS, showJumpToLatest } from './scroll-rules';
+import { useScrollAnchor } from './use-scroll-anchor';
+import { useStickToBottom } from './use-stick-to-bottom';
+
+export const OVERSCAN_PX = 600;
+
+export interface MessageListProps {
+  active: boolean;
+  messages: readonly ChatMessage[];
+  pageStartIds: ReadonlySet<string>;
+  loading: boolean;
+  loadingOlder: boolean;
+  hasOlder: boolean;
+  loadingNewer: boolean;
+  hasNewer: boolean;
+  userId: string;
+  names: ReadonlyMap<string, string>;
+  readBy: ReadonlySet<string>;
+  pendingScrollId: string | null;
+  searchMatchId: string | null;
+  searchText: string | null;
+  scrollToLatest: number;
+  selectedIds: readonly string[];
+  hideAvatars: boolean;
+  onLoadOlder(): void;
+  onLoadNewer(): void;
+  onJumpToLatest(): void;
+  onJumpToMessage(messageId: string): void;
+  onPendingScrollHandled(): void;
+  actions: Omit<MessageActions, 'scrollToMessage'>;
+}
+
+function useVirtualWindow(groups: SenderGroup[]) {
+  const state = useRef<{ ids: string[]; first: number }>({ ids: [], first: VIRTUAL_INDEX_ORIGIN });
+  return useMemo(() => {
+    const ids = groups.map((group) => group.id);
+    const first = reconcileVirtualWindow(state.current.ids, state.current.first, ids);
+    state.current = { ids, first };
+    return first;
+  }, [groups]);
+}
+
+function SelectableRow({ id, selected, onToggle, children }: { id: string; selected: boolean; onToggle: (id: string) => void; children: React.ReactNode }) {
+  return (
+    <div
+      role="checkbox"
+      aria-checked={selected}
+      tabIndex={0}
+      data-slot="selectable-message"
+      onClick={() => onToggle(id)}
+      onKeyDown={(event: KeyboardEvent) => {
+        if (event.key === ' ' || event.key === 'Enter') {
+          event.preventDefault();
+          onToggle(id);
+        }
+      }}
+      className={cn('flex cursor-pointer items-center gap-2 rounded-lg px-1', selected && 'bg-sky-100/60 dark:bg-sky-900/30')}
+    >
+      <span className={cn('grid size-5 shrink-0 place-items-center rounded-full border', selected && 'border-sky-500 bg-sky-500 text-white')}>{selected && <CheckIcon className="size-3.5" />}</span>
+      <div className="min-w-0 flex-1 [&_*]:pointer-events-none">{children}</div>
+    </div>
+  );
+}
+
+export function MessageList(props: MessageListProps) {
+  const { messages, pageStartIds, userId, active, loading } = props;
+  const list = useRef<VirtuosoHandle>(null);
+  const [scroller, setScroller] = useState<HTMLElement | null>(null);
+  const groups = useMemo(() => buildSenderGroups(messages, pageStartIds, userId), [messages, pageStartIds, userId]);
+  const firstItemIndex = useVirtualWindow(groups);
+  const lastId = messages[messages.length - 1]?.id ?? null;
+  const stick = useStickToBottom(list, scroller, lastId, !props.hasNewer);
+  const anchor = useScrollAnchor(list, scroller, groups, active && !loading && messages.length > 0, active, lastId, stick.isAtBottom);
+  const [highlightId, setHighlightId] = useState<string | null>(null);
+  const highlightTimer = useRef<number | undefined>(undefined);
+  const selecting = props.selectedIds.length > 0;
+  const selected = useMemo(() => new Set(props.selectedIds), [props.selectedIds]);
+
+  const groupIndexOf = useCallback((messageId: string) => groups.findIndex((group) => group.messages.some((message) => message.id === messageId)), [groups]);
+
+  const centre = useCallback(
+    (messageId: string) => {
+      const element = scroller?.querySelector<HTMLElement>(`[data-message-id="${CSS.escape(messageId)}"]`);
+      if (!element || !scroller) return false;
+      const distance = centringDistance(element.getBoundingClientRect(), scroller.getBoundingClientRect());
+      if (distance !== null) scroller.scrollBy({ top: distance, behavior: 'smooth' });
+      return true;
+    },
+    [scroller],
+  );
+
+  const scrollToMessage = useCallback(
+    (messageId: string, fallback: boolean): boolean => {
+      const index = groupIndexOf(messageId);
+      if (index < 0) {
+        if (fallback) props.onJumpToMessage(messageId);
+        return false;
+      }
+      anchor.release();
+      stick.stopFollowing();
+      setHighlightId(messageId);
+      window.clearTimeout(highlightTimer.current);
+      highlightTimer.current = window.setTimeout(() => setHighlightId(null), HIGHLIGHT_MS);
+      if (!centre(messageId)) {
+        list.current?.scrollToIndex({ index, align: 'center' });
+        requestAnimationFrame(() => {
+          centre(messageId);
+          requestAnimationFrame(() => centre(messageId));
+        });
+      }
+      return true;
+    },
+    [groupIndexOf, anchor, stick, centre, props],
+  );
+
+  useEffect(() => () => window.clearTimeout(highlightTimer.current), []);
+
+  const { pendingScrollId, onPendingScrollHandled } = props;
+  useEffect(() => {
+    if (!pendingScrollId || !active || loading) return;
+    const frame = requestAnimationFrame(() => {
+      if (scrollToMessage(pendingScrollId, false)) onPendingScrollHandled();
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [pendingScrollId, active, loading, scrollToMessage, onPendingScrollHandled, groups]);
+
+  // After a jump to the newest page, follow once the newer pages are gone.
+  const wantsLatest = useRef(false);
+  const jumpToLatest = useCallback(() => {
+    anchor.release();
+    if (props.hasNewer) {
+      wantsLatest.current = true;
+      props.onJumpToLatest();
+    } else stick.follow();
+  }, [anchor, props, stick]);
+  useEffect(() => {
+    if (wantsLatest.current && !props.hasNewer && groups.length > 0) {
+      wantsLatest.current = false;
+      stick.follow();
+    }
+  }, [props.hasNewer, groups.length, stick]);
+  const latestCounter = useRef(props.scrollToLatest);
+  useEffect(() => {
+    if (latestCounter.current === props.scrollToLatest) return;
+    latestCounter.current = props.scrollToLatest;
+    jumpToLatest();
+  }, [props.scrollToLatest, jumpToLatest]);
+
+  // Stable across page loads, so that mounted bubbles do not draw again for every new page.
+  const scrollToMessageRef = useRef(scrollToMessage);
+  scrollToMessageRef.current = scrollToMessage;
+  const actions: MessageActions = useMemo(() => ({ ...props.actions, scrollToMessage: (id: string) => void scrollToMessageRef.current(id, true) }), [props.actions]);
+  const contextMenu = useMessageContextMenu();
+
+  if (loading && messages.length === 0) return <PageLoader />;
+  if (messages.length === 0) return <div className="m-auto text-sm text-muted-foreground">{text.empty}</div>;
+
+  const renderGroup = (_index: number, group: SenderGroup) => (
+    <div className="pt-3" data-group-id={group.id}>
+      {group.showDateSeparator && (
+        <div data-slot="date-separator" className="mb-2 flex items-center gap-2 px-4 text-xs text-muted-foreground">
+          <span className="h-px flex-1 bg-border" />
+          <span>{group.dateLabel}</span>
+          <span className="h-px flex-1 bg-border" />
+        </div>
+      )}
+      {group.isSystem ? (
+        group.messages.map((message) => <MessageBubble key={message.id} {...bubbleProps(message, group, 0)} />)
+      ) : (
+        <div className={cn('flex items-end gap-2 px-4', group.isOwn ? 'flex-row' : 'flex-row-reverse')}>
+          {!props.hideAvatars && !group.isOwn && (
+            <div className="sticky bottom-2 w-8 shrink-0 self-end">
+              <EntityAvatar seed={group.senderId} className="size-8" presenceMode="hidden" />
+            </div>
+          )}
+          <div className={cn('flex min-w-0 flex-1 flex-col gap-2', group.isOwn ? 'items-start' : 'items-end')}>
+            {group.messages.map((message, index) => {
+              const bubble = <MessageBubble key={message.id} {...bubbleProps(message, group, index)} />;
+              return selecting ? (
+                <SelectableRow key={message.id} id={message.id} selected={selected.has(message.id)} onToggle={props.actions.toggleSelect}>
+                  {bubble}
+                </SelectableRow>
+              ) : (
+                bubble
+              );
+            })}
+          </div>
+        </div>
+      )}
+    </div>
+  );
+
+  function bubbleProps(message: ChatMessage, group: SenderGroup, index: number) {
+    return {
+      message,
+      own: group.isOwn,
+      read: props.readBy.has(message.id),
+      showSenderName: index === 0 && !group.isOwn && !props.hideAvatars,
+      names: props.names,
+      userId,
+      highlighted: highlightId === message.id,
+      highlightText: props.searchMatchId === message.id ? props.searchText : null,
+      actions,
+      menus: !selecting,
+      onContextMenu: contextMenu.open,
+    };
+  }
+
+  return (
+    <div className="relative flex min-h-0 flex-1 flex-col" data-slot="message-list">
+      <Virtuoso
+        ref={list}
+        scrollerRef={(element) => setScroller(element instanceof HTMLElement ? element : null)}
+        className="flex-1"
+        data={groups}
+        firstItemIndex={firstItemIndex}
+        initialTopMostItemIndex={{ index: 'LAST', align: 'end' }}
+        computeItemKey={(_index, group) => group.id}
+        itemContent={renderGroup}
+        increaseViewportBy={OVERSCAN_PX}
+        alignToBottom
+        atBottomThreshold={AT_BOTTOM_THRESHOLD_PX}
+        atBottomStateChange={stick.onAtBottomChange}
+        startReached={() => active && props.hasOlder && !props.loadingOlder && props.onLoadOlder()}
+        endReached={() => active && props.hasNewer && !props.loadingNewer && props.onLoadNewer()}
+        onScroll={anchor.record}
+        components={{
+          Header: () => (props.loadingOlder ? <Skeleton data-testid="history-loading-indicator" className="mx-auto mt-3 h-6 w-1/2" /> : null),
+          Footer: () => (props.loadingNewer ? <Skeleton className="mx-auto my-3 h-6 w-1/2" /> : <div className="h-3" />),
+        }}
+      />
+      {showJumpToLatest(stick.reachedBottomOnce, stick.isAtBottom, props.hasNewer) && (
+        <button
+          type="button"
+          aria-label={text.jumpToLatest}
+          data-slot="jump-to-latest"
+          onClick={jumpToLatest}
+          className="absolute bottom-3 left-1/2 grid size-10 -translate-x-1/2 place-items-center rounded-full border bg-background shadow-md"
+        >
+          <ArrowDownIcon className="size-5" />
+        </button>
+      )}
+      {active && <MentionCardHost />}
+      {active && !selecting && <MessageContextMenu menu={contextMenu.menu} onClose={contextMenu.close} />}
+    </div>
+  );
+}

@@ -1,0 +1,63 @@
+// Every body goes the same way: sanitised first, so that only inert markup is linkified and
+// given emoji images.
+import { BoundedCache } from '../../emoji/bounded-cache';
+import { rewriteEmojiHtml, linkifyHtml } from '../../emoji/emoji-html';
+import type { EmojiConfig } from '../../emoji/config';
+import { sanitizeRichHtml } from '../../rich-text/sanitize';
+
+// Rows scrolled away and back are drawn from the same body again.
+const rendered = new WeakMap<EmojiConfig, BoundedCache<string, string>>();
+
+export function renderMessageHtml(config: EmojiConfig, html: string): string {
+  let cache = rendered.get(config);
+  if (!cache) {
+    cache = new BoundedCache(1_000);
+    rendered.set(config, cache);
+  }
+  let result = cache.get(html);
+  if (result === undefined) {
+    result = rewriteEmojiHtml(config, linkifyHtml(sanitizeRichHtml(html)));
+    cache.set(html, result);
+  }
+  return result;
+}
+
+const SKIPPED = new Set(['MARK', 'SCRIPT', 'STYLE']);
+
+// Wraps each case-insensitive occurrence of the text in a mark; returns the marks made.
+export function markOccurrences(root: HTMLElement, needle: string): HTMLElement[] {
+  const wanted = needle.trim().toLocaleLowerCase();
+  if (!wanted) return [];
+  const walker = root.ownerDocument.createTreeWalker(root, NodeFilter.SHOW_TEXT, {
+    acceptNode: (node) => {
+      for (let parent = node.parentElement; parent && parent !== root; parent = parent.parentElement) {
+        if (SKIPPED.has(parent.tagName)) return NodeFilter.FILTER_REJECT;
+      }
+      return NodeFilter.FILTER_ACCEPT;
+    },
+  });
+  const nodes: Text[] = [];
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) nodes.push(node as Text);
+  const marks: HTMLElement[] = [];
+  for (const node of nodes) {
+    let rest: Text = node;
+    for (let at = rest.data.toLocaleLowerCase().indexOf(wanted); at >= 0; at = rest.data.toLocaleLowerCase().indexOf(wanted)) {
+      const match = rest.splitText(at);
+      rest = match.splitText(wanted.length);
+      const mark = root.ownerDocument.createElement('mark');
+      match.replaceWith(mark);
+      mark.append(match);
+      marks.push(mark);
+    }
+  }
+  return marks;
+}
+
+export function unmark(marks: readonly HTMLElement[]): void {
+  for (const mark of marks) {
+    const parent = mark.parentNode;
+    if (!parent) continue;
+    mark.replaceWith(...mark.childNodes);
+    parent.normalize();
+  }
+}
