@@ -6,15 +6,13 @@ import { createPrivateKey, sign } from 'node:crypto';
 import { existsSync, readFileSync } from 'node:fs';
 import { chmod, mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { By, type WebDriver } from 'selenium-webdriver';
-import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
+import { By } from 'selenium-webdriver';
+import { describe, expect, test, vi } from 'vitest';
 import { desktopUpdateMessages as cardText } from '../../web/desktop/update-messages.ts';
 import { INSTALL_FAILED } from '../../web/desktop/desktop-update-store.ts';
 import { json } from '../service/replies.ts';
 import type { ServiceArea } from '../service/routing.ts';
-import { startTestService, type TestService } from '../service/server.ts';
-import { CLIENT_EXECUTABLE, makeClientHome, startDesktopDriver, WEBKIT_WEBDRIVER, type ClientHome, type DesktopDriver } from './webdriver/desktop-driver.ts';
-import { DesktopPage } from './webdriver/page.ts';
+import { desktopClientRun } from './webdriver/desktop-run.ts';
 
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 90_000 });
 
@@ -42,11 +40,6 @@ function msiBytes(): Buffer {
   return bytes;
 }
 
-let service: TestService;
-let home: ClientHome;
-let driver: DesktopDriver;
-let client: WebDriver;
-let page: DesktopPage;
 let openedFile: string;
 
 function updateSite(): ServiceArea {
@@ -88,59 +81,41 @@ async function installLinkRecorder(environment: NodeJS.ProcessEnv, root: string)
 
 const opened = () => (existsSync(openedFile) ? readFileSync(openedFile, 'utf8').split('\n').filter(Boolean) : []);
 
-beforeAll(async () => {
-  if (!process.env.DISPLAY || !process.env.DBUS_SESSION_BUS_ADDRESS) {
-    throw new Error('the desktop test needs a display and a session bus: run it under scripts/with-desktop-session.sh');
-  }
-  for (const needed of [WEBKIT_WEBDRIVER, CLIENT_EXECUTABLE]) {
-    if (!existsSync(needed)) throw new Error(`${needed} is missing (scripts/setup.sh, scripts/build.sh)`);
-  }
-  home = await makeClientHome({});
-  const certificatePath = join(home.root, 'test-service-certificate.pem');
-  service = await startTestService({ port: 0, httpsPort: 0, certificatePath, areas: [updateSite()] });
-  home.environment.QIRO_DEV_CERTIFICATE = certificatePath;
-  home.environment.QIRO_DEV_DISCOVERY_ORIGIN = service.httpsOrigin!;
-  home.environment.QIRO_DEV_UPDATE_ENDPOINT = `${service.httpsOrigin}${MANIFEST_PATH}`;
-  openedFile = await installLinkRecorder(home.environment, home.root);
-  driver = await startDesktopDriver(home);
-  client = await driver.startClient();
-  page = new DesktopPage(client);
+const run = desktopClientRun({
+  areas: [updateSite()],
+  prepare: async (home, service) => {
+    home.environment.QIRO_DEV_UPDATE_ENDPOINT = `${service.httpsOrigin}${MANIFEST_PATH}`;
+    openedFile = await installLinkRecorder(home.environment, home.root);
+  },
 });
 
-afterAll(async () => {
-  await Promise.race([client?.quit().catch(() => {}), new Promise((done) => setTimeout(done, 5_000))]);
-  await driver?.stop();
-  await service?.close();
-  await home?.remove();
-});
-
-const updateRequests = (path: string) => service.requests.filter((request) => request.path === path);
+const updateRequests = (path: string) => run.service.requests.filter((request) => request.path === path);
 
 describe('the update card', () => {
   test('appears once the shell finds the newer release, and shows the failed install', async () => {
-    await page.waitForPath('/auth/server-setup');
-    await page.waitForText(cardText.title);
-    const card = await client.findElement(By.css('[data-slot="desktop-update-card"]'));
+    await run.page.waitForPath('/auth/server-setup');
+    await run.page.waitForText(cardText.title);
+    const card = await run.client.findElement(By.css('[data-slot="desktop-update-card"]'));
     expect(await card.getAttribute('role')).toBe('dialog');
     expect(await card.getAttribute('aria-label')).toBe(cardText.cardLabel);
     // The shell fetched the manifest itself, over the trusted test certificate.
     expect(updateRequests(MANIFEST_PATH).length).toBeGreaterThan(0);
     expect(updateRequests(MANIFEST_PATH).every((request) => request.listener === 'https' && request.origin === undefined)).toBe(true);
 
-    await page.press(cardText.install, '[data-slot="desktop-update-card"] button');
-    await page.waitForText(INSTALL_FAILED);
+    await run.page.press(cardText.install, '[data-slot="desktop-update-card"] button');
+    await run.page.waitForText(INSTALL_FAILED);
     // The installer was downloaded and its signature checked before this system refused to run it.
     expect(updateRequests(INSTALLER_PATH)).toHaveLength(1);
 
-    await page.press(cardText.close, '[data-slot="desktop-update-card"] button');
-    await expect.poll(async () => (await client.findElements(By.css('[data-slot="desktop-update-card"]'))).length, { timeout: 10_000 }).toBe(0);
+    await run.page.press(cardText.close, '[data-slot="desktop-update-card"] button');
+    await expect.poll(async () => (await run.client.findElements(By.css('[data-slot="desktop-update-card"]'))).length, { timeout: 10_000 }).toBe(0);
   });
 });
 
 describe('links that leave the application', () => {
   // Put into the page as any content with links would be.
   async function addLink(href: string, target: string | null): Promise<void> {
-    await client.executeScript(
+    await run.client.executeScript(
       (address: string, where: string | null) => {
         const anchor = document.createElement('a');
         anchor.href = address;
@@ -162,13 +137,13 @@ describe('links that leave the application', () => {
   ])('%s', async (_name, href, target, expected) => {
     const before = opened().length;
     await addLink(href, target);
-    await client.findElement(By.id('outside-link')).click();
+    await run.client.findElement(By.id('outside-link')).click();
     if (expected) {
       await expect.poll(() => opened().slice(before), { timeout: 15_000 }).toEqual([href]);
     }
     // Nothing more arrives: each click opens its link once, and a refused one opens nothing.
     await new Promise((done) => setTimeout(done, 1500));
     expect(opened().slice(before)).toEqual(expected ? [href] : []);
-    expect(await page.path()).toBe('/auth/server-setup');
+    expect(await run.page.path()).toBe('/auth/server-setup');
   });
 });
