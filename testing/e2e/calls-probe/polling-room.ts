@@ -91,7 +91,20 @@ export class PollingRoom implements CallRoom {
     this.#changed();
   }
 
+  #polling = false;
+
+  // One read at a time: two reads from one cursor would deliver the same messages twice.
   async #poll(): Promise<void> {
+    if (this.#polling) return;
+    this.#polling = true;
+    try {
+      await this.#read();
+    } finally {
+      this.#polling = false;
+    }
+  }
+
+  async #read(): Promise<void> {
     const query = this.#cursor === null ? '' : `?after=${this.#cursor}`;
     const answer = (await (await this.#request('GET', undefined, query)).json()) as { identity: string; participants: Reported[]; data: RelayedData[]; cursor: number };
     this.#identity = answer.identity;

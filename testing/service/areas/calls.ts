@@ -151,9 +151,9 @@ export class CallService {
   lowerHand(roomId: string, userId: string, target: string): void {
     const room = this.#room(roomId, userId);
     if (this.#roleOf(room.conversationId, userId) !== 'admin') throw problemOf('FORBIDDEN', 'only an administrator may lower hands');
+    if (!room.participants.has(target)) throw problemOf('NOT_FOUND', 'not in this call');
     const state = room.media.get(target);
-    if (!room.participants.has(target) || !state) throw problemOf('NOT_FOUND', 'not in this call');
-    state.attributes = { ...state.attributes, hand: '' };
+    if (state) state.attributes = { ...state.attributes, hand: '' };
   }
 
   #roleOf(conversationId: string, userId: string): string | undefined {

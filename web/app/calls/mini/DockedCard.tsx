@@ -22,7 +22,9 @@ function follow(event: PointerEvent<HTMLElement>, onMove: (dx: number, dy: numbe
   const [startX, startY, pointer] = [event.clientX, event.clientY, event.pointerId];
   target.setPointerCapture?.(pointer);
   const move = (moved: globalThis.PointerEvent) => onMove(moved.clientX - startX, moved.clientY - startY);
-  const end = () => {
+  // The last move may arrive folded into the release.
+  const end = (released: globalThis.PointerEvent) => {
+    move(released);
     target.removeEventListener('pointermove', move);
     target.removeEventListener('pointerup', end);
     target.removeEventListener('pointercancel', end);

@@ -100,10 +100,14 @@ export class PipWindow {
   }
 }
 
-let shared: PipWindow | null = null;
+const windows = new WeakMap<HostBridge, PipWindow>();
 
 // The main page's one pop-out window.
 export function pipWindowOf(bridge: HostBridge): PipWindow {
-  shared ??= new PipWindow(bridge);
-  return shared;
+  let window = windows.get(bridge);
+  if (!window) {
+    window = new PipWindow(bridge);
+    windows.set(bridge, window);
+  }
+  return window;
 }
