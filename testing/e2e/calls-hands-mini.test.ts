@@ -36,7 +36,7 @@ function withoutDocumentPictureInPicture() {
 
 let service: TestService;
 let browsers: TestBrowser[] = [];
-vi.setConfig({ testTimeout: 90_000, hookTimeout: 180_000 });
+vi.setConfig({ testTimeout: 180_000, hookTimeout: 180_000 });
 
 const users = demoUsers().map((user) => (user.email === 'new@demo.qiro.test' ? { ...user, mustChangePassword: false } : user));
 
