@@ -181,16 +181,15 @@ describe('the in-page mini view', () => {
     await pageB.mouse.down();
     await pageB.mouse.move(1, 1, { steps: 5 });
     await pageB.mouse.up();
-    await poll(async () => Math.round((await box()).x)).toBe(8);
-    const dragged = await box();
-    expect(dragged.y).toBeLessThan(start.y - 100);
-    expect(dragged.y).toBeGreaterThanOrEqual(8);
+    await poll(async () => [Math.round((await box()).x), Math.round((await box()).y)]).toEqual([8, 8]);
 
     const handle = card.getByRole('button', { name: callMessages.resizeCall });
     await handle.focus();
     await pageB.keyboard.press('ArrowRight');
     await pageB.keyboard.press('Shift+ArrowDown');
     await poll(async () => [Math.round((await box()).width), Math.round((await box()).height)]).toEqual([312, 284]);
+    // The top edge stays where it was.
+    expect(Math.round((await box()).y)).toBe(8);
     for (let press = 0; press < 10; press += 1) await pageB.keyboard.press('Shift+ArrowLeft');
     for (let press = 0; press < 10; press += 1) await pageB.keyboard.press('Shift+ArrowUp');
     await poll(async () => [Math.round((await box()).width), Math.round((await box()).height)]).toEqual([288, 224]);

@@ -3,6 +3,7 @@
 import { IconArrowsDiagonal } from '@tabler/icons-react';
 import { motion, useReducedMotion } from 'motion/react';
 import { useCallback, useEffect, useRef, useState, type KeyboardEvent, type PointerEvent, type ReactNode } from 'react';
+import { createPortal } from 'react-dom';
 import { callMessages } from '../messages';
 import { clampDockedOffset, DOCKED_FALLBACK, resizeDockedCard, resizeKeyDelta, type Box } from './mini-rules';
 
@@ -113,7 +114,8 @@ export function DockedCard({ children }: { children(parts: DockedCardParts): Rea
     </button>
   );
 
-  return (
+  // Straight under the body: a transformed ancestor would make "fixed" mean fixed to it.
+  return createPortal(
     <div
       ref={card}
       data-testid="call-mini-card"
@@ -136,6 +138,7 @@ export function DockedCard({ children }: { children(parts: DockedCardParts): Rea
       >
         {children({ onHeaderPointerDown, resizeHandle })}
       </motion.div>
-    </div>
+    </div>,
+    document.body,
   );
 }
