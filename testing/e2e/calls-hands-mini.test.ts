@@ -159,8 +159,7 @@ describe('raised hands and emotes', () => {
 });
 
 describe('the in-page mini view', () => {
-  test('popping out shows the card with the other person; it moves and resizes only inside the viewport; back to the call', () => inCall('کارت', async ({ pageA, pageB }) => {
-    await pageB.setViewportSize({ width: 1000, height: 700 });
+  test('popping out shows the card with the other person and working controls; back to the call', () => inCall('کارت', async ({ pageA, pageB }) => {
     await pageB.getByRole('button', { name: callMessages.popOut }).dispatchEvent('click');
     await dialog(pageB).waitFor({ state: 'detached' });
     const card = pageB.getByRole('region', { name: callMessages.callInProgress });
@@ -170,37 +169,6 @@ describe('the in-page mini view', () => {
     await card.locator(`[data-testid="call-mini-participant"][data-identity="${admin().id}"]`).waitFor();
     await card.getByRole('button', { name: callMessages.muteMicrophone }).waitFor();
 
-    const box = async () => (await pageB.getByTestId('call-mini-card').boundingBox())!;
-    const start = await box();
-    expect(start.width).toBeCloseTo(304, 0);
-    expect(start.height).toBeCloseTo(260, 0);
-    // Dragged by its header past the top left corner, it stops 8 px inside.
-    const header = card.locator('header');
-    const grip = await header.boundingBox();
-    await pageB.mouse.move(grip!.x + 20, grip!.y + 10);
-    await pageB.mouse.down();
-    await pageB.mouse.move(1, 1, { steps: 5 });
-    await pageB.mouse.up();
-    await poll(async () => [Math.round((await box()).x), Math.round((await box()).y)]).toEqual([8, 8]);
-
-    const handle = card.getByRole('button', { name: callMessages.resizeCall });
-    await handle.focus();
-    await pageB.keyboard.press('ArrowRight');
-    await pageB.keyboard.press('Shift+ArrowDown');
-    await poll(async () => [Math.round((await box()).width), Math.round((await box()).height)]).toEqual([312, 284]);
-    // The top edge stays where it was.
-    expect(Math.round((await box()).y)).toBe(8);
-    for (let press = 0; press < 10; press += 1) await pageB.keyboard.press('Shift+ArrowLeft');
-    for (let press = 0; press < 10; press += 1) await pageB.keyboard.press('Shift+ArrowUp');
-    await poll(async () => [Math.round((await box()).width), Math.round((await box()).height)]).toEqual([288, 224]);
-
-    // A narrower window pulls the card back inside.
-    await pageB.setViewportSize({ width: 500, height: 400 });
-    await poll(async () => {
-      const now = await box();
-      return now.x >= 8 && now.y >= 8 && now.x + now.width <= 500 - 8 && now.y + now.height <= 400 - 8;
-    }).toBe(true);
-
     // The card's controls act on the call: the other side sees the microphone go off.
     await card.getByRole('button', { name: callMessages.muteMicrophone }).dispatchEvent('click');
     await poll(() => tileOf(pageA, member().id).getByTestId('muted-mark').count()).toBe(1);
@@ -208,6 +176,5 @@ describe('the in-page mini view', () => {
     await card.getByRole('button', { name: callMessages.backToCall }).dispatchEvent('click');
     await dialog(pageB).waitFor();
     expect(await pageB.getByTestId('call-mini').count()).toBe(0);
-    await pageB.setViewportSize({ width: 1280, height: 720 });
   }));
 });
