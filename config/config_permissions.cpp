@@ -171,15 +171,21 @@ std::vector<Capability> build_capabilities() {
       service(kNotificationServiceWindowLabel);
   return {
       {"main-window",
-       {main, call_pip},
+       {main},
        {"core:default", "autostart:default", "notification:default", "opener:default", "updater:default",
         window("set_badge_count"), window("set_overlay_icon"), window("start_dragging"), window("set_focus"),
         window("unminimize"), window("show"), window("hide"), window("set_always_on_top"),
         window("set_position"), window("set_size"), "core:webview:allow-create-webview-window"}},
       {"main-window-state",
-       {main, call_pip},
+       {main},
        {window("is_focused"), window("is_minimized"), window("is_visible"), window("current_monitor"),
         window("scale_factor")}},
+      // The call's pop-out window only places, shows and hides itself, moves when dragged, and
+      // tells the main page it is ready: the call's media and state stay in the main page.
+      {"call-pip-window",
+       {call_pip},
+       {"core:event:allow-emit", window("current_monitor"), window("outer_size"), window("set_position"),
+        window("show"), window("hide"), window("set_always_on_top"), window("start_dragging")}},
       {"toast-window",
        {toast},
        {"core:event:default", window("show"), window("hide"), window("set_always_on_top"),

@@ -52,7 +52,8 @@ TEST(GrantDecisionTest, DecidesByWindowLabel) {
       {"plugin:notification|notify", "qiro-toast", D::NotGranted},
       {"plugin:autostart|enable", "main", D::Allowed},
       {"plugin:autostart|enable", "notification-service", D::NotGranted},
-      {"plugin:updater|check", "qiro-call-pip", D::Allowed},
+      {"plugin:updater|check", "main", D::Allowed},
+      {"plugin:updater|check", "qiro-call-pip", D::NotGranted},
       {"plugin:event|emit_to", "qiro-toast", D::Allowed},
       {"plugin:window|set_badge_count", "notification-service", D::NotGranted},
       {"plugin:window|set_badge_count", "main", D::Allowed},
@@ -96,6 +97,25 @@ TEST(GrantDecisionTest, TheServiceWindowClosesOnlyTheToastWindow) {
         << c.command << " from " << c.caller << " on " << c.target.value_or("<caller>");
 }
 
+// The call's pop-out window gets what its page uses and nothing of the main window's rights.
+TEST(GrantDecisionTest, TheCallWindowGetsOnlyWhatItsPageUses) {
+  using D = CommandDecision;
+  for (const char* allowed : {"plugin:event|emit", "plugin:window|current_monitor", "plugin:window|outer_size",
+                              "plugin:window|set_position", "plugin:window|show", "plugin:window|hide",
+                              "plugin:window|set_always_on_top", "plugin:window|start_dragging"}) {
+    EXPECT_EQ(decide_framework_command(resolved(), allowed, "qiro-call-pip"), D::Allowed) << allowed;
+    EXPECT_EQ(decide_framework_command(resolved(), allowed, "main"), D::Allowed) << allowed;
+  }
+  for (const char* refused :
+       {"plugin:event|emit_to", "plugin:event|listen", "plugin:window|get_all_windows", "plugin:window|set_focus",
+        "plugin:window|set_size", "plugin:window|is_focused", "plugin:window|set_badge_count",
+        "plugin:webview|create_webview_window", "plugin:opener|open_url", "plugin:autostart|enable",
+        "plugin:notification|notify", "plugin:updater|install"}) {
+    EXPECT_EQ(decide_framework_command(resolved(), refused, "qiro-call-pip", "https://example.com/"), D::NotGranted)
+        << refused;
+  }
+}
+
 TEST(GrantDecisionTest, OpenerLinksStayInsideTheGlobalScope) {
   using D = CommandDecision;
   struct Case {
@@ -129,7 +149,7 @@ TEST(ResolvedPermissionsTest, GrantsEveryWindowItsCommandCount) {
     for (const auto& label : labels) ++per_label[label];
   }
   EXPECT_EQ(per_label["main"], 128);
-  EXPECT_EQ(per_label["qiro-call-pip"], 128);
+  EXPECT_EQ(per_label["qiro-call-pip"], 8);
   EXPECT_EQ(per_label["qiro-toast"], 11);
   EXPECT_EQ(per_label["notification-service"], 27);  // 25 and the toast window's close and destroy
   for (const char* toast_only : {"plugin:window|close", "plugin:window|destroy"}) {
@@ -148,12 +168,13 @@ TEST(ResolvedPermissionsTest, GroupsGrantsByCapability) {
     const auto& grants = commands.at(doubled);
     std::size_t for_main = 0;
     for (const auto& g : grants)
-      if (g.windows.size() == 2 && g.windows[0].text() == "main" && g.windows[1].text() == "qiro-call-pip")
-        ++for_main;
+      if (g.windows.size() == 1 && g.windows[0].text() == "main") ++for_main;
     EXPECT_EQ(for_main, 2u) << doubled;
   }
-  // main and qiro-call-pip share one grant; the toast window has one of its own.
+  // main has one grant and the toast window one of its own.
   ASSERT_EQ(commands.at("plugin:window|set_size").size(), 2u);
+  // main's, the toast window's, the service window's and the call window's.
+  ASSERT_EQ(commands.at("plugin:window|show").size(), 4u);
   for (const auto& [command, grants] : commands)
     for (const auto& g : grants) {
       EXPECT_EQ(g.context, ExecutionContext::Local);

@@ -173,6 +173,14 @@ CommandOutcome scale_factor(const Call& call) {
   return CommandOutcome(Json(scale.value()));
 }
 
+CommandOutcome outer_size(const Call& call) {
+  auto label = target_label(call);
+  if (!label) return label.error();
+  auto size = call.context.windows.outer_size(label.value());
+  if (!size) return failed(size.error());
+  return CommandOutcome(size_json(size.value()));
+}
+
 CommandOutcome current_monitor(const Call& call) {
   auto label = target_label(call);
   if (!label) return label.error();
@@ -305,6 +313,9 @@ CommandOutcome create_webview_window(const Call& call) {
   auto user_agent = a.optional_string("userAgent");
   if (!user_agent) return user_agent.error();
   spec.user_agent = user_agent.value();
+  auto throttling = a.optional_string("backgroundThrottling");
+  if (!throttling) return throttling.error();
+  if (throttling.value() == "disabled") spec.throttle_when_hidden = false;
   return done_or_failed(call.context.create_page_window(std::move(spec)));
 }
 
@@ -418,6 +429,7 @@ const std::map<std::string_view, Handler>& implemented() {
       {"plugin:window|is_focused", &window_query<&WindowSystem::is_focused>},
       {"plugin:window|scale_factor", &scale_factor},
       {"plugin:window|current_monitor", &current_monitor},
+      {"plugin:window|outer_size", &outer_size},
       {"plugin:window|set_size", &set_size},
       {"plugin:window|set_position", &set_position},
       {"plugin:window|set_always_on_top", &set_always_on_top},

@@ -120,6 +120,11 @@ TEST_F(FrameworkCommandsTest, MonitorRecordsArePhysicalPixelsWithTheirScale) {
             R"({"name":"Xvfb","position":{"x":0,"y":0},"size":{"width":2560,"height":1600},)"
             R"("workArea":{"position":{"x":0,"y":64},"size":{"width":2560,"height":1536}},"scaleFactor":2.0})");
   EXPECT_EQ(call("plugin:window|scale_factor", "qiro-toast").value(), Json(2.0));
+  ASSERT_TRUE(call("plugin:window|set_size", "qiro-toast", Json{{"width", 300}, {"height", 260}}).ok());
+  EXPECT_EQ(call("plugin:window|outer_size", "qiro-toast").error().text,
+            "command plugin:window|outer_size is not allowed for the window qiro-toast");
+  EXPECT_EQ(call("plugin:window|outer_size", "main", Json{{"label", "qiro-toast"}}).value().dump(),
+            R"({"width":600,"height":520})");
   fakes_.windows.set_monitors(std::nullopt, std::nullopt);
   EXPECT_EQ(call("plugin:window|current_monitor", "qiro-toast").value(), Json(nullptr));
 }
@@ -202,6 +207,11 @@ TEST_F(FrameworkCommandsTest, CreateWebviewWindowRefusesALabelInUse) {
   EXPECT_FALSE(spec.focusable);
   EXPECT_TRUE(spec.always_on_top && spec.skip_taskbar && !spec.decorations);
   EXPECT_EQ(spec.title, "toast");
+  EXPECT_TRUE(spec.throttle_when_hidden);
+  ASSERT_TRUE(call("plugin:webview|create_webview_window", "main",
+                   Json{{"label", "qiro-call-pip"}, {"url", "call-mini.html"}, {"backgroundThrottling", "disabled"}})
+                  .ok());
+  EXPECT_FALSE(created_.back().throttle_when_hidden);
 }
 
 TEST_F(FrameworkCommandsTest, EventsCarryTheCallerAsSource) {

@@ -33,7 +33,7 @@ TEST(Navigation, StaysOnTheHostOriginAndSendsScopedLinksToTheOpener) {
       // Windows without the opener's grant are refused, never opened.
       {"notification-service", "https://example.org/", NavigationDecision::Refuse},
       {"qiro-toast", "https://example.org/", NavigationDecision::Refuse},
-      {"qiro-call-pip", "https://example.org/", NavigationDecision::RefuseAndOpen},
+      {"qiro-call-pip", "https://example.org/", NavigationDecision::Refuse},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(decide_navigation(permissions, c.label, c.uri), c.expected) << c.label << " " << c.uri;

@@ -697,6 +697,17 @@ PlatformResult<double> GtkWindowSystem::scale_factor_impl(const std::string& lab
   });
 }
 
+PlatformResult<PhysicalSize> GtkWindowSystem::outer_size_impl(const std::string& label) {
+  // The shell's windows that ask are undecorated: the window's size is its outer size.
+  return with_native(private_->find(label), [](auto& n) -> PlatformResult<PhysicalSize> {
+    const int scale = gtk_widget_get_scale_factor(n.window);
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(n.window), &width, &height);
+    if (n.pending_size) std::tie(width, height) = *n.pending_size;
+    return PhysicalSize{width * scale, height * scale};
+  });
+}
+
 PlatformResult<Done> GtkWindowSystem::evaluate_script_impl(const std::string& label, std::string_view script) {
   return with_native(private_->find(label), [&](auto& n) -> PlatformResult<Done> {
     auto& loop_end = private_->loop_end_;

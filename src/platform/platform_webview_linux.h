@@ -66,6 +66,7 @@ class GtkWindowSystem final : public WindowSystem {
   PlatformResult<std::optional<Monitor>> current_monitor_impl(const std::string& label) override;
   PlatformResult<std::optional<Monitor>> primary_monitor_impl() override;
   PlatformResult<double> scale_factor_impl(const std::string& label) override;
+  PlatformResult<PhysicalSize> outer_size_impl(const std::string& label) override;
   PlatformResult<Done> evaluate_script_impl(const std::string& label, std::string_view script) override;
 
  private:

@@ -108,6 +108,9 @@ PlatformResult<std::optional<Monitor>> WindowSystem::primary_monitor() { return 
 PlatformResult<double> WindowSystem::scale_factor(std::string_view label) {
   return for_known(known(label), [&](const std::string& l) { return scale_factor_impl(l); });
 }
+PlatformResult<PhysicalSize> WindowSystem::outer_size(std::string_view label) {
+  return for_known(known(label), [&](const std::string& l) { return outer_size_impl(l); });
+}
 PlatformResult<Done> WindowSystem::evaluate_script(std::string_view label, std::string_view script) {
   return for_known(known(label), [&](const std::string& l) { return evaluate_script_impl(l, script); });
 }

@@ -147,6 +147,8 @@ class WindowSystem {
   [[nodiscard]] PlatformResult<std::optional<Monitor>> current_monitor(std::string_view label);
   [[nodiscard]] PlatformResult<std::optional<Monitor>> primary_monitor();
   [[nodiscard]] PlatformResult<double> scale_factor(std::string_view label);
+  // The window's size with its frame, in physical pixels.
+  [[nodiscard]] PlatformResult<PhysicalSize> outer_size(std::string_view label);
   // Runs the script in the window's page; no result comes back.
   [[nodiscard]] PlatformResult<Done> evaluate_script(std::string_view label, std::string_view script);
 
@@ -172,6 +174,7 @@ class WindowSystem {
   virtual PlatformResult<std::optional<Monitor>> current_monitor_impl(const std::string& label) = 0;
   virtual PlatformResult<std::optional<Monitor>> primary_monitor_impl() = 0;
   virtual PlatformResult<double> scale_factor_impl(const std::string& label) = 0;
+  virtual PlatformResult<PhysicalSize> outer_size_impl(const std::string& label) = 0;
   virtual PlatformResult<Done> evaluate_script_impl(const std::string& label, std::string_view script) = 0;
 
  private:

@@ -3,6 +3,7 @@
 // request is recorded as "<operation> <label>"; a switch fails the next request; work posted
 // to the main thread waits until the test runs it.
 
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <map>
@@ -138,6 +139,12 @@ class FakeWindowSystem final : public WindowSystem {
   }
   PlatformResult<double> scale_factor_impl(const std::string& l) override {
     return query("scale_factor", l, current_monitor_ ? current_monitor_->scale_factor : 1.0);
+  }
+  PlatformResult<PhysicalSize> outer_size_impl(const std::string& l) override {
+    const double scale = current_monitor_ ? current_monitor_->scale_factor : 1.0;
+    const auto& w = windows_.at(l);
+    return query("outer_size", l,
+                 PhysicalSize{static_cast<int>(std::lround(w.width * scale)), static_cast<int>(std::lround(w.height * scale))});
   }
   PlatformResult<Done> evaluate_script_impl(const std::string& l, std::string_view script) override {
     return record("evaluate_script", l, [&] { windows_.at(l).scripts.emplace_back(script); });

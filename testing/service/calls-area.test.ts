@@ -58,6 +58,8 @@ describe('calls of the test service', () => {
     expect(liveRoomReadSchema.parse((await call('GET', livePath, member.token)).body)?.participantIds).toEqual([admin.id, member.id]);
 
     expect(code(await call('POST', `${roomPath}/hands/lower`, member.token, { userId: admin.id }))).toBe('FORBIDDEN');
+    expect(code(await call('POST', `${roomPath}/hands/lower`, outsider.token, { userId: member.id }))).toBe('NOT_FOUND');
+    expect(code(await call('POST', `${roomPath}/hands/lower`, admin.token, { userId: outsider.id }))).toBe('NOT_FOUND');
     expect((await call('POST', `${roomPath}/hands/lower`, admin.token, { userId: member.id })).status).toBe(204);
 
     expect((await call('DELETE', `${roomPath}/participants/me`, member.token)).status).toBe(204);
@@ -76,7 +78,34 @@ describe('calls of the test service', () => {
     expect((await call('PUT', TEST_MEDIA_PATH, first.credential, { microphoneEnabled: false, cameraEnabled: true })).status).toBe(204);
     expect((await call('GET', TEST_MEDIA_PATH, second.credential)).body).toEqual({
       identity: member.id,
-      participants: [{ identity: admin.id, microphoneEnabled: false, cameraEnabled: true }],
+      participants: [{ identity: admin.id, microphoneEnabled: false, cameraEnabled: true, attributes: {} }],
+      data: [],
+      cursor: 0,
     });
+  });
+
+  test('the media stand-in passes data messages to the others and keeps attributes, which a moderator may clear', async () => {
+    const conversation = await group();
+    const join = async (token: string) => liveRoomJoinSchema.parse((await call('POST', `/v1/chat/conversations/${conversation.id}/live-room`, token)).body);
+    const [first, second] = [await join(admin.token), await join(member.token)];
+    const media = { microphoneEnabled: false, cameraEnabled: false };
+    expect((await call('PUT', TEST_MEDIA_PATH, second.credential, { ...media, attributes: { hand: '1700000000000' } })).status).toBe(204);
+    expect((await call('PUT', TEST_MEDIA_PATH, first.credential, media)).status).toBe(204);
+    expect((await call('POST', `${TEST_MEDIA_PATH}/data`, second.credential, { topic: 'emote', payload: 'not base64!' })).status).toBe(400);
+    const payload = Buffer.from('{"v":1,"emoji":"🔥"}').toString('base64');
+    expect((await call('POST', `${TEST_MEDIA_PATH}/data`, second.credential, { topic: 'emote', payload })).status).toBe(204);
+
+    const seen = (await call('GET', `${TEST_MEDIA_PATH}?after=0`, first.credential)).body as { participants: { identity: string; attributes: Record<string, string> }[]; data: unknown[]; cursor: number };
+    expect(seen.data).toEqual([{ seq: 1, sender: member.id, topic: 'emote', payload }]);
+    expect(seen.cursor).toBe(1);
+    expect(seen.participants.find((participant) => participant.identity === member.id)?.attributes).toEqual({ hand: '1700000000000' });
+    // The sender does not hear its own message; a first read starts at the end.
+    expect(((await call('GET', `${TEST_MEDIA_PATH}?after=0`, second.credential)).body as { data: unknown[] }).data).toEqual([]);
+    expect(((await call('GET', TEST_MEDIA_PATH, first.credential)).body as { data: unknown[] }).data).toEqual([]);
+
+    const roomPath = `/v1/chat/live-rooms/${first.liveRoom.id}`;
+    expect((await call('POST', `${roomPath}/hands/lower`, admin.token, { userId: member.id })).status).toBe(204);
+    const after = (await call('GET', TEST_MEDIA_PATH, first.credential)).body as { participants: { identity: string; attributes: Record<string, string> }[] };
+    expect(after.participants.find((participant) => participant.identity === member.id)?.attributes).toEqual({ hand: '' });
   });
 });

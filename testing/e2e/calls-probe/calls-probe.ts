@@ -5,6 +5,7 @@ import { createElement, StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { AppRoot } from '../../../web/app/boot/AppRoot.tsx';
 import { bootMainWindow, prepareMainModule } from '../../../web/app/boot/boot.ts';
+import { queryClient } from '../../../web/app/boot/query-client.ts';
 import { callIntentAtom } from '../../../web/app/calls/atoms.ts';
 import { primeCallJoinGesture } from '../../../web/app/calls/audio/prime-gesture.ts';
 import { CallRoomFactoryProvider } from '../../../web/app/calls/room/LiveRoomProvider.tsx';
@@ -18,6 +19,8 @@ const callsProbe = {
     primeCallJoinGesture();
     getDefaultStore().set(callIntentAtom, { conversationId, conversationName });
   },
+  // Conversations a test made at the service reach the page's lists (and the roles in them).
+  refresh: () => queryClient.invalidateQueries(),
 };
 
 declare global {

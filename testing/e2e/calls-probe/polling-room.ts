@@ -1,7 +1,8 @@
 // A room at the media library's boundary for browser tests, where no media service exists: each
 // page reports its microphone and camera to the test service's stand-in and reads the others'
-// reports from it. Local tracks come from the browser's own (fake) devices.
-import { EMPTY_SNAPSHOT, type CallParticipant, type CallRoom, type CallTrack, type MediaKind, type RoomSnapshot } from '../../../web/app/calls/room/call-room.ts';
+// reports from it, and passes data messages through it. Local tracks come from the browser's own
+// (fake) devices.
+import { EMPTY_SNAPSHOT, type CallParticipant, type CallRoom, type CallTrack, type DataMessage, type MediaKind, type RoomSnapshot } from '../../../web/app/calls/room/call-room.ts';
 
 const POLL_MS = 200;
 
@@ -9,7 +10,17 @@ interface Reported {
   identity: string;
   microphoneEnabled: boolean;
   cameraEnabled: boolean;
+  attributes: Record<string, string>;
 }
+
+interface RelayedData {
+  sender: string;
+  topic: string;
+  payload: string;
+}
+
+const toBase64 = (bytes: Uint8Array) => btoa(String.fromCharCode(...bytes));
+const fromBase64 = (text: string) => Uint8Array.from(atob(text), (char) => char.charCodeAt(0));
 
 function localTrack(stream: MediaStream, source: CallTrack['source']): CallTrack {
   return {
@@ -28,6 +39,9 @@ export class PollingRoom implements CallRoom {
   #identity = '';
   #timer: ReturnType<typeof setInterval> | null = null;
   #remote: Reported[] = [];
+  #attributes: Record<string, string> = {};
+  #cursor: number | null = null;
+  readonly #data = new Set<(message: DataMessage) => void>();
   #microphone: MediaStream | null = null;
   #camera: MediaStream | null = null;
   #devices: Partial<Record<MediaKind, string>> = {};
@@ -62,8 +76,8 @@ export class PollingRoom implements CallRoom {
     for (const listener of this.#disconnected) listener('CLIENT_INITIATED');
   }
 
-  async #request(method: 'GET' | 'PUT', body?: unknown): Promise<Response> {
-    const response = await fetch(this.#address, {
+  async #request(method: 'GET' | 'PUT' | 'POST', body?: unknown, path = ''): Promise<Response> {
+    const response = await fetch(`${this.#address}${path}`, {
       method,
       headers: { Authorization: `Bearer ${this.#credential}`, 'Content-Type': 'application/json' },
       ...(body ? { body: JSON.stringify(body) } : {}),
@@ -73,15 +87,37 @@ export class PollingRoom implements CallRoom {
   }
 
   async #publish(): Promise<void> {
-    await this.#request('PUT', { microphoneEnabled: this.#microphone !== null, cameraEnabled: this.#camera !== null });
+    await this.#request('PUT', { microphoneEnabled: this.#microphone !== null, cameraEnabled: this.#camera !== null, attributes: this.#attributes });
     this.#changed();
   }
 
+  #polling = false;
+
+  // One read at a time: two reads from one cursor would deliver the same messages twice.
   async #poll(): Promise<void> {
-    const answer = (await (await this.#request('GET')).json()) as { identity: string; participants: Reported[] };
+    if (this.#polling) return;
+    this.#polling = true;
+    try {
+      await this.#read();
+    } finally {
+      this.#polling = false;
+    }
+  }
+
+  async #read(): Promise<void> {
+    const query = this.#cursor === null ? '' : `?after=${this.#cursor}`;
+    const answer = (await (await this.#request('GET', undefined, query)).json()) as { identity: string; participants: Reported[]; data: RelayedData[]; cursor: number };
     this.#identity = answer.identity;
+    this.#cursor = answer.cursor;
+    for (const message of answer.data) {
+      for (const listener of this.#data) listener({ payload: fromBase64(message.payload), topic: message.topic, sender: message.sender });
+    }
+    // The service may change this page's own attributes too (a moderator lowering its hand).
+    const own = answer.participants.find((participant) => participant.identity === this.#identity);
+    const ownChanged = own !== undefined && JSON.stringify(own.attributes) !== JSON.stringify(this.#attributes);
+    if (ownChanged) this.#attributes = { ...own.attributes };
     const remote = answer.participants.filter((participant) => participant.identity !== this.#identity);
-    if (JSON.stringify(remote) === JSON.stringify(this.#remote)) return;
+    if (!ownChanged && JSON.stringify(remote) === JSON.stringify(this.#remote)) return;
     this.#remote = remote;
     this.#changed();
   }
@@ -94,6 +130,7 @@ export class PollingRoom implements CallRoom {
       camera: this.#camera ? localTrack(this.#camera, 'camera') : null,
       screenShare: null,
       audio: [],
+      attributes: this.#attributes,
     };
     const others = this.#remote.map<CallParticipant>((reported) => ({
       identity: reported.identity,
@@ -102,6 +139,7 @@ export class PollingRoom implements CallRoom {
       camera: null,
       screenShare: null,
       audio: [],
+      attributes: reported.attributes,
     }));
     this.#snapshot = { participants: [local, ...others], activeSpeakers: [], activeDevices: { ...this.#devices } };
     for (const listener of this.#listeners) listener();
@@ -164,5 +202,19 @@ export class PollingRoom implements CallRoom {
     if (audio) this.#microphone = replacement;
     else this.#camera = replacement;
     this.#changed();
+  }
+
+  async setLocalAttributes(attributes: Record<string, string>): Promise<void> {
+    this.#attributes = { ...this.#attributes, ...attributes };
+    await this.#publish();
+  }
+
+  async publishData(payload: Uint8Array, { topic }: { topic: string; reliable: boolean }): Promise<void> {
+    await this.#request('POST', { topic, payload: toBase64(payload) }, '/data');
+  }
+
+  onData(listener: (message: DataMessage) => void): () => void {
+    this.#data.add(listener);
+    return () => this.#data.delete(listener);
   }
 }

@@ -24,10 +24,24 @@ interface StoredRoom {
   // Callee → the time its ring ends.
   rings: Map<string, ReturnType<typeof setTimeout>>;
   media: Map<string, MediaState>;
+  data: MediaData[];
 }
 
-const mediaStateSchema = z.object({ microphoneEnabled: z.boolean(), cameraEnabled: z.boolean() });
-type MediaState = z.output<typeof mediaStateSchema>;
+const mediaStateSchema = z.object({
+  microphoneEnabled: z.boolean(),
+  cameraEnabled: z.boolean(),
+  attributes: z.record(z.string(), z.string()).optional(),
+});
+type MediaState = { microphoneEnabled: boolean; cameraEnabled: boolean; attributes: Record<string, string> };
+const mediaDataSchema = z.object({ topic: z.string().max(64), payload: z.base64().max(4096) });
+interface MediaData {
+  seq: number;
+  sender: string;
+  topic: string;
+  payload: string;
+}
+// What the stand-in keeps of data messages: enough for every poller to have read them.
+const KEPT_DATA_MESSAGES = 200;
 
 export class CallService {
   readonly #chat: ChatService;
@@ -67,7 +81,7 @@ export class CallService {
     let room = this.roomOf(conversationId);
     if (room?.removed.has(userId)) throw problemOf('FORBIDDEN', 'removed from this call');
     if (!room) {
-      room = { id: randomUUID(), conversationId, startedBy: userId, startedAt: new Date().toISOString(), participants: new Set([userId]), removed: new Set(), rings: new Map(), media: new Map() };
+      room = { id: randomUUID(), conversationId, startedBy: userId, startedAt: new Date().toISOString(), participants: new Set([userId]), removed: new Set(), rings: new Map(), media: new Map(), data: [] };
       this.#rooms.set(room.id, room);
       this.#tell(members, { event: 'liveRoomStarted', data: { conversationId, liveRoom: this.#record(room) } });
       for (const callee of members) if (callee !== userId) this.#ring(room, callee);
@@ -133,9 +147,13 @@ export class CallService {
     if (!this.#endRing(room, userId, 'declined')) throw problemOf('NOT_FOUND', 'no ring for you in this call');
   }
 
-  lowerHand(roomId: string, userId: string): void {
+  // As the media service does on the moderator's behalf: the hand attribute becomes empty.
+  lowerHand(roomId: string, userId: string, target: string): void {
     const room = this.#room(roomId, userId);
     if (this.#roleOf(room.conversationId, userId) !== 'admin') throw problemOf('FORBIDDEN', 'only an administrator may lower hands');
+    if (!room.participants.has(target)) throw problemOf('NOT_FOUND', 'not in this call');
+    const state = room.media.get(target);
+    if (state) state.attributes = { ...state.attributes, hand: '' };
   }
 
   #roleOf(conversationId: string, userId: string): string | undefined {
@@ -152,14 +170,24 @@ export class CallService {
     return { room, userId: owner.userId };
   }
 
-  publishMedia(authorization: string | undefined, state: MediaState): void {
+  publishMedia(authorization: string | undefined, state: z.output<typeof mediaStateSchema>): void {
     const { room, userId } = this.#mediaRoom(authorization);
-    room.media.set(userId, state);
+    const attributes = { ...room.media.get(userId)?.attributes, ...state.attributes };
+    room.media.set(userId, { microphoneEnabled: state.microphoneEnabled, cameraEnabled: state.cameraEnabled, attributes });
   }
 
-  mediaParticipants(authorization: string | undefined) {
+  publishData(authorization: string | undefined, message: z.output<typeof mediaDataSchema>): void {
     const { room, userId } = this.#mediaRoom(authorization);
-    return { identity: userId, participants: [...room.media].map(([identity, state]) => ({ identity, ...state })) };
+    const seq = (room.data.at(-1)?.seq ?? 0) + 1;
+    room.data = [...room.data, { seq, sender: userId, ...message }].slice(-KEPT_DATA_MESSAGES);
+  }
+
+  // Data messages after `after` (none for a first read), never the reader's own.
+  mediaParticipants(authorization: string | undefined, after: number | null) {
+    const { room, userId } = this.#mediaRoom(authorization);
+    const cursor = room.data.at(-1)?.seq ?? 0;
+    const data = after === null ? [] : room.data.filter((message) => message.seq > after && message.sender !== userId);
+    return { identity: userId, participants: [...room.media].map(([identity, state]) => ({ identity, ...state })), data, cursor };
   }
 }
 
@@ -222,11 +250,18 @@ export const callsArea: ServiceArea = {
       return noContent;
     }),
     'POST /v1/chat/live-rooms/{liveRoomId}/hands/lower': route((context, userId, calls) => {
-      readBody(lowerHandBodySchema, context.body);
-      calls.lowerHand(context.params.liveRoomId!, userId);
+      const { userId: target } = readBody(lowerHandBodySchema, context.body);
+      calls.lowerHand(context.params.liveRoomId!, userId, target);
       return noContent;
     }),
-    [`GET ${TEST_MEDIA_PATH}`]: media((context, calls) => json(calls.mediaParticipants(context.request.headers.authorization))),
+    [`GET ${TEST_MEDIA_PATH}`]: media((context, calls) => {
+      const after = context.url.searchParams.get('after');
+      return json(calls.mediaParticipants(context.request.headers.authorization, after === null ? null : Number(after) || 0));
+    }),
+    [`POST ${TEST_MEDIA_PATH}/data`]: media((context, calls) => {
+      calls.publishData(context.request.headers.authorization, readBody(mediaDataSchema, context.body));
+      return noContent;
+    }),
     [`PUT ${TEST_MEDIA_PATH}`]: media((context, calls) => {
       calls.publishMedia(context.request.headers.authorization, readBody(mediaStateSchema, context.body));
       return noContent;

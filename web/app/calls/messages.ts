@@ -80,6 +80,20 @@ export const callMessages = {
   pin: 'سنجاق کردن',
   unpin: 'برداشتن سنجاق',
   raisedHands: (count: string) => `${count} دست بلند`,
+  handRaisedBy: (name: string) => `${name} دست بلند کرد`,
+  handsRaisedBy: (count: string) => `${count} نفر دست بلند کردند`,
+  lowerHandFailed: 'پایین آوردن دست ممکن نشد',
+  lowerYourHand: 'پایین آوردن دست شما',
+  lowerHandOf: (name: string) => `پایین آوردن دست ${name}`,
+  youRaisedHand: 'شما دست بلند کرده‌اید',
+  raisedHandOf: (name: string) => `${name} دست بلند کرده است`,
+  sendEmote: 'ارسال ایموجی',
+  backToCall: 'بازگشت به تماس',
+  callInProgress: 'تماس در حال انجام',
+  moreInCall: (count: string) => `${count} نفر دیگر در تماس`,
+  sharingScreen: 'در حال اشتراک صفحه',
+  resizeCall: 'تغییر اندازه تماس',
+  resizeHint: 'برای تغییر اندازه بکشید',
 } as const;
 
 export type ExitNoticeReason = keyof typeof callMessages.exit;

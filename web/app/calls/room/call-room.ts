@@ -23,6 +23,15 @@ export interface CallParticipant {
   screenShare: CallTrack | null;
   // Other people's audio that is playing: microphone, screen-share audio and unknown sources.
   audio: CallTrack[];
+  // The media room's participant attributes (the raised hand among them).
+  attributes: Readonly<Record<string, string>>;
+}
+
+export interface DataMessage {
+  payload: Uint8Array;
+  topic: string | undefined;
+  // The sending participant's identity; absent for messages of the server.
+  sender: string | undefined;
 }
 
 export interface RoomSnapshot {
@@ -46,6 +55,9 @@ export interface CallRoom {
   setScreenShareEnabled(enabled: boolean): Promise<void>;
   // Rejects when the device cannot be used.
   switchActiveDevice(kind: MediaKind, deviceId: string, exact: boolean): Promise<void>;
+  setLocalAttributes(attributes: Record<string, string>): Promise<void>;
+  publishData(payload: Uint8Array, options: { topic: string; reliable: boolean }): Promise<void>;
+  onData(listener: (message: DataMessage) => void): () => void;
 }
 
 export type CallRoomFactory = () => CallRoom;

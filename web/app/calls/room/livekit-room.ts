@@ -8,7 +8,7 @@ import {
   type RemoteTrackPublication,
   type TrackPublication,
 } from 'livekit-client';
-import type { CallParticipant, CallRoom, CallTrack, MediaKind, RoomSnapshot } from './call-room';
+import type { CallParticipant, CallRoom, CallTrack, DataMessage, MediaKind, RoomSnapshot } from './call-room';
 
 const CHANGE_EVENTS = [
   RoomEvent.ParticipantConnected,
@@ -24,6 +24,7 @@ const CHANGE_EVENTS = [
   RoomEvent.ActiveSpeakersChanged,
   RoomEvent.ActiveDeviceChanged,
   RoomEvent.Connected,
+  RoomEvent.ParticipantAttributesChanged,
 ] as const;
 
 const PLAYED_AUDIO = new Set<Track.Source>([Track.Source.Microphone, Track.Source.ScreenShareAudio, Track.Source.Unknown]);
@@ -63,6 +64,7 @@ function toParticipant(participant: Participant, isLocal: boolean): CallParticip
     camera: toTrack(participant.getTrackPublication(Track.Source.Camera), 'camera', isLocal),
     screenShare: toTrack(participant.getTrackPublication(Track.Source.ScreenShare), 'screen_share', isLocal),
     audio,
+    attributes: { ...participant.attributes },
   };
 }
 
@@ -132,5 +134,20 @@ export class LiveKitCallRoom implements CallRoom {
   async switchActiveDevice(kind: MediaKind, deviceId: string, exact: boolean): Promise<void> {
     // The library answers false for a switch it could not make without throwing.
     if (!(await this.#room.switchActiveDevice(kind, deviceId, exact))) throw new Error(`switching ${kind} failed`);
+  }
+
+  async setLocalAttributes(attributes: Record<string, string>): Promise<void> {
+    await this.#room.localParticipant.setAttributes(attributes);
+  }
+
+  async publishData(payload: Uint8Array, { topic, reliable }: { topic: string; reliable: boolean }): Promise<void> {
+    await this.#room.localParticipant.publishData(new Uint8Array(payload), { topic, reliable });
+  }
+
+  onData(listener: (message: DataMessage) => void): () => void {
+    const handle = (payload: Uint8Array, participant?: Participant, _kind?: unknown, topic?: string) =>
+      listener({ payload, topic, sender: participant?.identity });
+    this.#room.on(RoomEvent.DataReceived, handle);
+    return () => void this.#room.off(RoomEvent.DataReceived, handle);
   }
 }

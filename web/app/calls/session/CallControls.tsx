@@ -28,6 +28,8 @@ import {
 import { toast } from '../../kit/toast/toaster';
 import { Tooltip, TooltipContent, TooltipTrigger } from '../../kit/tooltip';
 import { useIsMobile } from '../../kit/use-is-mobile';
+import { EmotePicker } from '../emotes/EmotePicker';
+import type { Emote } from '../emotes/emote-rules';
 import { callMessages } from '../messages';
 import type { MediaKind } from '../room/call-room';
 import { entryForDevice, type DeviceEntry } from '../room/device-list';
@@ -43,6 +45,7 @@ export interface CallControlsProps {
   onLeave(): void;
   isHandRaised?: boolean;
   onToggleHand?: () => void;
+  onEmote?: (emoji: Emote) => void;
   variant?: 'floating' | 'bare';
   compact?: boolean;
   responsive?: boolean;
@@ -54,7 +57,7 @@ const KIND_SECTIONS: { kind: MediaKind; title: string; icon: typeof IconMicropho
   { kind: 'audiooutput', title: callMessages.speaker, icon: IconVolume },
 ];
 
-export function CallControls({ onLeave, isHandRaised = false, onToggleHand, variant = 'floating', compact = false, responsive = false }: CallControlsProps) {
+export function CallControls({ onLeave, isHandRaised = false, onToggleHand, onEmote, variant = 'floating', compact = false, responsive = false }: CallControlsProps) {
   const { room } = useCallRoom();
   const snapshot = useRoomSnapshot();
   const devices = useMediaDeviceList();
@@ -143,6 +146,11 @@ export function CallControls({ onLeave, isHandRaised = false, onToggleHand, vari
           <CallControlButton label={isHandRaised ? callMessages.lowerHand : callMessages.raiseHand} active={isHandRaised} pressed={isHandRaised} size={buttonSize} onClick={onToggleHand}>
             <IconHandStop aria-hidden />
           </CallControlButton>
+        </span>
+      )}
+      {onEmote && (
+        <span data-mini-control="emote" className={cn(responsive && 'hidden @min-[21.5rem]:contents')}>
+          <EmotePicker size={buttonSize} onSelect={onEmote} />
         </span>
       )}
       {!narrow && (

@@ -4,6 +4,7 @@ import type { ActiveCall } from '../atoms';
 import type { ExitReason } from '../room/disconnect-reason';
 import { LiveRoomProvider } from '../room/LiveRoomProvider';
 import { CallDialog } from './CallDialog';
+import { HandsAndEmotesProvider } from './hands-and-emotes';
 import { CallExitWatcher, InitialDeviceApplier, RemoteAudio } from './session-effects';
 
 export interface CallSessionProps {
@@ -18,7 +19,9 @@ export function CallSession({ call, onLeave, onExit }: CallSessionProps) {
       <RemoteAudio />
       <InitialDeviceApplier devices={call.devices} />
       <CallExitWatcher onExit={onExit} />
-      <CallDialog call={call} onLeave={onLeave} />
+      <HandsAndEmotesProvider liveRoomId={call.liveRoomId}>
+        <CallDialog call={call} onLeave={onLeave} />
+      </HandsAndEmotesProvider>
     </LiveRoomProvider>
   );
 }

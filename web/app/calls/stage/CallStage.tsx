@@ -7,7 +7,11 @@ import { useIsMobile } from '../../kit/use-is-mobile';
 import { personName, usePeopleById } from '../host/people';
 import type { CallParticipant } from '../room/call-room';
 import { useRoomSnapshot } from '../room/LiveRoomProvider';
+import { EmoteLayer } from '../emotes/EmoteLayer';
+import { orderByHand } from '../hands/hand-rules';
+import { callMessages } from '../messages';
 import { CallControls } from '../session/CallControls';
+import { useHandsAndEmotes } from '../session/hands-and-emotes';
 import { fitGrid, layoutTiles, overflowRadius, SMALL_SCREEN_TILE_BUDGET, stripGeometry, TILE_BUDGET, unmeasuredColumns } from './layout';
 import { ParticipantTile } from './ParticipantTile';
 import { screenSharer, useStageIdentity, useSubscriptions } from './stage-choice';
@@ -20,8 +24,10 @@ export interface CallStageProps {
   className?: string;
 }
 
-export function CallStage({ onLeave, className }: CallStageProps) {
+export function CallStage({ onLeave, canModerate = false, className }: CallStageProps) {
   const snapshot = useRoomSnapshot();
+  const { hands, emotes, lowerHandOf, nameFor } = useHandsAndEmotes();
+  const ordered = useMemo(() => orderByHand(snapshot.participants, hands.raisedAt), [snapshot.participants, hands.raisedAt]);
   const people = usePeopleById();
   const smallScreen = useIsMobile();
   const [pinnedIdentity, setPinnedIdentity] = useState<string | null>(null);
@@ -31,8 +37,8 @@ export function CallStage({ onLeave, className }: CallStageProps) {
   const present = pinnedIdentity && snapshot.participants.some((participant) => participant.identity === pinnedIdentity) ? pinnedIdentity : null;
   const stageIdentity = useStageIdentity(snapshot, present);
   const layout = useMemo(
-    () => layoutTiles(snapshot.participants, { budget: smallScreen ? SMALL_SCREEN_TILE_BUDGET : TILE_BUDGET, stageIdentity }),
-    [snapshot.participants, smallScreen, stageIdentity],
+    () => layoutTiles(ordered, { budget: smallScreen ? SMALL_SCREEN_TILE_BUDGET : TILE_BUDGET, stageIdentity }),
+    [ordered, smallScreen, stageIdentity],
   );
   useSubscriptions(snapshot, layout);
 
@@ -59,7 +65,8 @@ export function CallStage({ onLeave, className }: CallStageProps) {
         videoMuted={track?.muted ?? true}
         isScreenShare={showsShare}
         pinned={present === participant.identity}
-        handRaised={false}
+        handRaised={hands.raised.has(participant.identity)}
+        {...(canModerate ? { onLowerHand: () => lowerHandOf(participant.identity) } : {})}
         onTogglePin={() => setPinnedIdentity((current) => (current === participant.identity ? null : participant.identity))}
         variant={variant}
         index={index}
@@ -69,6 +76,8 @@ export function CallStage({ onLeave, className }: CallStageProps) {
     );
   };
 
+  const shown = new Set([...(layout.stage ? [layout.stage.identity] : []), ...layout.tiles.map((participant) => participant.identity)]);
+  const hiddenHands = [...hands.raised].filter((identity) => !shown.has(identity)).length;
   const tileHeight = layout.stage ? strip.tileHeight : grid?.tileHeight;
   const tileStyle: CSSProperties = layout.stage
     ? { width: strip.tileWidth, height: strip.tileHeight, flex: 'none' }
@@ -83,7 +92,17 @@ export function CallStage({ onLeave, className }: CallStageProps) {
         className="grid place-items-center border border-[var(--call-stage-hairline)] bg-[var(--call-stage-lift)] text-lg font-semibold"
         style={{ ...tileStyle, borderRadius: overflowRadius(tileHeight) }}
       >
-        {`+${toPersianDigits(layout.overflow)}`}
+        <span>
+          {`+${toPersianDigits(layout.overflow)}`}
+          {hiddenHands > 0 && (
+            <>
+              {'· '}
+              <span aria-hidden className="text-base">✋</span>
+              <span aria-hidden>{toPersianDigits(hiddenHands)}</span>
+              <span className="sr-only">{callMessages.raisedHands(toPersianDigits(hiddenHands))}</span>
+            </>
+          )}
+        </span>
       </div>
     ) : null;
 
@@ -110,8 +129,9 @@ export function CallStage({ onLeave, className }: CallStageProps) {
           </div>
         )}
       </div>
+      <EmoteLayer emotes={emotes.live} nameFor={nameFor} className="bottom-24 start-6" />
       <div className="absolute bottom-4 left-1/2 -translate-x-1/2">
-        <CallControls onLeave={onLeave} />
+        <CallControls onLeave={onLeave} isHandRaised={hands.isLocalRaised} onToggleHand={hands.toggle} onEmote={emotes.send} />
       </div>
     </div>
   );

@@ -4,6 +4,7 @@ import { motion, useReducedMotion } from 'motion/react';
 import { useEffect, useRef, type CSSProperties } from 'react';
 import { EntityAvatar } from '../../avatars/EntityAvatar';
 import { cn } from '../../kit/cn';
+import { HandBadge } from '../hands/HandBadge';
 import { callMessages } from '../messages';
 import type { CallTrack } from '../room/call-room';
 import { avatarDiameter, COMPACT_BADGES_BELOW_PX, NAME_ONLY_BELOW_PX, tileRadius } from './layout';
@@ -81,16 +82,7 @@ export function ParticipantTile(props: ParticipantTileProps) {
           </span>
         ))}
       <SpeakingOutline speaking={speaking} />
-      {handRaised && (
-        <span className={cn('absolute start-2 top-2 rounded-full bg-[var(--call-stage-plate)] px-2', compact ? 'text-xs' : 'text-sm')} data-testid="raised-hand">
-          ✋
-          {props.onLowerHand && (
-            <button type="button" className="ms-1 underline" onClick={props.onLowerHand}>
-              {callMessages.lowerHand}
-            </button>
-          )}
-        </span>
-      )}
+      {handRaised && <HandBadge isLocal={isLocal} name={displayName} compact={compact} onLower={props.onLowerHand} />}
       {!nameOnly && (
         <span
           className={cn(

@@ -1,0 +1,180 @@
+// Raised hands, emotes and the in-page mini view of a call between two people in two browsers
+// against the test service. The media rooms are the service's stand-in (calls-probe), which
+// also carries the participants' attributes and data messages; the devices are Chromium's fakes.
+import { copyFile, mkdir } from 'node:fs/promises';
+import { join, resolve } from 'node:path';
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
+import { callMessages } from '../../web/app/calls/messages.ts';
+import { callServiceOf } from '../service/areas/calls.ts';
+import { demoUsers } from '../service/demo.ts';
+import { startTestService, type TestService } from '../service/server.ts';
+import { launchBrowser, type TestBrowser } from './harness/browser.ts';
+import { guardLoopback } from './harness/loopback-guard.ts';
+import { buildProbe } from './harness/probe-build.ts';
+import { setUpServerAndSignIn } from './harness/sign-in.ts';
+
+const MEDIA_FLAGS = ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', '--autoplay-policy=no-user-gesture-required'];
+const SOUNDS = ['incoming-call.mp3', 'ringtone.mp3', 'hand-raise-chime.mp3'];
+
+// Every sound the page starts, by file name.
+function recordSounds() {
+  const started: string[] = [];
+  const play = HTMLMediaElement.prototype.play;
+  HTMLMediaElement.prototype.play = function (this: HTMLMediaElement) {
+    const name = (this.currentSrc || this.src).split('/').pop() ?? '';
+    if (name && !name.startsWith('data:')) started.push(name);
+    return play.call(this);
+  };
+  (window as unknown as { startedSounds: () => string[] }).startedSounds = () => [...started];
+}
+
+// This browser has no Document Picture-in-Picture: the call leaves the stage into the in-page card.
+function withoutDocumentPictureInPicture() {
+  delete (window as unknown as { documentPictureInPicture?: unknown }).documentPictureInPicture;
+}
+
+let service: TestService;
+let browsers: TestBrowser[] = [];
+vi.setConfig({ testTimeout: 180_000, hookTimeout: 180_000 });
+
+const users = demoUsers().map((user) => (user.email === 'new@demo.qiro.test' ? { ...user, mustChangePassword: false } : user));
+
+beforeAll(async () => {
+  const probeDir = await buildProbe('calls-probe', '/');
+  await mkdir(join(probeDir, 'assets'), { recursive: true });
+  const publicAssets = resolve(import.meta.dirname, '../../web/public/assets');
+  await Promise.all(SOUNDS.map((name) => copyFile(join(publicAssets, name), join(probeDir, 'assets', name))));
+  service = await startTestService({ webRoot: probeDir, users });
+  browsers = await Promise.all([launchBrowser({ args: MEDIA_FLAGS }), launchBrowser({ args: MEDIA_FLAGS })]);
+  for (const browser of browsers) {
+    await guardLoopback(browser.context);
+    await browser.context.addInitScript(recordSounds);
+  }
+  await browsers[1]!.context.addInitScript(withoutDocumentPictureInPicture);
+});
+afterAll(async () => {
+  await Promise.all(browsers.map((browser) => browser.close()));
+  await service?.close();
+});
+
+const admin = () => service.users.find((user) => user.email === 'demo@demo.qiro.test')!;
+const member = () => service.users.find((user) => user.email === 'new@demo.qiro.test')!;
+
+async function signedIn(browser: TestBrowser, person: { email: string; password: string }): Promise<Page> {
+  const page = browser.context.pages()[0] ?? (await browser.context.newPage());
+  if (!page.url().includes('/panel/')) await setUpServerAndSignIn(page, service.origin, person);
+  return page;
+}
+
+const poll = <T>(read: () => Promise<T> | T) => expect.poll(read, { timeout: 20_000 });
+const dialog = (page: Page) => page.getByTestId('call-dialog');
+const tileOf = (page: Page, identity: string) => dialog(page).locator(`[data-identity="${identity}"]`);
+const firstTile = (page: Page) => dialog(page).locator('[data-testid="participant-tile"], [data-testid="stage-tile"]').first();
+
+// Presses inside a call go to the button itself (dispatchEvent): at a high load the stage keeps
+// re-laying out under the bar, and a pointer click would wait for it longer than the test.
+
+// A calls a new group of A and B; B answers; both see both tiles.
+async function callBetweenTwo(name: string): Promise<{ pageA: Page; pageB: Page; conversationId: string }> {
+  const [pageA, pageB] = [await signedIn(browsers[0]!, admin()), await signedIn(browsers[1]!, member())];
+  const group = service.chat.store.createGroup(admin().id, { type: 'group', name, memberIds: [member().id] });
+  await pageA.evaluate(([id, title]) => window.callsProbe!.call(id!, title!), [group.id, group.name]);
+  const ring = pageB.getByRole('dialog', { name: callMessages.incomingTitle });
+  await ring.getByRole('button', { name: callMessages.answer }).click();
+  for (const page of [pageA, pageB]) {
+    await tileOf(page, admin().id).waitFor();
+    await tileOf(page, member().id).waitFor();
+    await page.evaluate(() => window.callsProbe!.refresh());
+  }
+  return { pageA, pageB, conversationId: group.id };
+}
+
+// Each test leaves no call behind, so that the next one's ring is an ordinary one.
+async function inCall(name: string, run: (call: Awaited<ReturnType<typeof callBetweenTwo>>) => Promise<void>) {
+  const call = await callBetweenTwo(name);
+  try {
+    await run(call);
+  } finally {
+    await hangUp([call.pageB, call.pageA], call.conversationId);
+  }
+}
+
+async function hangUp(pages: Page[], conversationId: string) {
+  for (const page of pages) {
+    const leave = page.getByRole('button', { name: callMessages.leaveCall }).first();
+    // The stage may still be laying out under the bar; the press itself is what matters here.
+    if (await leave.count()) await leave.dispatchEvent('click');
+  }
+  await poll(() => callServiceOf(service.chat).roomOf(conversationId)).toBeUndefined();
+}
+
+describe('raised hands and emotes', () => {
+  test('a raised hand is announced and put first; the moderator lowers it; turning the microphone on lowers it too', () => inCall('دست‌ها', async ({ pageA, pageB }) => {
+    const memberName = member().fullName!;
+
+    await pageB.getByRole('button', { name: callMessages.raiseHand }).dispatchEvent('click');
+    await pageB.getByRole('button', { name: callMessages.lowerHand }).waitFor();
+    await tileOf(pageB, member().id).getByRole('img', { name: callMessages.youRaisedHand }).waitFor();
+    // The moderator's badge is a button that lowers the hand, and the raised tile comes first.
+    const lower = tileOf(pageA, member().id).getByRole('button', { name: callMessages.lowerHandOf(memberName) });
+    await lower.waitFor();
+    await pageA.getByText(callMessages.handRaisedBy(memberName)).first().waitFor();
+    await poll(() => pageA.getByTestId('hand-announcer').textContent()).toBe(callMessages.handRaisedBy(memberName));
+    await poll(() => firstTile(pageA).getAttribute('data-identity')).toBe(member().id);
+    await poll(() => pageA.evaluate(() => (window as unknown as { startedSounds: () => string[] }).startedSounds())).toContain('hand-raise-chime.mp3');
+    // The person's own raise is not announced to them.
+    expect(await pageB.getByTestId('hand-announcer').textContent()).toBe('');
+
+    await lower.dispatchEvent('click');
+    await pageB.getByRole('button', { name: callMessages.raiseHand }).waitFor();
+    await poll(() => tileOf(pageA, member().id).getByTestId('raised-hand').count()).toBe(0);
+    await poll(() => firstTile(pageA).getAttribute('data-identity')).toBe(admin().id);
+
+    // Raised while talking it stays up; muting and turning the microphone on again lowers it.
+    await pageB.getByRole('button', { name: callMessages.raiseHand }).dispatchEvent('click');
+    await pageB.getByRole('button', { name: callMessages.lowerHand }).waitFor();
+    await pageB.getByRole('button', { name: callMessages.muteMicrophone }).dispatchEvent('click');
+    await pageB.getByRole('button', { name: callMessages.unmuteMicrophone }).waitFor();
+    expect(await pageB.getByRole('button', { name: callMessages.lowerHand }).count()).toBe(1);
+    await pageB.getByRole('button', { name: callMessages.unmuteMicrophone }).dispatchEvent('click');
+    await pageB.getByRole('button', { name: callMessages.raiseHand }).waitFor();
+    await poll(() => tileOf(pageA, member().id).getByTestId('raised-hand').count()).toBe(0);
+  }));
+
+  test('an emote shows on both sides with its sender', () => inCall('ایموجی', async ({ pageA, pageB }) => {
+    await pageB.getByRole('button', { name: callMessages.sendEmote }).dispatchEvent('click');
+    // The popover may still be moving into place on a loaded machine; the choice itself matters.
+    await pageB.getByRole('button', { name: '🔥', exact: true }).dispatchEvent('click');
+    for (const page of [pageA, pageB]) {
+      const emote = page.getByTestId('emote-layer').locator('[data-testid="emote"][data-emoji="🔥"]');
+      await poll(() => emote.count()).toBe(1);
+      await emote.getByText(member().fullName!).first().waitFor();
+      expect(await emote.getByTestId('emote-particle').count()).toBe(7);
+    }
+    // The burst is decorative and goes away after 3 s.
+    expect(await pageA.getByTestId('emote-layer').getAttribute('aria-hidden')).toBe('true');
+    await poll(() => pageA.getByTestId('emote').count()).toBe(0);
+  }));
+});
+
+describe('the in-page mini view', () => {
+  test('popping out shows the card with the other person and working controls; back to the call', () => inCall('کارت', async ({ pageA, pageB }) => {
+    await pageB.getByRole('button', { name: callMessages.popOut }).dispatchEvent('click');
+    await dialog(pageB).waitFor({ state: 'detached' });
+    const card = pageB.getByRole('region', { name: callMessages.callInProgress });
+    await card.waitFor();
+    expect(await card.getAttribute('data-chrome')).toBe('docked');
+    await card.getByText('کارت', { exact: true }).waitFor();
+    await card.locator(`[data-testid="call-mini-participant"][data-identity="${admin().id}"]`).waitFor();
+    await card.getByRole('button', { name: callMessages.muteMicrophone }).waitFor();
+
+    // The card's controls act on the call: the other side sees the microphone go off.
+    await card.getByRole('button', { name: callMessages.muteMicrophone }).dispatchEvent('click');
+    await poll(() => tileOf(pageA, member().id).getByTestId('muted-mark').count()).toBe(1);
+
+    await card.getByRole('button', { name: callMessages.backToCall }).dispatchEvent('click');
+    await dialog(pageB).waitFor();
+    expect(await pageB.getByTestId('call-mini').count()).toBe(0);
+  }));
+});
