@@ -12,7 +12,8 @@ import { registerDesktopNotificationBridge } from './desktop-notification-bridge
 import { desktopNotificationRuntime } from './desktop-notification-runtime';
 import { logoutAllOrganizations } from './logout-all-organizations';
 import { MainNotificationActionDispatcher } from './main-notification-action-dispatcher';
-import { focusMainWindow, mainWindowActions } from './main-window-actions';
+import { focusMainWindow } from '../../desktop/focus-main-window';
+import { mainWindowActions } from './main-window-actions';
 import type { NotificationTraySelection } from './notification-tray-selection';
 
 export interface DesktopNotificationBridgeProps {

@@ -7,17 +7,12 @@ import { activeServerId, listServerProfiles } from '../../app/organizations/orga
 import { performOrganizationSwitch } from '../../app/organizations/switch';
 import { readAccessToken } from '../../app/session/session-store';
 import type { HostBridge } from '../../desktop/host-bridge';
+import { focusMainWindow } from '../../desktop/focus-main-window';
 import { pageRequests, replyContent, type WebNotificationRequests } from '../browser/web-notification-action-dispatcher';
 import { AuthenticationRequiredError } from '../clients/client-errors';
 import type { DispatcherCallbacks } from './main-notification-action-dispatcher';
 
 export const ORGANIZATION_NOT_ACTIVE_MESSAGE = 'Organization is not active';
-
-export async function focusMainWindow(host: HostBridge): Promise<void> {
-  for (const command of ['plugin:window|show', 'plugin:window|unminimize', 'plugin:window|set_focus']) {
-    await host.invoke(command, { label: 'main' }).catch(() => undefined);
-  }
-}
 
 export interface MainWindowActionOptions {
   host: HostBridge;

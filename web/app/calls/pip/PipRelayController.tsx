@@ -7,7 +7,7 @@ import { useCallRoom } from '../room/LiveRoomProvider';
 import { useHandsAndEmotes } from '../session/hands-and-emotes';
 import type { PipWindowState } from './pip-channel';
 import { PipFrameRelay, type PipActionHandlers } from './PipFrameRelay';
-import { pipTheme } from './pip-theme';
+import { readThemeChoice } from '../../runtime/theme-choice';
 import { pipWindowOf } from './pip-window';
 
 export const PIP_POLL_MS = 1000;
@@ -116,5 +116,5 @@ export function PipRelayController(props: PipRelayControllerProps) {
     expand: () => props.onExpand(),
   };
 
-  return <PipFrameRelay enabled={showing} liveRoomId={props.liveRoomId} state={{ ...state, theme: pipTheme() }} tracks={model.mediaTracks} handlers={handlers} />;
+  return <PipFrameRelay enabled={showing} liveRoomId={props.liveRoomId} state={{ ...state, theme: readThemeChoice() }} tracks={model.mediaTracks} handlers={handlers} />;
 }

@@ -3,7 +3,7 @@
 import type { HostBridge } from '../../../desktop/host-bridge';
 import { windowUserAgent } from '../../runtime/client-identification';
 import { openPipChannel, PIP_READY_EVENT, type PipWindowState } from './pip-channel';
-import { pipTheme } from './pip-theme';
+import { readThemeChoice } from '../../runtime/theme-choice';
 
 export const PIP_WINDOW_LABEL = 'qiro-call-pip';
 export const PIP_READY_TIMEOUT_MS = 8000;
@@ -82,7 +82,7 @@ export class PipWindow {
     try {
       if (!(await this.ensure())) return false;
       this.#channel ??= openPipChannel();
-      this.#channel?.postMessage({ ...state, kind: 'state', liveRoomId, theme: pipTheme() });
+      this.#channel?.postMessage({ ...state, kind: 'state', liveRoomId, theme: readThemeChoice() });
       return true;
     } catch {
       return false;

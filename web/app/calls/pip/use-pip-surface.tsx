@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { CallMini } from '../mini/CallMini';
-import { focusMainWindow } from './focus-main-window';
+import { focusMainWindow } from '../../../desktop/focus-main-window';
 import { pipWindowOf } from './pip-window';
 import { PipRelayController } from './PipRelayController';
 import { pipSurfaceKind, type PipSurfaceKind } from './surface-kind';
