@@ -1,0 +1,104 @@
+// The real toast page in the real shell, driven by the service window through the application's
+// own renderer: its window sits where the placement arithmetic puts it, at scale 1 and 2, and
+// its card reaches the screen through a transparent margin.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <regex>
+#include <string>
+
+#include "desktop_harness.h"
+
+namespace qiro::desktop_test {
+namespace {
+
+// The virtual display's size in physical pixels; with no window manager the work area is all of it.
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 800;
+constexpr double kToastWidth = 392;
+constexpr double kStackMargin = 14;
+
+struct Geometry {
+  int x = -1, y = -1, width = -1, height = -1;
+  bool operator==(const Geometry&) const = default;
+};
+
+void PrintTo(const Geometry& g, std::ostream* out) { *out << g.width << "x" << g.height << "+" << g.x << "+" << g.y; }
+
+Geometry geometry_of(const Session& session, const std::string& window) {
+  const std::string info = session.x({"xwininfo", "-id", window});
+  auto number = [&](const char* label) {
+    std::smatch m;
+    return std::regex_search(info, m, std::regex(std::string(label) + ":\\s+(-?[0-9]+)")) ? std::stoi(m[1]) : -1;
+  };
+  return {number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height")};
+}
+
+std::array<int, 3> screen_pixel(const Session& session, int x, int y) {
+  const std::string text = session.x({"import", "-window", "root", "-crop",
+                                      "1x1+" + std::to_string(x) + "+" + std::to_string(y), "-depth", "8", "txt:-"});
+  std::smatch match;
+  if (!std::regex_search(text, match, std::regex(R"(\((\d+),(\d+),(\d+))"))) return {-1, -1, -1};
+  return {std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])};
+}
+
+// The toast window is the one of the application's title that refuses input focus.
+std::string toast_window(const Session& session) {
+  for (const auto& id : session.windows_named("QiroDesk")) {
+    if (session.x({"xprop", "-id", id, "WM_HINTS"}).find("accepts input or input focus: False") != std::string::npos) return id;
+  }
+  return "";
+}
+
+class DesktopToastWindow : public ::testing::TestWithParam<int> {};
+
+TEST_P(DesktopToastWindow, ShowsTheCardWhereThePlacementArithmeticPutsIt) {
+  const int scale = GetParam();
+  Session session(/*window_manager=*/false);
+  session.set_client_variable("QIRO_PROBE_SCENARIO", "toast");
+  session.set_client_variable("GDK_SCALE", std::to_string(scale));
+  Process client({QIRO_TOAST_PROBE_EXECUTABLE}, session.client_environment(), session.root() / "client.log");
+
+  ASSERT_TRUE(session.wait_for("notification-service", "toast-message",
+                               [](const Report& r) { return r.data.value("type", "") == "ready"; }, 45s))
+      << session.log();
+  ASSERT_TRUE(session.wait_for("qiro-toast", "toast-stack", [](const Report& r) { return r.data["height"].is_number() && r.data["height"].get<double>() > 0; }))
+      << session.log();
+
+  // The page refits at every change of its stack (fonts, the card's entrance): the window
+  // settles where the arithmetic puts the newest height.
+  const int width = static_cast<int>(std::lround(kToastWidth * scale));
+  double height = 0;
+  std::string window;
+  Geometry seen, expected;
+  EXPECT_TRUE(eventually([&] {
+    const auto stacks = session.reports_of("qiro-toast", "toast-stack");
+    if (stacks.empty() || !stacks.back().data["height"].is_number()) return false;
+    EXPECT_EQ(stacks.back().data["devicePixelRatio"], scale);
+    height = stacks.back().data["height"].get<double>();
+    const int window_height = static_cast<int>(std::ceil((height + 2 * kStackMargin) * scale));
+    expected = {kScreenWidth - width, kScreenHeight - window_height, width, window_height};
+    window = toast_window(session);
+    if (window.empty() || !session.is_viewable(window)) return false;
+    seen = geometry_of(session, window);
+    return seen == expected;
+  })) << ::testing::PrintToString(seen) << " is not " << ::testing::PrintToString(expected) << " for a stack of " << height;
+  EXPECT_GT(height, 40) << "one card is taller than that";
+  ASSERT_FALSE(window.empty());
+
+  // The card's own background inside its padding, and the transparent margin above it, which the
+  // unblended screen shows black.
+  const int card_y = seen.y + static_cast<int>((kStackMargin + height / 2) * scale);
+  const auto card = screen_pixel(session, seen.x + static_cast<int>((kStackMargin + 4) * scale), card_y);
+  for (int channel : card) EXPECT_GT(channel, 200) << ::testing::PrintToString(card);
+  const auto margin = screen_pixel(session, seen.x + seen.width / 2, seen.y + static_cast<int>(kStackMargin / 2 * scale));
+  for (int channel : margin) EXPECT_LT(channel, 16) << ::testing::PrintToString(margin);
+  if (std::getenv("QIRO_KEEP_TEST_SESSION") != nullptr)
+    session.x({"import", "-window", "root", (session.root() / ("toast-scale-" + std::to_string(scale) + ".png")).string()});
+}
+
+INSTANTIATE_TEST_SUITE_P(AtScale, DesktopToastWindow, ::testing::Values(1, 2));
+
+}  // namespace
+}  // namespace qiro::desktop_test
