@@ -302,15 +302,6 @@ TEST(DesktopHost, CanvasesDrawWithTheCompositingChosenForTheDisplay) {
   EXPECT_TRUE(canvas->data["webgl"].get<bool>());
 }
 
-// One pixel of the screen as the X server shows it.
-std::array<int, 3> screen_pixel(const Session& session, int x, int y) {
-  const std::string text = session.x({"import", "-window", "root", "-crop",
-                                      "1x1+" + std::to_string(x) + "+" + std::to_string(y), "-depth", "8", "txt:-"});
-  std::smatch match;
-  if (!std::regex_search(text, match, std::regex(R"(\((\d+),(\d+),(\d+))"))) return {-1, -1, -1};
-  return {std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])};
-}
-
 std::string environment_of(pid_t pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

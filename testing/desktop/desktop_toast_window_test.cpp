@@ -35,14 +35,6 @@ Geometry geometry_of(const Session& session, const std::string& window) {
   return {number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height")};
 }
 
-std::array<int, 3> screen_pixel(const Session& session, int x, int y) {
-  const std::string text = session.x({"import", "-window", "root", "-crop",
-                                      "1x1+" + std::to_string(x) + "+" + std::to_string(y), "-depth", "8", "txt:-"});
-  std::smatch match;
-  if (!std::regex_search(text, match, std::regex(R"(\((\d+),(\d+),(\d+))"))) return {-1, -1, -1};
-  return {std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])};
-}
-
 // The toast window is the one of the application's title that refuses input focus.
 std::string toast_window(const Session& session) {
   for (const auto& id : session.windows_named("QiroDesk")) {
