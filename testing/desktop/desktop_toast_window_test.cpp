@@ -3,6 +3,7 @@
 // its card reaches the screen through a transparent margin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <regex>
@@ -48,8 +49,10 @@ class DesktopToastWindow : public ::testing::TestWithParam<int> {};
 TEST_P(DesktopToastWindow, ShowsTheCardWhereThePlacementArithmeticPutsIt) {
   const int scale = GetParam();
   Session session(/*window_manager=*/false);
-  session.set_client_variable("QIRO_PROBE_SCENARIO", "toast");
   session.set_client_variable("GDK_SCALE", std::to_string(scale));
+  // The pointer waits where the card will appear, so the card stays while a busy machine is slow
+  // to fit its window, as it does for a person pointing at it.
+  session.x({"xdotool", "mousemove", "1100", "750"});
   Process client({QIRO_TOAST_PROBE_EXECUTABLE}, session.client_environment(), session.root() / "client.log");
 
   ASSERT_TRUE(session.wait_for("notification-service", "toast-message",
@@ -80,12 +83,14 @@ TEST_P(DesktopToastWindow, ShowsTheCardWhereThePlacementArithmeticPutsIt) {
   ASSERT_FALSE(window.empty());
 
   // The card's own background inside its padding, and the transparent margin above it, which the
-  // unblended screen shows black.
+  // unblended screen shows black; drawn a moment after the window took its place.
   const int card_y = seen.y + static_cast<int>((kStackMargin + height / 2) * scale);
-  const auto card = screen_pixel(session, seen.x + static_cast<int>((kStackMargin + 4) * scale), card_y);
-  for (int channel : card) EXPECT_GT(channel, 200) << ::testing::PrintToString(card);
-  const auto margin = screen_pixel(session, seen.x + seen.width / 2, seen.y + static_cast<int>(kStackMargin / 2 * scale));
-  for (int channel : margin) EXPECT_LT(channel, 16) << ::testing::PrintToString(margin);
+  std::array<int, 3> card{}, margin{};
+  EXPECT_TRUE(eventually([&] {
+    card = screen_pixel(session, seen.x + static_cast<int>((kStackMargin + 4) * scale), card_y);
+    margin = screen_pixel(session, seen.x + seen.width / 2, seen.y + static_cast<int>(kStackMargin / 2 * scale));
+    return std::ranges::all_of(card, [](int c) { return c > 200; }) && std::ranges::all_of(margin, [](int c) { return c < 16; });
+  })) << "card " << ::testing::PrintToString(card) << ", margin " << ::testing::PrintToString(margin);
   if (std::getenv("QIRO_KEEP_TEST_SESSION") != nullptr)
     session.x({"import", "-window", "root", (session.root() / ("toast-scale-" + std::to_string(scale) + ".png")).string()});
 }

@@ -1,4 +1,4 @@
-// The "toast" scenario: the service window opens the real toast window through the
+// The service window of the toast check: it opens the real toast window through the
 // application's own renderer and, once that page says it is ready, presents one chat card.
 // Every message the toast page sends back is reported to the test.
 import { IPC_EVENTS, parseIpcMessage } from '../../../web/app/contracts/notifications/window-messages';
@@ -28,9 +28,4 @@ async function driveToast() {
   await renderer.create('bottom-right');
 }
 
-if (location.pathname === '/notification-service.html') {
-  host.invoke('probe_settings').then(async (settings) => {
-    if ((settings as { scenario: unknown }).scenario !== 'toast') return;
-    await driveToast().catch((error: unknown) => report('toast-failed', String(error)));
-  });
-}
+driveToast().catch((error: unknown) => report('toast-failed', String(error)));
