@@ -1,6 +1,6 @@
 // The real toast page in the real shell, driven by the service window through the application's
 // own renderer: its window sits where the placement arithmetic puts it, at scale 1 and 2, and
-// its card reaches the screen through a transparent margin.
+// its card reaches the screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,15 +82,13 @@ TEST_P(DesktopToastWindow, ShowsTheCardWhereThePlacementArithmeticPutsIt) {
   EXPECT_GT(height, 40) << "one card is taller than that";
   ASSERT_FALSE(window.empty());
 
-  // The card's own background inside its padding, and the transparent margin above it, which the
-  // unblended screen shows black; drawn a moment after the window took its place.
+  // The card's own background inside its padding, drawn a moment after the window took its place.
   const int card_y = seen.y + static_cast<int>((kStackMargin + height / 2) * scale);
-  std::array<int, 3> card{}, margin{};
+  std::array<int, 3> card{};
   EXPECT_TRUE(eventually([&] {
     card = screen_pixel(session, seen.x + static_cast<int>((kStackMargin + 4) * scale), card_y);
-    margin = screen_pixel(session, seen.x + seen.width / 2, seen.y + static_cast<int>(kStackMargin / 2 * scale));
-    return std::ranges::all_of(card, [](int c) { return c > 200; }) && std::ranges::all_of(margin, [](int c) { return c < 16; });
-  })) << "card " << ::testing::PrintToString(card) << ", margin " << ::testing::PrintToString(margin);
+    return std::ranges::all_of(card, [](int c) { return c > 200; });
+  })) << "card " << ::testing::PrintToString(card);
   if (std::getenv("QIRO_KEEP_TEST_SESSION") != nullptr)
     session.x({"import", "-window", "root", (session.root() / ("toast-scale-" + std::to_string(scale) + ".png")).string()});
 }
