@@ -294,8 +294,14 @@ class GtkWindowSystem::Private {
     GtkWindow* w = GTK_WINDOW(window);
     gtk_window_set_title(w, spec.title.c_str());
     gtk_window_set_default_size(w, static_cast<int>(std::lround(spec.width)), static_cast<int>(std::lround(spec.height)));
-    apply_size_limits(w, spec);
-    gtk_window_set_resizable(w, spec.resizable);
+    // A window the user may not resize is pinned by equal size limits rather than made
+    // non-resizable: GTK sizes those from the view's natural size, the page's own height,
+    // so it could never shrink to a smaller size asked for.
+    if (spec.resizable) {
+      apply_size_limits(w, spec);
+    } else {
+      pin_size(w, static_cast<int>(std::lround(spec.width)), static_cast<int>(std::lround(spec.height)));
+    }
     gtk_window_set_deletable(w, spec.closable);
     gtk_window_set_decorated(w, spec.decorations);
     gtk_window_set_skip_taskbar_hint(w, spec.skip_taskbar);
@@ -303,10 +309,6 @@ class GtkWindowSystem::Private {
     gtk_window_set_keep_above(w, spec.always_on_top);
     gtk_window_set_accept_focus(w, spec.focusable);
     gtk_window_set_focus_on_map(w, spec.focus && spec.focusable);
-    if (!spec.resizable) {
-      gtk_widget_set_size_request(GTK_WIDGET(native->view), static_cast<int>(std::lround(spec.width)),
-                                  static_cast<int>(std::lround(spec.height)));
-    }
     if (spec.transparent) {
       if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window))) {
         gtk_widget_set_visual(window, visual);
@@ -351,6 +353,13 @@ class GtkWindowSystem::Private {
   std::optional<std::string> development_script_;
 #endif
   std::shared_ptr<LoopEnd> loop_end_ = std::make_shared<LoopEnd>();
+
+  static void pin_size(GtkWindow* window, int width, int height) {
+    GdkGeometry geometry{};
+    geometry.min_width = geometry.max_width = width;
+    geometry.min_height = geometry.max_height = height;
+    gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  }
 
  private:
   static void apply_size_limits(GtkWindow* window, const WindowSpec& spec) {
@@ -645,8 +654,7 @@ PlatformResult<Done> GtkWindowSystem::set_size_impl(const std::string& label, do
   return with_native(private_->find(label), [&](auto& n) -> PlatformResult<Done> {
     const int w = static_cast<int>(std::lround(width));
     const int h = static_cast<int>(std::lround(height));
-    // A window the user may not resize takes its size from its content.
-    if (!n.resizable) gtk_widget_set_size_request(GTK_WIDGET(n.view), w, h);
+    if (!n.resizable) Private::pin_size(GTK_WINDOW(n.window), w, h);
     gtk_window_resize(GTK_WINDOW(n.window), w, h);
     n.pending_size = std::make_pair(w, h);
     return Done{};

@@ -145,6 +145,14 @@ std::string run_capture(const std::vector<std::string>& argv, const Environment&
   return out;
 }
 
+std::array<int, 3> screen_pixel(const Session& session, int x, int y) {
+  const std::string text = session.x({"import", "-window", "root", "-crop",
+                                      "1x1+" + std::to_string(x) + "+" + std::to_string(y), "-depth", "8", "txt:-"});
+  std::smatch match;
+  if (!std::regex_search(text, match, std::regex(R"(\((\d+),(\d+),(\d+))"))) return {-1, -1, -1};
+  return {std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])};
+}
+
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -101,6 +102,9 @@ class Session {
   Process window_manager_;
   Process map_watcher_;
 };
+
+// One pixel of the screen as the X server shows it: red, green, blue; -1 each when unreadable.
+std::array<int, 3> screen_pixel(const Session& session, int x, int y);
 
 // Polls until the condition holds or the time is up.
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s);

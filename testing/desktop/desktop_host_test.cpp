@@ -302,15 +302,6 @@ TEST(DesktopHost, CanvasesDrawWithTheCompositingChosenForTheDisplay) {
   EXPECT_TRUE(canvas->data["webgl"].get<bool>());
 }
 
-// One pixel of the screen as the X server shows it.
-std::array<int, 3> screen_pixel(const Session& session, int x, int y) {
-  const std::string text = session.x({"import", "-window", "root", "-crop",
-                                      "1x1+" + std::to_string(x) + "+" + std::to_string(y), "-depth", "8", "txt:-"});
-  std::smatch match;
-  if (!std::regex_search(text, match, std::regex(R"(\((\d+),(\d+),(\d+))"))) return {-1, -1, -1};
-  return {std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])};
-}
-
 std::string environment_of(pid_t pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -318,7 +309,7 @@ std::string environment_of(pid_t pid) {
   return "\n" + text;
 }
 
-TEST(DesktopHost, AnAnimatedCanvasAndATransparentWindowReachTheDisplayWithoutCompositing) {
+TEST(DesktopHost, AnAnimatedCanvasATransparentWindowAndAVideoReachTheDisplayWithoutCompositing) {
   Session session(/*window_manager=*/false);
   session.set_client_variable("QIRO_PROBE_SCENARIO", "rendering");
   RunningClient client(session);
@@ -333,29 +324,45 @@ TEST(DesktopHost, AnAnimatedCanvasAndATransparentWindowReachTheDisplayWithoutCom
   for (pid_t pid : web_processes)
     EXPECT_NE(environment_of(pid).find("\nWEBKIT_DISABLE_COMPOSITING_MODE=1\n"), std::string::npos) << pid;
 
-  // The toast window sits at the screen's corner: its left half is the canvas, its right half
-  // was never painted, so the unblended screen shows it black rather than the view's white.
+  // The toast window sits at the screen's corner: its left third is the canvas, its middle
+  // third was never painted, so the unblended screen shows it black rather than the view's
+  // white, and its right third plays the clip.
   const auto toast = session.windows_named("fixture rendering");
   ASSERT_EQ(toast.size(), 1u);
   const std::string geometry = session.x({"xwininfo", "-id", toast[0]});
-  for (const char* expected : {"Absolute upper-left X:  0\n", "Absolute upper-left Y:  0\n", "Width: 200\n"})
+  for (const char* expected : {"Absolute upper-left X:  0\n", "Absolute upper-left Y:  0\n", "Width: 300\n"})
     EXPECT_NE(geometry.find(expected), std::string::npos) << geometry;
-  auto near = [](const std::array<int, 3>& pixel, const std::array<int, 3>& colour) {
+  // A decoded video frame is a few levels off the colour drawn; a canvas pixel is not.
+  auto near = [](const std::array<int, 3>& pixel, const std::array<int, 3>& colour, int tolerance = 8) {
     for (std::size_t i = 0; i < 3; ++i)
-      if (std::abs(pixel[i] - colour[i]) > 8) return false;
+      if (std::abs(pixel[i] - colour[i]) > tolerance) return false;
     return true;
   };
-  bool red = false, blue = false;
-  std::vector<std::array<int, 3>> seen;
-  EXPECT_TRUE(eventually([&] {
-    const auto pixel = screen_pixel(session, 50, 50);
-    seen.push_back(pixel);
-    red = red || near(pixel, {220, 30, 30});
-    blue = blue || near(pixel, {30, 30, 220});
-    return red && blue;
-  }, 20s)) << "canvas pixels on the screen: " << ::testing::PrintToString(seen);
+  // Both colours of an animation at one point of the screen, within the time.
+  auto shows_both = [&](int x, const std::array<int, 3>& first, const std::array<int, 3>& second, int tolerance) {
+    bool one = false, two = false;
+    std::vector<std::array<int, 3>> seen;
+    const bool ok = eventually([&] {
+      const auto pixel = screen_pixel(session, x, 50);
+      seen.push_back(pixel);
+      one = one || near(pixel, first, tolerance);
+      two = two || near(pixel, second, tolerance);
+      return one && two;
+    }, 20s);
+    return ok ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "pixels at x " << x << ": " << ::testing::PrintToString(seen);
+  };
+  EXPECT_TRUE(shows_both(50, {220, 30, 30}, {30, 30, 220}, 8));
   const auto unpainted = screen_pixel(session, 150, 50);
   EXPECT_TRUE(near(unpainted, {0, 0, 0})) << ::testing::PrintToString(unpainted);
+
+  const auto video = session.wait_for("qiro-toast", "video", {}, 30s);
+  ASSERT_TRUE(video) << session.log();
+  ASSERT_TRUE(video->data.contains("ok")) << video->data.dump();
+  EXPECT_EQ(video->data["ok"]["playable"], "probably");
+  EXPECT_EQ(video->data["ok"]["width"], 100);
+  EXPECT_TRUE(video->data["ok"]["advanced"].get<bool>()) << video->data.dump();
+  // The clip turns from green to yellow and back: a player that shows only its first frame fails here.
+  EXPECT_TRUE(shows_both(250, {30, 200, 30}, {230, 210, 20}, 24));
 }
 
 TEST(DesktopHost, PagesGetAnErrorForFrameworkCommandsOutsideTheirGrants) {

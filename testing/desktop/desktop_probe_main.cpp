@@ -68,6 +68,23 @@ new PerformanceObserver((list) => {
 )JS";
 #endif
 
+#ifdef QIRO_PROBE_TOAST_STACK
+// The height of the toast page's card stack in CSS pixels and the page's pixel ratio, at every
+// change: what the page sizes its window from.
+constexpr const char* kToastStackReporter = R"JS(
+if (location.pathname === '/notification.html') {
+  let last = null;
+  setInterval(() => {
+    const stack = document.querySelector('.toast-stack');
+    const height = stack ? stack.getBoundingClientRect().height : null;
+    if (height === last) return;
+    last = height;
+    window.__QIRO_HOST__.invoke('probe_report', { kind: 'toast-stack', data: { height, devicePixelRatio: window.devicePixelRatio, visibility: document.visibilityState } });
+  }, 100);
+}
+)JS";
+#endif
+
 }  // namespace
 
 int main() {
@@ -75,6 +92,9 @@ int main() {
   options.extra_commands = [](qiro::lib::CommandCall call) { return probe_report(call) || probe_settings(call); };
 #ifdef QIRO_PROBE_PAINT_TIMING
   options.extra_page_scripts.push_back(kPaintReporter);
+#endif
+#ifdef QIRO_PROBE_TOAST_STACK
+  options.extra_page_scripts.push_back(kToastStackReporter);
 #endif
   qiro::lib::run_with(options);
 }

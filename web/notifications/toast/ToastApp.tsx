@@ -80,12 +80,15 @@ export function ToastApp({ channel, fitter }: ToastAppProps) {
     };
   }, [channel, instant, show]);
 
+  // Measured as each change is put in: a hidden window draws nothing, so it observes no resize
+  // and would never be shown for its first card. Once shown, the observer follows the animations.
+  useLayoutEffect(() => {
+    if (stack.current) fitter.fit(stack.current.getBoundingClientRect().height);
+  }, [cards, fitter]);
   useLayoutEffect(() => {
     const element = stack.current;
     if (!element) return;
-    const measure = () => fitter.fit(element.getBoundingClientRect().height);
-    measure();
-    const observer = new ResizeObserver(measure);
+    const observer = new ResizeObserver(() => fitter.fit(element.getBoundingClientRect().height));
     observer.observe(element);
     return () => observer.disconnect();
   }, [fitter]);
