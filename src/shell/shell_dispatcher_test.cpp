@@ -326,7 +326,10 @@ TEST_F(DispatcherTest, UpdateCommandsReachTheUpdateServiceFromAnyWindow) {
     // command's own work fails: neither decoding nor a gate stopped it.
     ASSERT_FALSE(answer.reply->ok()) << command;
     EXPECT_EQ(answer.reply->error().kind, CommandError::Failed) << command << ": " << text_of(answer);
-    EXPECT_EQ(text_of(answer), "QIRO_UPDATE_PUBKEY is not configured for this desktop build") << command;
+    // Which setting is missing depends on the build (a development build trusts the test key).
+    const std::string text = text_of(answer);
+    const std::string_view missing = " is not configured for this desktop build";
+    EXPECT_TRUE(text.size() > missing.size() && text.ends_with(missing)) << command << ": " << text;
   }
 }
 
