@@ -86,7 +86,12 @@ export function BackgroundOrganizationRow({
             </span>
           </span>
         </button>
-        <Badge role="status" aria-live="polite" variant={BADGE_VARIANT[status]} className={BADGE_VARIANT[status] === 'secondary' ? 'text-muted-foreground' : undefined}>
+        <Badge
+          role="status"
+          aria-live="polite"
+          variant={BADGE_VARIANT[status]}
+          className={BADGE_VARIANT[status] === 'secondary' ? 'text-muted-foreground' : undefined}
+        >
           {status === 'connecting' && <LoaderCircleIcon className="animate-spin" aria-hidden="true" />}
           {text.rowStatus[status]}
         </Badge>

@@ -14,8 +14,7 @@ vi.mock('../../notifications/desktop-bridge/desktop-notification-runtime', () =>
 function memorySettings(stored?: object) {
   const items = new Map<string, string>();
   if (stored) items.set(DESKTOP_NOTIFICATION_SETTINGS_KEY, JSON.stringify(stored));
-  const settings = new DesktopNotificationSettings({ getItem: (key) => items.get(key) ?? null, setItem: (key, value) => void items.set(key, value) });
-  return settings;
+  return new DesktopNotificationSettings({ getItem: (key) => items.get(key) ?? null, setItem: (key, value) => void items.set(key, value) });
 }
 
 function storedRecord(changes: object) {
