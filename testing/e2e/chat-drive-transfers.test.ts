@@ -3,6 +3,7 @@
 // saved from the message's menu into a folder of my space.
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
+import { composerMessages as composerText } from '../../web/app/chat/messages.ts';
 import { driveMessages } from '../../web/app/drive/messages.ts';
 import { transferMessages as text } from '../../web/app/drive/transfers/messages.ts';
 import { startTestService, type TestService } from '../service/server.ts';
@@ -46,15 +47,22 @@ describe('chat and my space', () => {
   test('a drive file picked through the paper clip arrives as a ready attachment and goes out with the message', async () => {
     const folder = service.drive.addFolder(me().id, null, 'اسناد');
     service.drive.addFile(me().id, folder.id, 'plan.txt', 'text/plain', Buffer.from('plan bytes'));
+    const gone = service.drive.addFile(me().id, folder.id, 'old.txt', 'text/plain', Buffer.from('old'));
 
     await view().locator('[data-slot="composer-attach"]').click();
     await page.getByRole('menuitem', { name: text.fromMySpace }).click();
     const picker = page.getByRole('dialog', { name: text.pickerTitle });
     await picker.getByRole('button', { name: 'اسناد' }).click();
     await picker.getByRole('checkbox', { name: 'plan.txt' }).click();
-    await picker.getByRole('button', { name: text.addFiles('۱') }).click();
+    await picker.getByRole('checkbox', { name: 'old.txt' }).click();
+    // Removed elsewhere while ticked: its copy fails, the other still arrives.
+    service.drive.remove(me().id, gone.id);
+    await picker.getByRole('button', { name: text.addFiles('۲') }).click();
     await picker.waitFor({ state: 'detached' });
-    await view().locator('[data-slot="composer-attachments"] li[data-status="done"]').waitFor(SLOW);
+    await page.getByText(composerText.mySpaceFailed('۱')).waitFor(SLOW);
+    const chips = view().locator('[data-slot="composer-attachments"] li');
+    await chips.first().waitFor(SLOW);
+    expect(await chips.evaluateAll((items) => items.map((item) => [item.getAttribute('data-status'), item.getAttribute('title')]))).toEqual([['done', 'plan.txt']]);
 
     await view().locator('[data-slot="composer-send"]').click();
     await expect.poll(() => service.chat.store.messageLog(groupId).at(-1)?.attachments.map((attachment) => attachment.fileName), SLOW).toEqual(['plan.txt']);
