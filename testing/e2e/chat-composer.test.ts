@@ -72,7 +72,7 @@ async function textFile(name: string, body: string): Promise<string> {
 }
 
 async function sendThroughDialog(path: string | string[], title: string): Promise<void> {
-  await page.getByTestId('composer-file-input').setInputFiles(path);
+  await page.getByLabel('انتخاب فایل از رایانه').setInputFiles(path);
   const dialog = page.locator('[data-slot="attachment-send-dialog"]');
   await dialog.getByRole('heading', { name: title }).waitFor();
   await dialog.locator('[data-slot="send-dialog-send"]').click();

@@ -71,6 +71,24 @@ describe('chat attachments', () => {
     expect((await call('DELETE', `/v1/chat/attachments/${record.id}`, admin.token)).status).toBe(204);
   });
 
+  test('a member may copy an attachment of a message they can read into the drive; others may not', async () => {
+    const reader = { id: service.users[2]!.id, token: service.sessions.open(service.users[2]!.id).accessToken };
+    const ticketFor = (id: string) => call('POST', `/v1/chat/attachments/${id}/transfer-tickets`, reader.token, {});
+    const sendIn = async (memberIds: string[]) => {
+      const record = chatAttachmentRecordSchema.parse((await upload(admin.token, { category: 'file' }, new Blob(['report'], { type: 'text/plain' }), 'report.txt')).body);
+      expect(code(await ticketFor(record.id))).toBe('NOT_FOUND');
+      const group = chatConversationSchema.parse((await call('POST', '/v1/chat/conversations', admin.token, { type: 'group', name: 'گزارش', memberIds })).body);
+      await call('POST', `/v1/chat/conversations/${group.id}/messages`, admin.token, { content: '<p></p>', attachmentIds: [record.id] });
+      return record.id;
+    };
+    expect(code(await ticketFor(await sendIn([member.id])))).toBe('NOT_FOUND');
+
+    const ticket = await ticketFor(await sendIn([reader.id]));
+    expect(ticket.status).toBe(201);
+    const saved = await call('POST', '/v1/drive/transferred-files', reader.token, { files: [{ ticket: (ticket.body as { ticket: string }).ticket, name: 'گزارش.txt' }] });
+    expect([saved.status, (saved.body as { items: { name: string; sizeBytes: number }[] }).items.map((node) => [node.name, node.sizeBytes])]).toEqual([201, [['گزارش.txt', 6]]]);
+  });
+
   test('only a system administrator opens a channel; only its administrators write in it', async () => {
     expect(code(await call('POST', '/v1/chat/conversations', member.token, { type: 'channel', name: 'اخبار', memberIds: [] }))).toBe('FORBIDDEN');
     const channel = chatConversationSchema.parse((await call('POST', '/v1/chat/conversations', admin.token, { type: 'channel', name: 'اخبار', memberIds: [member.id] })).body);

@@ -74,7 +74,7 @@ describe('drive service', () => {
     const chatTicket = await ticket('chat');
     expect(code(await call('POST', '/v1/chat/transferred-attachments', stranger, { ticket: chatTicket }))).toBe('NOT_FOUND');
     const received = await call('POST', '/v1/chat/transferred-attachments', owner, { ticket: chatTicket });
-    expect(received.body).toMatchObject({ fileName: 'guide.pdf', category: 'pdf', mimeType: 'application/pdf' });
+    expect(received.body).toMatchObject({ fileName: 'guide.pdf', category: 'file', mimeType: 'application/pdf' });
     expect(code(await call('POST', '/v1/chat/transferred-attachments', owner, { ticket: chatTicket }))).toBe('NOT_FOUND');
 
     const attachmentId = (received.body as { id: string }).id;

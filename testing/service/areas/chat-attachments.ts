@@ -142,10 +142,12 @@ export class ChatAttachmentStore {
     }
   }
 
-  // What the uploader may take elsewhere (into the drive).
-  ownFile(ownerId: string, id: string): { fileName: string; mimeType: string; bytes: Buffer } | null {
+  // What a person may copy elsewhere (into the drive): their own upload, or one sent in a message
+  // they can read.
+  readableFile(userId: string, id: string, shownTo: (userId: string, id: string) => boolean): { fileName: string; mimeType: string; bytes: Buffer } | null {
     const upload = this.#uploads.get(id);
-    if (!upload || upload.ownerId !== ownerId) return null;
+    if (!upload) return null;
+    if (upload.ownerId !== userId && !(upload.claimed && shownTo(userId, id))) return null;
     return { fileName: upload.record.fileName, mimeType: upload.record.mimeType, bytes: upload.bytes };
   }
 

@@ -308,6 +308,16 @@ export class ChatStore {
     return [...this.#conversations.values()].some((conversation) => !conversation.deletedAt && conversation.members.has(userId) && conversation.members.has(otherId));
   }
 
+  // Whether a live message the person can read carries the attachment.
+  showsAttachment(userId: string, attachmentId: string): boolean {
+    return [...this.#conversations.values()].some(
+      (conversation) =>
+        !conversation.deletedAt &&
+        conversation.members.has(userId) &&
+        conversation.messages.some((message) => !message.deletedAt && message.attachments.some((attachment) => attachment.id === attachmentId)),
+    );
+  }
+
   isMember(conversationId: string, userId: string): boolean {
     const conversation = this.#conversations.get(conversationId);
     return Boolean(conversation && !conversation.deletedAt && conversation.members.has(userId));

@@ -18,10 +18,8 @@ import {
   type DriveNode,
   type MailAttachmentRecord,
   type TransferDestination,
-  type TransferredChatAttachment,
 } from '../../../web/app/drive/contracts.ts';
 import { chatAttachmentLimit, isMailAttachmentMediaType, MAIL_ATTACHMENT_MAX_BYTES } from '../../../web/app/contracts/attachments.ts';
-import type { ChatAttachmentRecord } from '../../../web/app/contracts/chat.ts';
 import { json, noContent, ProblemReply } from '../replies.ts';
 import type { RouteContext, ServiceArea } from '../routing.ts';
 import { readBody, unrestricted } from './auth.ts';
@@ -291,11 +289,10 @@ function mailRecord(context: RouteContext, attachment: StoredAttachment): MailAt
   };
 }
 
-function chatRecord(attachment: ChatAttachmentRecord): TransferredChatAttachment {
-  return { id: attachment.id, category: categoryOf(attachment.mimeType), fileName: attachment.fileName, mimeType: attachment.mimeType, sizeBytes: attachment.fileSize };
-}
-
-const chatFileOf = (context: RouteContext): ChatFileReader => (ownerId, id) => context.state.chat.attachments.ownFile(ownerId, id);
+const chatFileOf = (context: RouteContext): ChatFileReader => {
+  const { attachments, store } = context.state.chat;
+  return (userId, id) => attachments.readableFile(userId, id, (reader, attachmentId) => store.showsAttachment(reader, attachmentId));
+};
 
 function fileReply(node: { name: string; mimeType: string | null; bytes: Buffer | null }, disposition: 'inline' | 'attachment') {
   return {
@@ -426,7 +423,7 @@ export const driveArea: ServiceArea = {
       if (content.source.kind === 'drive' && content.source.destination !== 'chat') throw new ProblemReply('FORBIDDEN', { detail: 'The ticket is for another destination.' });
       if (content.bytes.length > chatAttachmentLimit(content.mimeType)) throw new ProblemReply('PAYLOAD_TOO_LARGE');
       // The copy is the chat store's own upload, so the message that sends it can claim it.
-      return json(chatRecord(context.state.chat.attachments.adopt(userId, content, context.origin)), 201);
+      return json(context.state.chat.attachments.adopt(userId, content, context.origin), 201);
     },
     'POST /v1/mail/transferred-attachments': (context) => {
       const { userId, drive } = signedIn(context);

@@ -111,6 +111,7 @@ export const composerMessages = {
   limit: (kind: string, megabytes: string) => `حجم ${kind} نباید بیشتر از ${megabytes} مگابایت باشد`,
   draftTooLong: `این پیش${Z}نویس بیش از حد طولانی است و نگه داشته نمی${Z}شود`,
   sessionEnded: 'نشست شما پایان یافته است',
+  mySpaceFailed: (count: string) => `افزودن ${count} فایل از فضای من ناموفق بود`,
   seedMissing: `پیوست تصویر در دسترس نیست؛ دوباره از بوم ارسال کنید`,
   copied: 'کپی شد',
   copyFailed: 'کپی نشد',

@@ -1,6 +1,7 @@
 // The drive service's records and request bodies. Answers are read as they come (the records are
 // the service's own); the bodies are checked by the test service with these schemas.
 import { z } from 'zod';
+import { chatAttachmentRecordSchema, type ChatAttachmentRecord } from '../contracts/chat';
 
 export const DRIVE_CATEGORIES = ['image', 'audio', 'video', 'docx', 'excel', 'pdf', 'other'] as const;
 export type DriveCategory = (typeof DRIVE_CATEGORIES)[number];
@@ -85,14 +86,8 @@ export const saveTransferredFilesBodySchema = z.object({
   files: z.array(z.object({ ticket: z.string().min(1), name: nodeName })).min(1).max(100),
 });
 
-// What the chat service answers for an attachment it made from a ticket.
-export interface TransferredChatAttachment {
-  id: string;
-  category: string;
-  fileName: string;
-  mimeType: string;
-  sizeBytes: number;
-}
+// The chat service answers a receipt with the same record an upload gets.
+export type TransferredChatAttachment = ChatAttachmentRecord;
 
 // The mail service's attachment record.
 export interface MailAttachmentRecord {
@@ -106,5 +101,5 @@ export interface MailAttachmentRecord {
   urlExpiresAt: string;
 }
 
-export const transferredChatAttachmentAnswer = unchecked<TransferredChatAttachment>();
+export const transferredChatAttachmentAnswer = chatAttachmentRecordSchema;
 export const mailAttachmentRecordAnswer = unchecked<MailAttachmentRecord>();

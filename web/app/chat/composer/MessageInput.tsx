@@ -4,7 +4,12 @@ import { EditorContent, useEditor, type Editor } from '@tiptap/react';
 import { PaperclipIcon, SendIcon, XIcon } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { chatAttachmentRecordSchema, type ChatAttachment, type ChatMember, type ChatMessage } from '../../contracts/chat';
+import type { DriveNode } from '../../drive/contracts';
+import { AttachmentSourcePicker } from '../../drive/transfers/AttachmentSourcePicker';
+import { stageDriveFilesForChat } from '../../drive/transfers/file-transfer-service';
+import { transferMessages } from '../../drive/transfers/messages';
 import { useEmojiConfig } from '../../emoji/config';
+import { toPersianDigits } from '../../format/digits';
 import { Button } from '../../kit/button';
 import { toast } from '../../kit/toast/toaster';
 import { displayName, type DirectoryPerson } from '../list/conversation-rules';
@@ -53,7 +58,6 @@ export function MessageInput(props: MessageInputProps) {
   const uploads = useUploadManager();
   const [hasText, setHasText] = useState(false);
   const [autoSend, setAutoSend] = useState(false);
-  const fileInput = useRef<HTMLInputElement>(null);
   const saveTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const latest = useRef({ props, uploads, editing });
   latest.current = { props, uploads, editing };
@@ -236,6 +240,13 @@ export function MessageInput(props: MessageInputProps) {
     for (const file of acceptChatFiles(chosen, (error) => toast.error(error.message, { description: error.fileName }))) latest.current.uploads.add(file, 'auto');
   }
 
+  // Copies of drive files arrive already uploaded; the ones that could not be copied are counted.
+  async function addFromMySpace(nodes: DriveNode[]) {
+    const { attachments, failed } = await stageDriveFilesForChat(nodes);
+    latest.current.uploads.addTransferred(attachments);
+    if (failed.length) toast.error(text.mySpaceFailed(toPersianDigits(failed.length)));
+  }
+
   // A seed handed over by another feature is taken once.
   const consumedSeed = useRef<string | null>(null);
   useEffect(() => {
@@ -275,20 +286,18 @@ export function MessageInput(props: MessageInputProps) {
       {editing && <Banner title={text.editing} body={messageText(editing.content)} onClose={() => props.onCancelEdit?.()} />}
       <AttachmentChips items={uploads.items} onRemove={uploads.remove} />
       <div className="flex items-end gap-1 px-2 py-2">
-        <input
-          ref={fileInput}
-          type="file"
-          multiple
-          hidden
-          data-testid="composer-file-input"
-          onChange={(event) => {
-            attachFiles([...(event.target.files ?? [])]);
-            event.target.value = '';
-          }}
+        <AttachmentSourcePicker
+          destination="chat"
+          compact
+          maxSelection={MAX_COMPOSER_ATTACHMENTS - uploads.items.length}
+          onUploadFiles={attachFiles}
+          onMySpaceFiles={addFromMySpace}
+          trigger={
+            <Button type="button" size="icon" variant="ghost" className="rounded-full" aria-label={transferMessages.addAttachment} data-slot="composer-attach" disabled={full}>
+              <PaperclipIcon />
+            </Button>
+          }
         />
-        <Button type="button" size="icon" variant="ghost" aria-label={text.attach} data-slot="composer-attach" disabled={full} onClick={() => fileInput.current?.click()}>
-          <PaperclipIcon />
-        </Button>
         <div className="min-w-0 flex-1 rounded-md border bg-muted/30">
           <EditorContent editor={editor} />
         </div>

@@ -3,6 +3,7 @@ import { CopyIcon, CornerUpLeftIcon, DownloadIcon, ForwardIcon, MoreHorizontalIc
 import { useCallback, useState, type ReactNode } from 'react';
 import { triggerCrossOriginDownload } from '../../../desktop/cross-origin-download';
 import type { ChatMessage } from '../../contracts/chat';
+import { SaveToMySpaceMenuItem } from '../../drive/transfers/save-to-my-space-action';
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from '../../kit/dropdown-menu';
 import { toast } from '../../kit/toast/toaster';
 import { htmlFragmentText } from '../../rich-text/text';
@@ -10,7 +11,7 @@ import { reactionOf } from '../message-rules';
 import { messageListMessages as text } from '../messages';
 import type { MessageActions } from './message-actions';
 import { copyToClipboard } from './MessageBody';
-import { contextMenuActions, downloadableAttachments, hoverMenuActions, type MenuAction } from './menu-items';
+import { contextMenuActions, downloadableAttachments, hoverMenuActions, saveableAttachments, type MenuAction } from './menu-items';
 import { HorizontalReactionStrip, VerticalReactionStrip } from './ReactionStrip';
 
 export interface MenuProps {
@@ -20,7 +21,9 @@ export interface MenuProps {
   actions: MessageActions;
 }
 
-const LABELS: Record<MenuAction, string> = {
+type PlainAction = Exclude<MenuAction, 'saveToMySpace'>;
+
+const LABELS: Record<PlainAction, string> = {
   reply: text.reply,
   forward: text.forward,
   select: text.select,
@@ -33,7 +36,7 @@ const LABELS: Record<MenuAction, string> = {
   delete: text.delete,
 };
 
-const ICONS: Record<MenuAction, ReactNode> = {
+const ICONS: Record<PlainAction, ReactNode> = {
   reply: <CornerUpLeftIcon />,
   forward: <ForwardIcon />,
   select: <SquareCheckIcon />,
@@ -46,7 +49,7 @@ const ICONS: Record<MenuAction, ReactNode> = {
   delete: <Trash2Icon />,
 };
 
-function run(action: MenuAction, { message, actions }: MenuProps): void {
+function run(action: PlainAction, { message, actions }: MenuProps): void {
   switch (action) {
     case 'reply':
       return actions.reply(message);
@@ -70,6 +73,17 @@ function run(action: MenuAction, { message, actions }: MenuProps): void {
     case 'delete':
       return actions.remove(message);
   }
+}
+
+// Both menus are dropdowns (the context menu opens one at the pointer).
+function MenuEntry({ action, props }: { action: MenuAction; props: MenuProps }) {
+  if (action === 'saveToMySpace') return <SaveToMySpaceMenuItem menu="dropdown" files={saveableAttachments(props.message)} />;
+  return (
+    <DropdownMenuItem variant={action === 'delete' ? 'destructive' : 'default'} onSelect={() => run(action, props)}>
+      {ICONS[action]}
+      {LABELS[action]}
+    </DropdownMenuItem>
+  );
 }
 
 // One menu for the whole list, opened at the pointer: a menu per message would cost every row
@@ -107,10 +121,7 @@ export function MessageContextMenu({ menu, onClose }: { menu: OpenMenu | null; o
         </div>
         <div className="rounded-md border bg-popover p-1 shadow-md">
           {contextMenuActions(menu.message, context).map((action) => (
-            <DropdownMenuItem key={action} variant={action === 'delete' ? 'destructive' : 'default'} onSelect={() => run(action, menu)}>
-              {ICONS[action]}
-              {LABELS[action]}
-            </DropdownMenuItem>
+            <MenuEntry key={action} action={action} props={menu} />
           ))}
         </div>
       </DropdownMenuContent>
@@ -138,10 +149,7 @@ export function MessageHoverMenu(props: MenuProps & { onStickyChange: (sticky: b
         </DropdownMenuTrigger>
         <DropdownMenuContent className="w-44" collisionPadding={16}>
           {hoverMenuActions(message, context).map((action) => (
-            <DropdownMenuItem key={action} variant={action === 'delete' ? 'destructive' : 'default'} onSelect={() => run(action, props)}>
-              {ICONS[action]}
-              {LABELS[action]}
-            </DropdownMenuItem>
+            <MenuEntry key={action} action={action} props={props} />
           ))}
         </DropdownMenuContent>
       </DropdownMenu>

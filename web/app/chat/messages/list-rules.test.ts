@@ -5,7 +5,7 @@ import { message, ME, PEER } from '../test-fixtures';
 import { bubbleLayout, callSystemText, formatCallDuration, isBigEmoji, isUuid, reactorSummary, typingText } from './bubble-rules';
 import { buildSenderGroups, pageStartIds, reconcileVirtualWindow, VIRTUAL_INDEX_ORIGIN } from './grouping';
 import { markOccurrences, renderMessageHtml, unmark } from './message-html';
-import { contextMenuActions, hoverMenuActions } from './menu-items';
+import { contextMenuActions, hoverMenuActions, saveableAttachments } from './menu-items';
 import { placeCard } from './MentionUserCard';
 import { centringDistance, shouldFollow, showJumpToLatest } from './scroll-rules';
 
@@ -147,13 +147,31 @@ describe('menus', () => {
       { content: '', isPinned: true, attachments: [{ ...image, url: '/a.webp' }] },
       false,
       true,
-      ['unpin', 'save', 'select'],
-      ['reply', 'forward', 'select', 'copy', 'download', 'unpin', 'save'],
+      ['unpin', 'saveToMySpace', 'save', 'select'],
+      ['reply', 'forward', 'select', 'copy', 'download', 'saveToMySpace', 'unpin', 'save'],
+    ],
+    [
+      'an own picture still uploading',
+      { senderId: ME, content: '', attachments: [{ ...image, _localId: 'l1', _uploadStatus: 'uploading' }] },
+      true,
+      false,
+      ['save', 'select', 'edit', 'delete'],
+      ['reply', 'forward', 'select', 'copy', 'save', 'edit', 'delete'],
     ],
   ])('%s', (_name, fields, own, canPin, hover, context) => {
     const subject = message('m', 0, fields as Partial<ChatMessage>);
     expect(hoverMenuActions(subject, { own, canPin })).toEqual(hover);
     expect(contextMenuActions(subject, { own, canPin })).toEqual(context);
+  });
+
+  test('offers for saving only the attachments the service holds, with what it knows of them', () => {
+    const subject = message('m', 0, {
+      attachments: [{ ...file, fileSize: 2048, mimeType: 'application/pdf' }, image, { ...image, id: 'pending', _localId: 'l2' }],
+    } as Partial<ChatMessage>);
+    expect(saveableAttachments(subject)).toEqual([
+      { source: 'chat', id: 'f', fileName: 'a.pdf', sizeBytes: 2048, mimeType: 'application/pdf' },
+      { source: 'chat', id: 'i', fileName: 'a.webp', sizeBytes: 0, mimeType: '' },
+    ]);
   });
 });
 

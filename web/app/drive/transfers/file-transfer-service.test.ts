@@ -1,5 +1,6 @@
 import { AxiosError, AxiosHeaders } from 'axios';
 import { describe, expect, test, vi } from 'vitest';
+import type { ChatAttachmentRecord } from '../../contracts/chat';
 import type { DriveNode } from '../contracts';
 import { destinationCompatibility } from './compatibility';
 import { OfflineTransferError, plainTextToMessageHtml, saveToDrive, sendDriveFileToChat, stageDriveFilesForChat, type TransferPorts } from './file-transfer-service';
@@ -13,12 +14,30 @@ function answered(status: number): AxiosError {
 }
 const unanswered = () => new AxiosError('timeout', 'ECONNABORTED', { headers: new AxiosHeaders() });
 
+const chatRecord: ChatAttachmentRecord = {
+  id: '',
+  fileName: 'f.pdf',
+  fileSize: 1,
+  mimeType: 'application/pdf',
+  category: 'file',
+  width: null,
+  height: null,
+  durationMs: null,
+  waveform: null,
+  blurhash: null,
+  url: '',
+  thumbnailUrl: null,
+  previewUrl: null,
+  metadata: null,
+  compressed: false,
+};
+
 function chatPorts(failures: Record<string, unknown>) {
   let attachment = 0;
   const ports = {
     isOnline: () => true,
     createDriveFileTransferTicket: vi.fn(async (id: string) => `ticket-${id}-${attachment}`),
-    createTransferredChatAttachment: vi.fn(async () => ({ id: `att-${++attachment}`, category: 'pdf', fileName: 'f', mimeType: 'application/pdf', sizeBytes: 1 })),
+    createTransferredChatAttachment: vi.fn(async () => ({ ...chatRecord, id: `att-${++attachment}` })),
     sendChatMessage: vi.fn(async (conversationId: string) => {
       if (failures[conversationId]) throw failures[conversationId];
       return {} as never;
