@@ -6,6 +6,7 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
 import { DEMO_ORGANIZATION } from '../service/demo.ts';
 import { RELEASE_NOTES } from '../service/areas/changelog.ts';
+import { composeMessages } from '../../web/app/mail/compose/messages.ts';
 import { startTestService, type TestService } from '../service/server.ts';
 import { launchBrowser, type TestBrowser } from './harness/browser.ts';
 import { guardLoopback, type LoopbackGuard } from './harness/loopback-guard.ts';
@@ -94,7 +95,7 @@ describe('a new person on a wide window', () => {
     expect(await page.locator('[data-slot="small-screen-header"]').count()).toBe(0);
     // A page loaded by its address keeps the person there.
     await page.goto(`${service.origin}/panel/compose`);
-    await page.getByRole('heading', { name: /نوشتن پیام/ }).waitFor();
+    await page.getByRole('heading', { name: composeMessages.composeTitle }).waitFor();
     expect(path(page)).toBe('/panel/compose');
     await rail.getByRole('button', { name: 'تقویم' }).click();
     await page.waitForURL(/\/panel\/calendar$/);

@@ -9,12 +9,12 @@ import { OfflineProvider } from '../outbox/OfflineProvider';
 import { BrowserNotificationProvider } from '../../notifications/browser/BrowserNotificationProvider';
 import { AuthProvider } from '../session/AuthProvider';
 import { AssistantJobRunner } from '../assistant/AssistantJobRunner';
-import { DesktopUpdateCard } from '../../desktop/DesktopUpdateCard';
 import { queryClient } from './query-client';
 import { appRouter } from './router';
 import { isDesktopHost } from '../runtime/environment';
 
-// Its own chunk: a browser never loads it.
+// Their own chunks: a browser never loads them.
+const DesktopUpdateCard = lazy(() => import('../../desktop/DesktopUpdateCard').then((module) => ({ default: module.DesktopUpdateCard })));
 const DesktopNotificationBridge = lazy(() =>
   import('../../notifications/desktop-bridge/DesktopNotificationBridge').then((module) => ({ default: module.DesktopNotificationBridge })),
 );
@@ -32,7 +32,11 @@ export function AppRoot({ client = queryClient, router = appRouter }: AppRootPro
           <OfflineProvider>
             <EmojiConfigProvider theme="apple">
               <Toaster />
-              <DesktopUpdateCard />
+              {isDesktopHost() && (
+                <Suspense fallback={null}>
+                  <DesktopUpdateCard />
+                </Suspense>
+              )}
               <AssistantJobRunner />
               <BrowserNotificationProvider queryClient={client} router={router}>
                 {isDesktopHost() && (
