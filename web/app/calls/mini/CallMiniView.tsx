@@ -1,7 +1,7 @@
 // The small form of a call: header, the focus and up to three more, the emotes and the controls.
 // Drawn in a docked card, a browser picture-in-picture window or the desktop pop-out window.
 import { IconGripVertical, IconMaximize, IconMicrophoneOff, IconUsers } from '@tabler/icons-react';
-import { useEffect, useRef, type ReactNode } from 'react';
+import { useRef, type ReactNode } from 'react';
 import { EntityAvatar } from '../../avatars/EntityAvatar';
 import { toPersianDigits } from '../../format/digits';
 import { cn } from '../../kit/cn';
@@ -11,6 +11,7 @@ import { callMessages } from '../messages';
 import type { CallTrack } from '../room/call-room';
 import { fitGrid, stageOrientation } from '../stage/layout';
 import { SpeakingAvatar, SpeakingOutline } from '../stage/speaking';
+import { TileVideo } from '../stage/ParticipantTile';
 import { useStageSize } from '../stage/use-stage-size';
 import { DockedCard, type DockedCardParts } from './DockedCard';
 import { MINI_CELL, miniCapacity, miniHiddenCount, type MiniFocus } from './mini-rules';
@@ -48,26 +49,6 @@ export interface CallMiniViewProps {
 // The attribute that marks the pop-out window's header as the part that moves the window.
 export const DRAG_REGION_ATTRIBUTE = 'data-qiro-drag-region';
 
-function MiniVideo({ track, contain, mirrored }: { track: CallTrack; contain: boolean; mirrored: boolean }) {
-  const element = useRef<HTMLVideoElement>(null);
-  useEffect(() => {
-    const video = element.current;
-    if (!video) return;
-    track.attach(video);
-    return () => track.detach(video);
-  }, [track]);
-  return (
-    <video
-      ref={element}
-      data-testid="call-mini-video"
-      muted
-      autoPlay
-      playsInline
-      className={cn('absolute inset-0 size-full', contain ? 'object-contain' : 'object-cover', mirrored && '-scale-x-100')}
-    />
-  );
-}
-
 function MiniItem({ item, presenting }: { item: MiniViewParticipant; presenting: boolean }) {
   const { focus, track } = item;
   const showsVideo = !item.media && track && track.attachable && !item.videoMuted;
@@ -79,7 +60,7 @@ function MiniItem({ item, presenting }: { item: MiniViewParticipant; presenting:
     >
       {item.media ??
         (showsVideo ? (
-          <MiniVideo track={track} contain={focus.kind === 'screen'} mirrored={focus.isLocal && focus.kind !== 'screen'} />
+          <TileVideo track={track} contain={focus.kind === 'screen'} mirrored={focus.isLocal && focus.kind !== 'screen'} testId="call-mini-video" />
         ) : (
           <span className="absolute inset-0 grid place-items-center">
             <SpeakingAvatar speaking={item.speaking}>

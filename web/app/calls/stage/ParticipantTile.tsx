@@ -31,7 +31,8 @@ export interface ParticipantTileProps {
   style?: CSSProperties;
 }
 
-function TileVideo({ track, mirrored, contain }: { track: CallTrack; mirrored: boolean; contain: boolean }) {
+// A participant's video, attached for as long as it is shown; the stage and the mini view draw it alike.
+export function TileVideo({ track, mirrored, contain, testId }: { track: CallTrack; mirrored: boolean; contain: boolean; testId?: string }) {
   const element = useRef<HTMLVideoElement>(null);
   useEffect(() => {
     const video = element.current;
@@ -42,6 +43,7 @@ function TileVideo({ track, mirrored, contain }: { track: CallTrack; mirrored: b
   return (
     <video
       ref={element}
+      data-testid={testId}
       muted
       autoPlay
       playsInline
