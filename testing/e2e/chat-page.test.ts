@@ -65,8 +65,9 @@ describe('chat page', () => {
     await open(ids.long);
     await message(history.ids.at(-1)!).waitFor({ timeout: 60_000 });
     const before = (await rendered()).length;
+    await scroller().hover();
     for (let step = 0; step < 6; step += 1) {
-      await scroller().evaluate((element) => element.scrollBy({ top: -element.scrollHeight }));
+      await page.mouse.wheel(0, -4_000);
       await page.waitForTimeout(300);
     }
     await expect.poll(async () => (await rendered()).length, { timeout: 20_000 }).toBeGreaterThan(before);

@@ -40,6 +40,10 @@ export class PollingRoom implements CallRoom {
   #timer: ReturnType<typeof setInterval> | null = null;
   #remote: Reported[] = [];
   #attributes: Record<string, string> = {};
+  // Bumped as a local attribute change starts and as it lands, so that a read sent before it has
+  // landed cannot undo it.
+  #attributesVersion = 0;
+  #attributesLanding = 0;
   #cursor: number | null = null;
   readonly #data = new Set<(message: DataMessage) => void>();
   #microphone: MediaStream | null = null;
@@ -106,6 +110,7 @@ export class PollingRoom implements CallRoom {
 
   async #read(): Promise<void> {
     const query = this.#cursor === null ? '' : `?after=${this.#cursor}`;
+    const versionAsked = this.#attributesVersion;
     const answer = (await (await this.#request('GET', undefined, query)).json()) as { identity: string; participants: Reported[]; data: RelayedData[]; cursor: number };
     this.#identity = answer.identity;
     this.#cursor = answer.cursor;
@@ -114,7 +119,8 @@ export class PollingRoom implements CallRoom {
     }
     // The service may change this page's own attributes too (a moderator lowering its hand).
     const own = answer.participants.find((participant) => participant.identity === this.#identity);
-    const ownChanged = own !== undefined && JSON.stringify(own.attributes) !== JSON.stringify(this.#attributes);
+    const ownChanged =
+      own !== undefined && versionAsked === this.#attributesVersion && this.#attributesLanding === 0 && JSON.stringify(own.attributes) !== JSON.stringify(this.#attributes);
     if (ownChanged) this.#attributes = { ...own.attributes };
     const remote = answer.participants.filter((participant) => participant.identity !== this.#identity);
     if (!ownChanged && JSON.stringify(remote) === JSON.stringify(this.#remote)) return;
@@ -206,7 +212,14 @@ export class PollingRoom implements CallRoom {
 
   async setLocalAttributes(attributes: Record<string, string>): Promise<void> {
     this.#attributes = { ...this.#attributes, ...attributes };
-    await this.#publish();
+    this.#attributesVersion += 1;
+    this.#attributesLanding += 1;
+    try {
+      await this.#publish();
+    } finally {
+      this.#attributesLanding -= 1;
+      this.#attributesVersion += 1;
+    }
   }
 
   async publishData(payload: Uint8Array, { topic }: { topic: string; reliable: boolean }): Promise<void> {

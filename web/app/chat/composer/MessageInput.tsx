@@ -22,6 +22,7 @@ import { chatComposerExtensions } from './composer-extensions';
 import { DRAFT_SAVE_DEBOUNCE_MS, readDraft, removeDraft, writeDraft } from './drafts';
 import { emojiSuggestions, loadEmojiCatalogue, type EmojiEntry } from './emoji-catalogue';
 import { EmojiPickerPopover } from './EmojiPickerPopover';
+import { mayTakeFocus } from './focus-rules';
 import { mentionCandidates, setMentionSource } from './mention-source';
 import { SuggestionList, useSuggestion } from './SuggestionPopup';
 import { toOptimisticAttachments, useUploadManager } from './use-upload-manager';
@@ -190,7 +191,10 @@ export function MessageInput(props: MessageInputProps) {
       editor.commands.setContent((persistDraft && readDraft(userId, conversationId)) || '', { emitUpdate: false });
       setHasText(!isEmpty(editor));
     }
-    const timer = focusEnd(FOCUS_AFTER_READY_MS);
+    const timer = setTimeout(() => {
+      const instance = editorRef.current;
+      if (instance && mayTakeFocus(document.activeElement, instance.view.dom)) instance.commands.focus('end');
+    }, FOCUS_AFTER_READY_MS);
     return () => clearTimeout(timer);
   }, [editor, userId, conversationId]);
 
@@ -209,8 +213,12 @@ export function MessageInput(props: MessageInputProps) {
 
   // Editing puts the message in the editor; ending the edit brings the draft back.
   const editingId = editing?.id ?? null;
+  const editingSeenBy = useRef<Editor | null>(null);
   useEffect(() => {
     if (!editor) return;
+    // The editor's first run is its opening: the conversation's own focus rule applies then.
+    const opening = editingSeenBy.current !== editor;
+    editingSeenBy.current = editor;
     if (editingId && latest.current.editing) {
       cancelSave();
       const target = loadedFor.current;
@@ -220,6 +228,7 @@ export function MessageInput(props: MessageInputProps) {
       editor.commands.setContent((persistDraft && readDraft(userId, conversationId)) || '', { emitUpdate: false });
     }
     setHasText(!isEmpty(editor));
+    if (opening && !editingId) return;
     const timer = focusEnd(FOCUS_AFTER_BANNER_MS);
     return () => clearTimeout(timer);
   }, [editor, editingId]);

@@ -5,6 +5,7 @@ import { pickRecordingType, voiceFileName, webpName } from './attachment-names';
 import { stashChatComposeAttachment, takeChatComposeAttachment, HANDOFF_TTL_MS } from './compose-handoff';
 import { draftKey, MAX_DRAFT_CHARS, readDraft, removeDraft, writeDraft } from './drafts';
 import { EMOTICON_INPUT_RULE, EMOTICON_MAP } from './emoticons';
+import { mayTakeFocus } from './focus-rules';
 import { plainTextToMessageHtml } from './message-html';
 import { isAnimatedGif } from './prepare';
 import { byteProgressLabel, phaseLabel } from './upload-phase';
@@ -171,5 +172,21 @@ describe('animated pictures', () => {
     ['no frame block', [0x47, 0x49, 0x46, 0x2c], false],
   ])('a GIF with %s is animated: %s', (_name, bytes, animated) => {
     expect(isAnimatedGif(new Uint8Array(bytes))).toBe(animated);
+  });
+});
+
+describe('the composer taking focus on opening', () => {
+  it.each([
+    ['nothing focused', '<button id="row">row</button>', 'body', true],
+    ['the list row that opened the conversation', '<button id="row">row</button>', 'row', true],
+    ['the editor itself', '<div id="editor" contenteditable="true"><p id="inner">x</p></div>', 'inner', true],
+    ['an item of an open menu', '<div role="menu"><div id="item" role="menuitem" tabindex="-1">mute</div></div>', 'item', false],
+    ['a field of an open dialog', '<div role="dialog"><button id="ok">ok</button></div>', 'ok', false],
+    ['the list search field', '<input id="search">', 'search', false],
+  ])('%s', (_name, html, focusedId, expected) => {
+    document.body.innerHTML = `${html}<div id="composer"></div>`;
+    const active = focusedId === 'body' ? document.body : document.getElementById(focusedId);
+    const editor = document.getElementById('editor') ?? document.getElementById('composer');
+    expect(mayTakeFocus(active, editor)).toBe(expected);
   });
 });

@@ -14,7 +14,8 @@ import type { MessageActions } from './message-actions';
 import { MessageBubble } from './MessageBubble';
 import { MentionCardHost } from './MentionUserCard';
 import { MessageContextMenu, useMessageContextMenu } from './MessageMenus';
-import { AT_BOTTOM_THRESHOLD_PX, centringDistance, HIGHLIGHT_MS, showJumpToLatest } from './scroll-rules';
+import { AT_BOTTOM_THRESHOLD_PX, HIGHLIGHT_MS, showJumpToLatest } from './scroll-rules';
+import { useMessageReveal } from './use-message-reveal';
 import { useScrollAnchor } from './use-scroll-anchor';
 import { useStickToBottom } from './use-stick-to-bottom';
 
@@ -94,39 +95,26 @@ export function MessageList(props: MessageListProps) {
 
   const groupIndexOf = useCallback((messageId: string) => groups.findIndex((group) => group.messages.some((message) => message.id === messageId)), [groups]);
 
-  const centre = useCallback(
-    (messageId: string) => {
-      const element = scroller?.querySelector<HTMLElement>(`[data-message-id="${CSS.escape(messageId)}"]`);
-      if (!element || !scroller) return false;
-      const distance = centringDistance(element.getBoundingClientRect(), scroller.getBoundingClientRect());
-      if (distance !== null) scroller.scrollBy({ top: distance, behavior: 'smooth' });
-      return true;
-    },
-    [scroller],
-  );
+  const highlight = useCallback((messageId: string) => {
+    setHighlightId(messageId);
+    window.clearTimeout(highlightTimer.current);
+    highlightTimer.current = window.setTimeout(() => setHighlightId(null), HIGHLIGHT_MS);
+  }, []);
+  const reveal = useMessageReveal(list, scroller, groupIndexOf, highlight);
 
   const scrollToMessage = useCallback(
     (messageId: string, fallback: boolean): boolean => {
-      const index = groupIndexOf(messageId);
-      if (index < 0) {
+      if (groupIndexOf(messageId) < 0) {
         if (fallback) props.onJumpToMessage(messageId);
         return false;
       }
+      if (!scroller) return false;
       anchor.release();
       stick.stopFollowing();
-      setHighlightId(messageId);
-      window.clearTimeout(highlightTimer.current);
-      highlightTimer.current = window.setTimeout(() => setHighlightId(null), HIGHLIGHT_MS);
-      if (!centre(messageId)) {
-        list.current?.scrollToIndex({ index, align: 'center' });
-        requestAnimationFrame(() => {
-          centre(messageId);
-          requestAnimationFrame(() => centre(messageId));
-        });
-      }
+      reveal(messageId);
       return true;
     },
-    [groupIndexOf, anchor, stick, centre, props],
+    [groupIndexOf, scroller, anchor, stick, reveal, props],
   );
 
   useEffect(() => () => window.clearTimeout(highlightTimer.current), []);
@@ -237,6 +225,7 @@ export function MessageList(props: MessageListProps) {
         alignToBottom
         atBottomThreshold={AT_BOTTOM_THRESHOLD_PX}
         atBottomStateChange={stick.onAtBottomChange}
+        totalListHeightChanged={stick.onHeightChange}
         startReached={() => active && props.hasOlder && !props.loadingOlder && props.onLoadOlder()}
         endReached={() => active && props.hasNewer && !props.loadingNewer && props.onLoadNewer()}
         onScroll={anchor.record}

@@ -7,7 +7,7 @@ import { buildSenderGroups, pageStartIds, reconcileVirtualWindow, VIRTUAL_INDEX_
 import { markOccurrences, renderMessageHtml, unmark } from './message-html';
 import { contextMenuActions, hoverMenuActions, saveableAttachments } from './menu-items';
 import { placeCard } from './MentionUserCard';
-import { centringDistance, shouldFollow, showJumpToLatest } from './scroll-rules';
+import { centringDistance, keepsEnd, REVEAL_HOLD_MS, revealStep, shouldFollow, showJumpToLatest, type RevealFrame } from './scroll-rules';
 
 const THIRD = '00000000-0000-4000-8000-000000000003';
 const local = (day: number, hour: number, minute = 0) => new Date(2026, 2, day, hour, minute).toISOString();
@@ -195,6 +195,28 @@ describe('scrolling decisions', () => {
     ['the same last message', { forced: true, atBottom: true }, 'b', 'b', false],
   ])('following: %s', (_name, state, previous, last, expected) => {
     expect(shouldFollow(state, previous, last)).toBe(expected);
+  });
+
+  const frame = (change: Partial<RevealFrame>): RevealFrame => ({ mounted: true, distance: null, moving: false, stillFrames: 0, sinceSeekMs: 0, elapsedMs: 100, ...change });
+  test.each([
+    ['unmounted, just sought', frame({ mounted: false, sinceSeekMs: 100 }), 'wait'],
+    ['unmounted, a while after the last seek', frame({ mounted: false, sinceSeekMs: 300 }), 'seek'],
+    ['mounted off centre while still scrolling', frame({ distance: 200, moving: true }), 'wait'],
+    ['mounted off centre at rest, moved by rows measured late', frame({ distance: 200, stillFrames: 2 }), 'centre'],
+    ['centred, not yet long enough', frame({ stillFrames: 1 }), 'wait'],
+    ['centred for three frames', frame({ stillFrames: 2 }), 'done'],
+    ['never mounted before the time is up', frame({ mounted: false, sinceSeekMs: 300, elapsedMs: REVEAL_HOLD_MS }), 'done'],
+  ])('holding a jumped-to message: %s', (_name, state, expected) => {
+    expect(revealStep(state)).toBe(expected);
+  });
+
+  test.each([
+    ['the newest page, untouched', { enabled: true, manual: false, following: false }, true],
+    ['scrolled away by hand', { enabled: true, manual: true, following: false }, false],
+    ['a newer page still to load', { enabled: false, manual: false, following: false }, false],
+    ['a follow already running', { enabled: true, manual: false, following: true }, false],
+  ])('a grown list keeps its end: %s', (_name, state, expected) => {
+    expect(keepsEnd(state)).toBe(expected);
   });
 
   test.each([

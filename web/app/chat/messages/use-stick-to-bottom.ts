@@ -1,7 +1,7 @@
 // Following new messages while the reader is at the end, and after the reader's own sends.
 import { useCallback, useEffect, useRef, useState, type RefObject } from 'react';
 import type { VirtuosoHandle } from 'react-virtuoso';
-import { needsCorrection, SETTLE_CORRECTIONS_MS, shouldFollow } from './scroll-rules';
+import { keepsEnd, needsCorrection, SETTLE_CORRECTIONS_MS, shouldFollow } from './scroll-rules';
 
 export function useStickToBottom(list: RefObject<VirtuosoHandle | null>, scroller: HTMLElement | null, lastId: string | null, enabled: boolean) {
   const forced = useRef(false);
@@ -9,34 +9,36 @@ export function useStickToBottom(list: RefObject<VirtuosoHandle | null>, scrolle
   const atBottom = useRef(true);
   const [reachedBottomOnce, setReachedBottomOnce] = useState(false);
   const [isAtBottom, setIsAtBottom] = useState(true);
-  const timers = useRef<number[]>([]);
+  // Frames and timeouts apart: their ids come from two counters and can collide.
+  const frames = useRef<number[]>([]);
+  const timeouts = useRef<number[]>([]);
   const previousLast = useRef<string | null>(null);
 
   const cancel = useCallback(() => {
-    for (const timer of timers.current) {
-      clearTimeout(timer);
-      cancelAnimationFrame(timer);
-    }
-    timers.current = [];
+    for (const frame of frames.current) cancelAnimationFrame(frame);
+    for (const timeout of timeouts.current) clearTimeout(timeout);
+    frames.current = [];
+    timeouts.current = [];
   }, []);
 
   const schedule = useCallback(() => {
     cancel();
     const first = requestAnimationFrame(() => {
       const second = requestAnimationFrame(() => list.current?.scrollToIndex({ index: 'LAST', align: 'end', behavior: 'smooth' }));
-      timers.current.push(second);
+      frames.current.push(second);
     });
-    timers.current.push(first);
-    for (const ms of SETTLE_CORRECTIONS_MS) {
-      timers.current.push(
+    frames.current.push(first);
+    SETTLE_CORRECTIONS_MS.forEach((ms, index) => {
+      timeouts.current.push(
         window.setTimeout(() => {
+          if (index === SETTLE_CORRECTIONS_MS.length - 1) cancel();
           const element = scroller;
           if (!element) return;
           const distance = element.scrollHeight - element.clientHeight - element.scrollTop;
           if (needsCorrection(distance, manual.current)) element.scrollTop = element.scrollHeight;
         }, ms),
       );
-    }
+    });
   }, [cancel, list, scroller]);
 
   useEffect(() => {
@@ -44,10 +46,16 @@ export function useStickToBottom(list: RefObject<VirtuosoHandle | null>, scrolle
     const markManual = () => {
       manual.current = true;
     };
+    // A press on the scroller itself is a grab of its scroll bar.
+    const markBarGrab = (event: PointerEvent) => {
+      if (event.target === scroller) markManual();
+    };
+    scroller.addEventListener('pointerdown', markBarGrab, { passive: true });
     scroller.addEventListener('wheel', markManual, { passive: true });
     scroller.addEventListener('touchmove', markManual, { passive: true });
     scroller.addEventListener('keydown', markManual);
     return () => {
+      scroller.removeEventListener('pointerdown', markBarGrab);
       scroller.removeEventListener('wheel', markManual);
       scroller.removeEventListener('touchmove', markManual);
       scroller.removeEventListener('keydown', markManual);
@@ -66,6 +74,15 @@ export function useStickToBottom(list: RefObject<VirtuosoHandle | null>, scrolle
   }, [lastId, enabled, schedule]);
 
   useEffect(() => cancel, [cancel]);
+
+  // Rows measured late (a slow machine, a picture, a font) grow the list under a reader who has
+  // not left the end: keep the end in view, unless a follow of ours is already on its way.
+  const enabledRef = useRef(enabled);
+  enabledRef.current = enabled;
+  const onHeightChange = useCallback(() => {
+    if (!scroller || !keepsEnd({ enabled: enabledRef.current, manual: manual.current, following: timeouts.current.length > 0 })) return;
+    scroller.scrollTop = scroller.scrollHeight;
+  }, [scroller]);
 
   const follow = useCallback(() => {
     forced.current = true;
@@ -88,5 +105,5 @@ export function useStickToBottom(list: RefObject<VirtuosoHandle | null>, scrolle
     }
   }, []);
 
-  return { follow, stopFollowing, onAtBottomChange, isAtBottom, reachedBottomOnce };
+  return { follow, stopFollowing, onAtBottomChange, onHeightChange, isAtBottom, reachedBottomOnce };
 }
