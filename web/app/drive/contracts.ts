@@ -2,6 +2,7 @@
 // the service's own); the bodies are checked by the test service with these schemas.
 import { z } from 'zod';
 import { chatAttachmentRecordSchema, type ChatAttachmentRecord } from '../contracts/chat';
+import { mailAttachmentRecordSchema, type MailAttachmentRecord } from '../mail/compose/draft-contracts';
 
 export const DRIVE_CATEGORIES = ['image', 'audio', 'video', 'docx', 'excel', 'pdf', 'other'] as const;
 export type DriveCategory = (typeof DRIVE_CATEGORIES)[number];
@@ -89,17 +90,8 @@ export const saveTransferredFilesBodySchema = z.object({
 // The chat service answers a receipt with the same record an upload gets.
 export type TransferredChatAttachment = ChatAttachmentRecord;
 
-// The mail service's attachment record.
-export interface MailAttachmentRecord {
-  id: string;
-  messageId: string | null;
-  fileName: string;
-  fileSize: number;
-  mimeType: string;
-  createdAt: string;
-  url: string;
-  urlExpiresAt: string;
-}
+// The mail service answers a receipt with the same record an upload gets.
+export type { MailAttachmentRecord };
 
 export const transferredChatAttachmentAnswer = chatAttachmentRecordSchema;
-export const mailAttachmentRecordAnswer = unchecked<MailAttachmentRecord>();
+export const mailAttachmentRecordAnswer = mailAttachmentRecordSchema;

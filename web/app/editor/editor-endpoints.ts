@@ -3,9 +3,9 @@
 import type { QueryClient } from '@tanstack/react-query';
 import { z } from 'zod';
 import { defineEndpoint } from '../api/endpoints';
+import { mailAttachmentRecordSchema } from '../mail/compose/draft-contracts';
 
-export const attachmentUploadBodySchema = z.object({ file: z.instanceof(Blob) });
-export const storedAttachmentSchema = z.looseObject({ url: z.string() });
+const attachmentUploadBodySchema = z.object({ file: z.instanceof(Blob) });
 
 export const uploadMailAttachment = defineEndpoint({
   operation: 'uploadMailAttachment',
@@ -13,7 +13,7 @@ export const uploadMailAttachment = defineEndpoint({
   path: '/v1/mail/attachments',
   body: attachmentUploadBodySchema,
   bodyEncoding: 'form',
-  answer: storedAttachmentSchema,
+  answer: mailAttachmentRecordSchema,
 });
 
 export const templateSchema = z.object({

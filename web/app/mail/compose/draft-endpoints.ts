@@ -1,9 +1,9 @@
 // Composing's service requests: drafts, sending and attachment uploads.
 import { apiErrorCode, apiErrorProblem } from '../../api/api-errors';
 import { defineEndpoint } from '../../api/endpoints';
-import { attachmentUploadBodySchema } from '../../editor/editor-endpoints';
+import { uploadMailAttachment as uploadAttachment } from '../../editor/editor-endpoints';
 import { mailSendRequestSchema, type MailSendRequest } from '../mail-contracts';
-import { draftRecordSchema, draftRequestSchema, draftUpdateSchema, mailAttachmentRecordSchema, type DraftRecord, type DraftRequest } from './draft-contracts';
+import { draftRecordSchema, draftRequestSchema, draftUpdateSchema, type DraftRecord, type DraftRequest } from './draft-contracts';
 import { composeMessages as text } from './messages';
 
 export const createDraft = defineEndpoint({
@@ -27,15 +27,6 @@ export const sendMail = defineEndpoint({
   method: 'POST',
   path: '/v1/mail/messages',
   body: mailSendRequestSchema,
-});
-
-const uploadAttachment = defineEndpoint({
-  operation: 'uploadMailAttachment',
-  method: 'POST',
-  path: '/v1/mail/attachments',
-  body: attachmentUploadBodySchema,
-  bodyEncoding: 'form',
-  answer: mailAttachmentRecordSchema,
 });
 
 export class DraftVersionConflictError extends Error {
