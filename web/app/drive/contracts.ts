@@ -2,7 +2,7 @@
 // the service's own); the bodies are checked by the test service with these schemas.
 import { z } from 'zod';
 import { chatAttachmentRecordSchema, type ChatAttachmentRecord } from '../contracts/chat';
-import { mailAttachmentRecordSchema, type MailAttachmentRecord } from '../mail/compose/draft-contracts';
+import { mailAttachmentRecordSchema, type MailAttachmentRecord } from '../contracts/mail-attachment';
 
 export const DRIVE_CATEGORIES = ['image', 'audio', 'video', 'docx', 'excel', 'pdf', 'other'] as const;
 export type DriveCategory = (typeof DRIVE_CATEGORIES)[number];

@@ -3,7 +3,7 @@
 import type { QueryClient } from '@tanstack/react-query';
 import { z } from 'zod';
 import { defineEndpoint } from '../api/endpoints';
-import { mailAttachmentRecordSchema } from '../mail/compose/draft-contracts';
+import { mailAttachmentRecordSchema } from '../contracts/mail-attachment';
 
 const attachmentUploadBodySchema = z.object({ file: z.instanceof(Blob) });
 

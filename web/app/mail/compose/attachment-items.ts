@@ -1,7 +1,7 @@
 // One row of a composer's attachment list, and the turns between rows, stored summaries and the
 // service's records.
+import type { MailAttachmentRecord } from '../../contracts/mail-attachment';
 import type { MailAttachment } from '../mail-contracts';
-import type { MailAttachmentRecord } from './draft-contracts';
 import { composeMessages as text } from './messages';
 
 export interface AttachmentItem {

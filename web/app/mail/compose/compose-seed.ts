@@ -1,6 +1,6 @@
 // The router state that opens the compose page with a file attached. A seed stamped with an
 // owner is taken only by that person in that session.
-import type { MailAttachmentRecord } from './draft-contracts';
+import type { MailAttachmentRecord } from '../../contracts/mail-attachment';
 
 export interface MailComposeSeed {
   kind: 'mail-compose-seed';

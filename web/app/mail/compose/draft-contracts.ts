@@ -1,5 +1,4 @@
-// What composing sends and receives: drafts with their versions, and the stored attachment a
-// file upload or a drive copy answers with.
+// What composing sends and receives: drafts with their versions.
 import { z } from 'zod';
 
 export const draftRequestSchema = z.object({
@@ -23,14 +22,3 @@ export const draftRecordSchema = draftRequestSchema.extend({
 });
 export type DraftRecord = z.output<typeof draftRecordSchema>;
 
-export const mailAttachmentRecordSchema = z.looseObject({
-  id: z.string(),
-  messageId: z.string().nullable(),
-  fileName: z.string(),
-  fileSize: z.number().nonnegative(),
-  mimeType: z.string(),
-  createdAt: z.string(),
-  url: z.string(),
-  urlExpiresAt: z.string(),
-});
-export type MailAttachmentRecord = z.output<typeof mailAttachmentRecordSchema>;

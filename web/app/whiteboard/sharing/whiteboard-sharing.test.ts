@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { ChatAttachmentRecord } from '../../contracts/chat';
-import type { MailAttachmentRecord } from '../../mail/compose/draft-contracts';
+import type { MailAttachmentRecord } from '../../contracts/mail-attachment';
 import { whiteboardMessages as text } from '../messages';
 import { selectedForSnapshot, snapshotFileName } from './snapshot-rules';
 import { MAIL_SNAPSHOT_MAX_BYTES, ShareAborted, WhiteboardSharing, type ShareOwner, type SharePorts } from './whiteboard-sharing';

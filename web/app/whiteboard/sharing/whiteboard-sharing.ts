@@ -2,7 +2,7 @@
 // board; every step checks that the person who started it is still the one signed in, so a
 // picture never lands in another person's composer.
 import type { ChatAttachmentRecord } from '../../contracts/chat';
-import type { MailAttachmentRecord } from '../../mail/compose/draft-contracts';
+import type { MailAttachmentRecord } from '../../contracts/mail-attachment';
 import { whiteboardMessages as text } from '../messages';
 
 export type SharePhase = 'exporting' | 'uploading' | 'processing';
