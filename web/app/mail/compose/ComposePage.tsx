@@ -4,7 +4,6 @@ import { useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useLocation, useNavigate } from 'react-router';
 import { toast } from 'sonner';
-import { loggableError } from '../../api/loggable-error';
 import { usePeopleDirectory } from '../../people/people-directory';
 import { sessionStorageKey } from '../../session/session-store';
 import { mailKeys } from '../mail-cache';
@@ -13,11 +12,10 @@ import { isMailComposeSeed } from './compose-seed';
 import { ComposeFields } from './ComposeFields';
 import { ComposeShell } from './ComposeShell';
 import type { DraftContent } from './draft-copy';
-import { sendMailMessage } from './draft-endpoints';
 import { draftSession, useDraftCopies, useDraftCopyWriter, useSignedInUserId } from './draft-session-hooks';
 import { composeMessages as text } from './messages';
 import { useConflictReload } from './use-conflict-reload';
-import { checkedBody, fillFromContent } from './compose-send';
+import { fillFromContent, sendForm } from './compose-send';
 import { useComposeForm } from './use-compose-form';
 
 export const COMPOSE_SIZES_KEY = 'compose-panel-sizes';
@@ -75,41 +73,18 @@ export default function ComposePage() {
 
   const send = useCallback(async () => {
     if (sending) return;
-    let body: string | null;
-    try {
-      body = await checkedBody(form, true);
-    } catch (error) {
-      console.error('Send failed:', loggableError(error));
-      toast.error(text.sendFailed);
-      return;
-    }
-    if (body === null) return;
-    setSending(true);
     const encrypted = form.encryption.enabled;
-    try {
-      const { draftId } = draftSession.state;
-      await sendMailMessage({
-        ...(draftId ? { draftId } : {}),
-        subject: form.subject,
-        body,
-        to: form.recipients.to.map((option) => option.id),
-        cc: form.recipients.cc.map((option) => option.id),
-        bcc: form.recipients.bcc.map((option) => option.id),
-        tags: form.tags,
-        attachmentIds: form.attachments.filter((item) => !item.uploading).map((item) => item.id),
-        isEncrypted: encrypted,
-      });
-      toast.success(encrypted ? text.sentEncrypted : text.sent);
-      draftSession.markSent();
-      copies?.remove();
-      void client.invalidateQueries({ queryKey: mailKeys.lists });
-      void navigate('/panel/messages');
-    } catch (error) {
-      console.error('Send failed:', loggableError(error));
-      toast.error(text.sendFailed);
-    } finally {
-      setSending(false);
-    }
+    const { draftId } = draftSession.state;
+    await sendForm(form, { ...(draftId ? { draftId } : {}), isEncrypted: encrypted }, {
+      setSending,
+      onSent: () => {
+        toast.success(encrypted ? text.sentEncrypted : text.sent);
+        draftSession.markSent();
+        copies?.remove();
+        void client.invalidateQueries({ queryKey: mailKeys.lists });
+        void navigate('/panel/messages');
+      },
+    });
   }, [sending, form, copies, client, navigate]);
 
   const options = directory.pickerOptions();

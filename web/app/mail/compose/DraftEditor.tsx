@@ -10,10 +10,9 @@ import { mailKeys } from '../mail-cache';
 import type { MailDetail } from '../mail-contracts';
 import { itemFromDraftAttachment } from './attachment-items';
 import { directoryOption, draftRecordOfDetail } from './compose-rules';
-import { checkedBody } from './compose-send';
+import { sendForm } from './compose-send';
 import { ComposeFields } from './ComposeFields';
 import { ComposeShell } from './ComposeShell';
-import { sendMailMessage } from './draft-endpoints';
 import { draftSession, useDraftCopies, useDraftCopyWriter } from './draft-session-hooks';
 import { composeMessages as text } from './messages';
 import { useConflictReload } from './use-conflict-reload';
@@ -68,38 +67,16 @@ export function DraftEditor({ draft, onClose }: { draft: MailDetail; onClose: ()
 
   const send = async () => {
     if (sending) return;
-    let body: string | null;
-    try {
-      body = await checkedBody(form, true);
-    } catch (error) {
-      console.error('Send failed:', loggableError(error));
-      toast.error(text.sendFailed);
-      return;
-    }
-    if (body === null) return;
-    setSending(true);
-    try {
-      await sendMailMessage({
-        draftId: draft.id,
-        subject: form.subject,
-        body,
-        to: form.recipients.to.map((option) => option.id),
-        cc: form.recipients.cc.map((option) => option.id),
-        bcc: form.recipients.bcc.map((option) => option.id),
-        tags: form.tags,
-        attachmentIds: form.attachments.filter((item) => !item.uploading).map((item) => item.id),
-      });
-      toast.success(text.sent);
-      draftSession.markSent();
-      copies?.remove();
-      onClose();
-      refreshList();
-    } catch (error) {
-      console.error('Send failed:', loggableError(error));
-      toast.error(text.sendFailed);
-    } finally {
-      setSending(false);
-    }
+    await sendForm(form, { draftId: draft.id }, {
+      setSending,
+      onSent: () => {
+        toast.success(text.sent);
+        draftSession.markSent();
+        copies?.remove();
+        onClose();
+        refreshList();
+      },
+    });
   };
 
   if (!loaded) {

@@ -1,11 +1,14 @@
 // What the compose page and the draft editor share around their form: filling it from stored
-// content, and the checks before a send with the body they yield.
+// content, the checks before a send with the body they yield, and the send.
 import { toast } from 'sonner';
+import { loggableError } from '../../api/loggable-error';
 import { encryptMailBody } from '../mail-crypto';
 import { itemsFromStored } from './attachment-items';
 import { bodyProblem, composeErrors, optionById } from './compose-rules';
 import type { DraftContent } from './draft-copy';
+import { sendMailMessage } from './draft-endpoints';
 import { keyCheck } from './EncryptionSection';
+import { composeMessages as text } from './messages';
 import type { ComposeForm } from './use-compose-form';
 
 export function fillFromContent(form: ComposeForm, content: DraftContent) {
@@ -36,4 +39,44 @@ export async function checkedBody(form: ComposeForm, withSubject: boolean): Prom
   }
   const html = form.readBody() ?? '';
   return form.encryption.enabled ? encryptMailBody(html, form.encryption.key.trim()) : html;
+}
+
+const sendFailed = (error: unknown) => {
+  console.error('Send failed:', loggableError(error));
+  toast.error(text.sendFailed);
+};
+
+// Checks the form and sends it; `onSent` runs while the send still counts as running. A form
+// that may not go out, or a send that failed, has said why.
+export async function sendForm(
+  form: ComposeForm,
+  extra: { draftId?: string; isEncrypted?: boolean },
+  { setSending, onSent }: { setSending(sending: boolean): void; onSent(): void },
+): Promise<void> {
+  let body: string | null;
+  try {
+    body = await checkedBody(form, true);
+  } catch (error) {
+    sendFailed(error);
+    return;
+  }
+  if (body === null) return;
+  setSending(true);
+  try {
+    await sendMailMessage({
+      ...extra,
+      subject: form.subject,
+      body,
+      to: form.recipients.to.map((option) => option.id),
+      cc: form.recipients.cc.map((option) => option.id),
+      bcc: form.recipients.bcc.map((option) => option.id),
+      tags: form.tags,
+      attachmentIds: form.attachments.filter((item) => !item.uploading).map((item) => item.id),
+    });
+    onSent();
+  } catch (error) {
+    sendFailed(error);
+  } finally {
+    setSending(false);
+  }
 }

@@ -1,19 +1,19 @@
 // The signatures page (/account/signatures). Its signatures live in the page only, starting from
 // samples; each change takes effect after a short fixed wait.
-import { IconDots, IconPlus, IconSignature } from '@tabler/icons-react';
+import { IconPlus, IconSignature } from '@tabler/icons-react';
 import { useEffect, useRef, useState } from 'react';
 import { toast } from 'sonner';
 import { SimpleEditor } from '../../editor/SimpleEditor';
 import { formatFaDate, formatFaRelative } from '../../format/dates';
 import { Badge } from '../../kit/badge';
 import { Button } from '../../kit/button';
-import { Card, CardContent, CardHeader, CardTitle } from '../../kit/card';
+import { Card } from '../../kit/card';
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from '../../kit/dialog';
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from '../../kit/dropdown-menu';
 import { Input } from '../../kit/input';
 import { Label } from '../../kit/label';
 import { AccountPageLayout } from '../../profile/AccountPageLayout';
 import { sanitizeRichHtml } from '../../rich-text/sanitize';
+import { SettingsItemCard } from '../SettingsItemCard';
 import { isBlankRichText } from '../templates/template-form';
 import { signatureMessages as text } from './messages';
 import { sampleSignatures, withCreated, withDefault, without, withUpdated, type Signature } from './signature-book';
@@ -65,36 +65,26 @@ function SignatureDialog({ editing, onDone, onClose }: { editing: Editing; onDon
 
 function SignatureCard({ signature, onDefault, onEdit, onDelete }: { signature: Signature; onDefault: () => void; onEdit: () => void; onDelete: () => void }) {
   return (
-    <Card className="gap-2 py-4" data-testid="signature-card">
-      <CardHeader className="flex flex-row items-start gap-2 px-4">
-        <IconSignature className="size-5 shrink-0" aria-hidden="true" />
-        <div className="flex min-w-0 flex-1 flex-col gap-1">
-          <CardTitle className="flex items-center gap-2 text-sm">
-            {signature.name}
-            {signature.isDefault && <Badge>{text.isDefault}</Badge>}
-          </CardTitle>
+    <SettingsItemCard
+      testId="signature-card"
+      icon={<IconSignature className="size-5 shrink-0" aria-hidden="true" />}
+      title={signature.name}
+      badge={signature.isDefault && <Badge>{text.isDefault}</Badge>}
+      details={
+        <>
           {signature.lastUsed && <p className="text-xs text-muted-foreground">{text.lastUsed(formatFaRelative(signature.lastUsed))}</p>}
           <p className="text-xs text-muted-foreground">{text.createdAt(formatFaDate(signature.createdAt))}</p>
-        </div>
-        <DropdownMenu>
-          <DropdownMenuTrigger asChild>
-            <Button type="button" variant="ghost" size="icon-sm" aria-label={text.menu(signature.name)}>
-              <IconDots aria-hidden="true" />
-            </Button>
-          </DropdownMenuTrigger>
-          <DropdownMenuContent align="end">
-            {!signature.isDefault && <DropdownMenuItem onSelect={onDefault}>{text.makeDefault}</DropdownMenuItem>}
-            <DropdownMenuItem onSelect={onEdit}>{text.edit}</DropdownMenuItem>
-            <DropdownMenuItem variant="destructive" onSelect={onDelete}>
-              {text.delete}
-            </DropdownMenuItem>
-          </DropdownMenuContent>
-        </DropdownMenu>
-      </CardHeader>
-      <CardContent className="px-4">
-        <Preview html={signature.content} />
-      </CardContent>
-    </Card>
+        </>
+      }
+      menuLabel={text.menu(signature.name)}
+      actions={[
+        ...(signature.isDefault ? [] : [{ label: text.makeDefault, onSelect: onDefault }]),
+        { label: text.edit, onSelect: onEdit },
+        { label: text.delete, onSelect: onDelete, destructive: true },
+      ]}
+    >
+      <Preview html={signature.content} />
+    </SettingsItemCard>
   );
 }
 

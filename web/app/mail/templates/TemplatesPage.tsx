@@ -1,7 +1,7 @@
 // The templates page (/account/templates): the organisation's mail templates as cards, each
 // edited in a dialog with the application's editor.
 import { useQueryClient } from '@tanstack/react-query';
-import { IconDots, IconPlus, IconTemplate } from '@tabler/icons-react';
+import { IconPlus, IconTemplate } from '@tabler/icons-react';
 import { useRef, useState } from 'react';
 import { toast } from 'sonner';
 import { createTemplate, deleteTemplate, listTemplates, templateChangeOptions, updateTemplate, type Template } from '../../editor/editor-endpoints';
@@ -10,15 +10,15 @@ import { TEMPLATE_PICKER_QUERY } from '../../editor/TemplatePicker';
 import { formatFaDate } from '../../format/dates';
 import { Badge } from '../../kit/badge';
 import { Button } from '../../kit/button';
-import { Card, CardContent, CardHeader, CardTitle } from '../../kit/card';
+import { Card } from '../../kit/card';
 import { ConfirmDialog } from '../../kit/confirm-dialog';
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from '../../kit/dialog';
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from '../../kit/dropdown-menu';
 import { Input } from '../../kit/input';
 import { Label } from '../../kit/label';
 import { Skeleton } from '../../kit/skeleton';
 import { AccountPageLayout } from '../../profile/AccountPageLayout';
 import { sanitizeRichHtml } from '../../rich-text/sanitize';
+import { SettingsItemCard } from '../SettingsItemCard';
 import { templatePageMessages as text } from './messages';
 import { templateRequestOf } from './template-form';
 
@@ -86,35 +86,25 @@ function TemplateDialog({ template, onClose }: { template: Template | null; onCl
 
 function TemplateCard({ template, onEdit, onDelete }: { template: Template; onEdit: () => void; onDelete: () => void }) {
   return (
-    <Card className="gap-2 py-4" data-testid="template-card">
-      <CardHeader className="flex flex-row items-start gap-2 px-4">
-        <IconTemplate className="size-5 shrink-0" aria-hidden="true" />
-        <div className="flex min-w-0 flex-1 flex-col gap-1">
-          <CardTitle className="flex items-center gap-2 text-sm">
-            {template.title}
-            {template.category && <Badge variant="outline">{template.category}</Badge>}
-          </CardTitle>
+    <SettingsItemCard
+      testId="template-card"
+      icon={<IconTemplate className="size-5 shrink-0" aria-hidden="true" />}
+      title={template.title}
+      badge={template.category && <Badge variant="outline">{template.category}</Badge>}
+      details={
+        <>
           {template.description && <p className="truncate text-xs text-muted-foreground">{template.description}</p>}
           <p className="text-xs text-muted-foreground">{text.createdAt(formatFaDate(template.createdAt))}</p>
-        </div>
-        <DropdownMenu>
-          <DropdownMenuTrigger asChild>
-            <Button type="button" variant="ghost" size="icon-sm" aria-label={text.menu(template.title)}>
-              <IconDots aria-hidden="true" />
-            </Button>
-          </DropdownMenuTrigger>
-          <DropdownMenuContent align="end">
-            <DropdownMenuItem onSelect={onEdit}>{text.edit}</DropdownMenuItem>
-            <DropdownMenuItem variant="destructive" onSelect={onDelete}>
-              {text.delete}
-            </DropdownMenuItem>
-          </DropdownMenuContent>
-        </DropdownMenu>
-      </CardHeader>
-      <CardContent className="px-4">
-        <div className="prose max-h-24 overflow-hidden text-sm" dangerouslySetInnerHTML={{ __html: sanitizeRichHtml(template.content) }} />
-      </CardContent>
-    </Card>
+        </>
+      }
+      menuLabel={text.menu(template.title)}
+      actions={[
+        { label: text.edit, onSelect: onEdit },
+        { label: text.delete, onSelect: onDelete, destructive: true },
+      ]}
+    >
+      <div className="prose max-h-24 overflow-hidden text-sm" dangerouslySetInnerHTML={{ __html: sanitizeRichHtml(template.content) }} />
+    </SettingsItemCard>
   );
 }
 
