@@ -2,7 +2,6 @@
 import type { createStore } from 'jotai';
 import { activeCallAtom, callIntentAtom, incomingRingsAtom, publicCallStatusAtom, type PublicCallStatus } from './atoms';
 import { primeCallJoinGesture } from './audio/prime-gesture';
-import { callMessages } from './messages';
 import { withoutRingsOf } from './ring-rules';
 
 type Store = ReturnType<typeof createStore>;
@@ -12,17 +11,14 @@ export interface CallRequests {
   decline(liveRoomId: string): Promise<unknown>;
 }
 
-export type CallConflictAnswer = 'leave' | 'cancel';
-
 export interface CallHostOperations {
   activeCall(): PublicCallStatus;
   leaveCall(callId: string): Promise<void>;
   answerRing(organizationId: string, ring: { liveRoomId: string; conversationId: string }): void;
   declineRing(organizationId: string, liveRoomId: string): Promise<void>;
-  askCallConflict(): CallConflictAnswer;
 }
 
-export function createCallHostOperations(store: Store, requests: CallRequests, confirm: (text: string) => boolean = (text) => window.confirm(text)): CallHostOperations {
+export function createCallHostOperations(store: Store, requests: CallRequests): CallHostOperations {
   const dropRings = (liveRoomId: string) => store.set(incomingRingsAtom, withoutRingsOf(store.get(incomingRingsAtom), liveRoomId));
   return {
     activeCall: () => store.get(publicCallStatusAtom),
@@ -40,6 +36,5 @@ export function createCallHostOperations(store: Store, requests: CallRequests, c
       dropRings(liveRoomId);
       await requests.decline(liveRoomId);
     },
-    askCallConflict: () => (confirm(callMessages.conflictQuestion) ? 'leave' : 'cancel'),
   };
 }

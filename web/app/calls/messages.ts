@@ -24,7 +24,6 @@ export const callMessages = {
   no: 'نه',
   leaveFailed: 'خروج از تماس فعلی انجام نشد. دوباره تلاش کنید.',
   ok: 'باشه',
-  conflictQuestion: 'برای ادامه باید تماس فعلی را ترک کنید. ادامه می‌دهید؟',
   unknownUser: 'کاربر',
   exit: {
     superseded: {

@@ -215,7 +215,7 @@ describe('what the desktop dispatcher may ask', () => {
   it('answers and declines rings, and leaves only the call it names', async () => {
     const store = createStore();
     const requests = { leave: vi.fn(async () => undefined), decline: vi.fn(async () => undefined) };
-    const operations = createCallHostOperations(store, requests, () => true);
+    const operations = createCallHostOperations(store, requests);
     store.set(incomingRingsAtom, [ring().data, ring(OTHER_ROOM).data]);
     operations.answerRing('org-1', { liveRoomId: ROOM, conversationId: CONVERSATION });
     expect(store.get(callIntentAtom)).toEqual({ conversationId: CONVERSATION, conversationName: null, answering: true });
@@ -229,6 +229,5 @@ describe('what the desktop dispatcher may ask', () => {
     expect(store.get(activeCallAtom)).not.toBeNull();
     await operations.leaveCall(OTHER_ROOM);
     expect(store.get(activeCallAtom)).toBeNull();
-    expect(operations.askCallConflict()).toBe('leave');
   });
 });
