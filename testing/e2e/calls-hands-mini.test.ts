@@ -1,21 +1,11 @@
 // Raised hands, emotes and the in-page mini view of a call between two people in two browsers
 // against the test service. The media rooms are the service's stand-in (calls-probe), which
 // also carries the participants' attributes and data messages; the devices are Chromium's fakes.
-import { copyFile, mkdir } from 'node:fs/promises';
-import { join, resolve } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
+import { describe, expect, test, vi } from 'vitest';
 import { callMessages } from '../../web/app/calls/messages.ts';
 import { callServiceOf } from '../service/areas/calls.ts';
-import { demoUsers } from '../service/demo.ts';
-import { startTestService, type TestService } from '../service/server.ts';
-import { launchBrowser, type TestBrowser } from './harness/browser.ts';
-import { guardLoopback } from './harness/loopback-guard.ts';
-import { buildProbe } from './harness/probe-build.ts';
-import { setUpServerAndSignIn } from './harness/sign-in.ts';
-
-const MEDIA_FLAGS = ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', '--autoplay-policy=no-user-gesture-required'];
-const SOUNDS = ['incoming-call.mp3', 'ringtone.mp3', 'hand-raise-chime.mp3'];
+import { twoPersonCall } from './harness/call-run.ts';
 
 // Every sound the page starts, by file name.
 function recordSounds() {
@@ -34,38 +24,14 @@ function withoutDocumentPictureInPicture() {
   delete (window as unknown as { documentPictureInPicture?: unknown }).documentPictureInPicture;
 }
 
-let service: TestService;
-let browsers: TestBrowser[] = [];
 vi.setConfig({ testTimeout: 180_000, hookTimeout: 180_000 });
 
-const users = demoUsers().map((user) => (user.email === 'new@demo.qiro.test' ? { ...user, mustChangePassword: false } : user));
-
-beforeAll(async () => {
-  const probeDir = await buildProbe('calls-probe', '/');
-  await mkdir(join(probeDir, 'assets'), { recursive: true });
-  const publicAssets = resolve(import.meta.dirname, '../../web/public/assets');
-  await Promise.all(SOUNDS.map((name) => copyFile(join(publicAssets, name), join(probeDir, 'assets', name))));
-  service = await startTestService({ webRoot: probeDir, users });
-  browsers = await Promise.all([launchBrowser({ args: MEDIA_FLAGS }), launchBrowser({ args: MEDIA_FLAGS })]);
-  for (const browser of browsers) {
-    await guardLoopback(browser.context);
-    await browser.context.addInitScript(recordSounds);
-  }
-  await browsers[1]!.context.addInitScript(withoutDocumentPictureInPicture);
+const call = twoPersonCall({
+  sounds: ['incoming-call.mp3', 'ringtone.mp3', 'hand-raise-chime.mp3'],
+  everyPage: [recordSounds],
+  secondBrowserPage: [withoutDocumentPictureInPicture],
 });
-afterAll(async () => {
-  await Promise.all(browsers.map((browser) => browser.close()));
-  await service?.close();
-});
-
-const admin = () => service.users.find((user) => user.email === 'demo@demo.qiro.test')!;
-const member = () => service.users.find((user) => user.email === 'new@demo.qiro.test')!;
-
-async function signedIn(browser: TestBrowser, person: { email: string; password: string }): Promise<Page> {
-  const page = browser.context.pages()[0] ?? (await browser.context.newPage());
-  if (!page.url().includes('/panel/')) await setUpServerAndSignIn(page, service.origin, person);
-  return page;
-}
+const { admin, member, signedIn } = call;
 
 const poll = <T>(read: () => Promise<T> | T) => expect.poll(read, { timeout: 20_000 });
 const dialog = (page: Page) => page.getByTestId('call-dialog');
@@ -77,8 +43,8 @@ const firstTile = (page: Page) => dialog(page).locator('[data-testid="participan
 
 // A calls a new group of A and B; B answers; both see both tiles.
 async function callBetweenTwo(name: string): Promise<{ pageA: Page; pageB: Page; conversationId: string }> {
-  const [pageA, pageB] = [await signedIn(browsers[0]!, admin()), await signedIn(browsers[1]!, member())];
-  const group = service.chat.store.createGroup(admin().id, { type: 'group', name, memberIds: [member().id] });
+  const [pageA, pageB] = [await signedIn(call.browsers[0], admin()), await signedIn(call.browsers[1], member())];
+  const group = call.service.chat.store.createGroup(admin().id, { type: 'group', name, memberIds: [member().id] });
   await pageA.evaluate(([id, title]) => window.callsProbe!.call(id!, title!), [group.id, group.name]);
   const ring = pageB.getByRole('dialog', { name: callMessages.incomingTitle });
   await ring.getByRole('button', { name: callMessages.answer }).click();
@@ -106,7 +72,7 @@ async function hangUp(pages: Page[], conversationId: string) {
     // The stage may still be laying out under the bar; the press itself is what matters here.
     if (await leave.count()) await leave.dispatchEvent('click');
   }
-  await poll(() => callServiceOf(service.chat).roomOf(conversationId)).toBeUndefined();
+  await poll(() => callServiceOf(call.service.chat).roomOf(conversationId)).toBeUndefined();
 }
 
 describe('raised hands and emotes', () => {

@@ -2,21 +2,11 @@
 // answer, each other's tiles, a muted microphone, a leave, and a ring nobody answers. No media
 // service exists here, so each page's room is the service's stand-in (calls-probe), and the
 // microphone and camera are Chromium's fake devices.
-import { copyFile, mkdir } from 'node:fs/promises';
-import { join, resolve } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
+import { describe, expect, test, vi } from 'vitest';
 import { callMessages } from '../../web/app/calls/messages.ts';
 import { callServiceOf, DEFAULT_RING_SECONDS } from '../service/areas/calls.ts';
-import { demoUsers } from '../service/demo.ts';
-import { startTestService, type TestService } from '../service/server.ts';
-import { launchBrowser, type TestBrowser } from './harness/browser.ts';
-import { guardLoopback } from './harness/loopback-guard.ts';
-import { buildProbe } from './harness/probe-build.ts';
-import { setUpServerAndSignIn } from './harness/sign-in.ts';
-
-const MEDIA_FLAGS = ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', '--autoplay-policy=no-user-gesture-required'];
-const SOUNDS = ['incoming-call.mp3', 'ringtone.mp3'];
+import { twoPersonCall } from './harness/call-run.ts';
 
 // Every media element the page plays or pauses, so a test can tell which sounds are playing.
 function recordSounds() {
@@ -30,37 +20,10 @@ function recordSounds() {
     played.filter((element) => !element.paused && element.currentSrc && !element.currentSrc.startsWith('data:')).map((element) => element.currentSrc.split('/').pop()!);
 }
 
-let service: TestService;
-let browsers: TestBrowser[] = [];
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 180_000 });
 
-const users = demoUsers().map((user) => (user.email === 'new@demo.qiro.test' ? { ...user, mustChangePassword: false } : user));
-
-beforeAll(async () => {
-  const probeDir = await buildProbe('calls-probe', '/');
-  await mkdir(join(probeDir, 'assets'), { recursive: true });
-  const publicAssets = resolve(import.meta.dirname, '../../web/public/assets');
-  await Promise.all(SOUNDS.map((name) => copyFile(join(publicAssets, name), join(probeDir, 'assets', name))));
-  service = await startTestService({ webRoot: probeDir, users });
-  browsers = await Promise.all([launchBrowser({ args: MEDIA_FLAGS }), launchBrowser({ args: MEDIA_FLAGS })]);
-  for (const browser of browsers) {
-    await guardLoopback(browser.context);
-    await browser.context.addInitScript(recordSounds);
-  }
-});
-afterAll(async () => {
-  await Promise.all(browsers.map((browser) => browser.close()));
-  await service?.close();
-});
-
-const caller = () => service.users.find((user) => user.email === 'demo@demo.qiro.test')!;
-const callee = () => service.users.find((user) => user.email === 'new@demo.qiro.test')!;
-
-async function signedIn(browser: TestBrowser, person: { email: string; password: string }): Promise<Page> {
-  const page = browser.context.pages()[0] ?? (await browser.context.newPage());
-  if (!page.url().includes('/panel/')) await setUpServerAndSignIn(page, service.origin, person);
-  return page;
-}
+const call = twoPersonCall({ sounds: ['incoming-call.mp3', 'ringtone.mp3'], everyPage: [recordSounds] });
+const { admin: caller, member: callee, signedIn } = call;
 
 // A join loads the call's code and connects before anything shows.
 const poll = <T>(read: () => Promise<T> | T) => expect.poll(read, { timeout: 10_000 });
@@ -70,8 +33,8 @@ const tileOf = (page: Page, identity: string) => page.getByTestId('call-dialog')
 
 describe('a call between two people', () => {
   test('B hears the ring and answers; both see each other; A mutes and B sees it; B leaves and A is alone', async () => {
-    const [pageA, pageB] = [await signedIn(browsers[0]!, caller()), await signedIn(browsers[1]!, callee())];
-    const group = service.chat.store.createGroup(caller().id, { type: 'group', name: 'تیم تماس', memberIds: [callee().id] });
+    const [pageA, pageB] = [await signedIn(call.browsers[0], caller()), await signedIn(call.browsers[1], callee())];
+    const group = call.service.chat.store.createGroup(caller().id, { type: 'group', name: 'تیم تماس', memberIds: [callee().id] });
 
     await pageA.evaluate(([id, name]) => window.callsProbe!.call(id!, name!), [group.id, group.name]);
     const ring = pageB.getByRole('dialog', { name: callMessages.incomingTitle });
@@ -107,15 +70,15 @@ describe('a call between two people', () => {
     expect(await tileOf(pageA, caller().id).getByText(callMessages.you).isVisible()).toBe(true);
 
     await pageA.getByRole('button', { name: callMessages.leaveCall }).dispatchEvent('click');
-    await poll(() => callServiceOf(service.chat).roomOf(group.id)).toBeUndefined();
+    await poll(() => callServiceOf(call.service.chat).roomOf(group.id)).toBeUndefined();
   });
 
   test('a ring nobody answers ends at its expiry on both sides', async () => {
-    const calls = callServiceOf(service.chat);
+    const calls = callServiceOf(call.service.chat);
     calls.ringSeconds = 6;
     try {
-      const [pageA, pageB] = [await signedIn(browsers[0]!, caller()), await signedIn(browsers[1]!, callee())];
-      const group = service.chat.store.createGroup(caller().id, { type: 'group', name: 'بی‌پاسخ', memberIds: [callee().id] });
+      const [pageA, pageB] = [await signedIn(call.browsers[0], caller()), await signedIn(call.browsers[1], callee())];
+      const group = call.service.chat.store.createGroup(caller().id, { type: 'group', name: 'بی‌پاسخ', memberIds: [callee().id] });
       await pageA.evaluate(([id, name]) => window.callsProbe!.call(id!, name!), [group.id, group.name]);
       const ring = pageB.getByRole('dialog', { name: callMessages.incomingTitle });
       await ring.waitFor();

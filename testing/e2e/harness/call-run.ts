@@ -1,0 +1,65 @@
+// One test file's call between two people in two browsers: the calls probe (whose media rooms are
+// the service's stand-in) served by the test service with the call's sounds, two Chromiums with
+// fake devices held to this machine, and the two people. Started before the file's tests.
+import { copyFile, mkdir } from 'node:fs/promises';
+import { join, resolve } from 'node:path';
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll } from 'vitest';
+import { demoUsers, type DemoUser } from '../../service/demo.ts';
+import { startTestService, type TestService } from '../../service/server.ts';
+import { launchBrowser, type TestBrowser } from './browser.ts';
+import { guardLoopback } from './loopback-guard.ts';
+import { buildProbe } from './probe-build.ts';
+import { setUpServerAndSignIn } from './sign-in.ts';
+
+const MEDIA_FLAGS = ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', '--autoplay-policy=no-user-gesture-required'];
+const PUBLIC_ASSETS = resolve(import.meta.dirname, '../../../web/public/assets');
+
+export interface CallRunOptions {
+  // Sound files of the application's public assets the probe plays.
+  sounds: string[];
+  // Scripts run in every page of both browsers, then in the second browser's pages only.
+  everyPage?: (() => void)[];
+  secondBrowserPage?: (() => void)[];
+}
+
+export interface CallRun {
+  service: TestService;
+  browsers: [TestBrowser, TestBrowser];
+  // The organisation's administrator, and a member who need not change a password first.
+  admin(): DemoUser;
+  member(): DemoUser;
+  // The browser's page, signed in as the person (once per browser).
+  signedIn(browser: TestBrowser, person: DemoUser): Promise<Page>;
+}
+
+const users = demoUsers().map((user) => (user.email === 'new@demo.qiro.test' ? { ...user, mustChangePassword: false } : user));
+
+export function twoPersonCall(options: CallRunOptions): CallRun {
+  const run = {
+    admin: () => run.service.users.find((user) => user.email === 'demo@demo.qiro.test')!,
+    member: () => run.service.users.find((user) => user.email === 'new@demo.qiro.test')!,
+    async signedIn(browser, person) {
+      const page = browser.context.pages()[0] ?? (await browser.context.newPage());
+      if (!page.url().includes('/panel/')) await setUpServerAndSignIn(page, run.service.origin, person);
+      return page;
+    },
+  } as CallRun;
+  beforeAll(async () => {
+    const probeDir = await buildProbe('calls-probe', '/');
+    await mkdir(join(probeDir, 'assets'), { recursive: true });
+    await Promise.all(options.sounds.map((name) => copyFile(join(PUBLIC_ASSETS, name), join(probeDir, 'assets', name))));
+    run.service = await startTestService({ webRoot: probeDir, users });
+    run.browsers = await Promise.all([launchBrowser({ args: MEDIA_FLAGS }), launchBrowser({ args: MEDIA_FLAGS })]);
+    for (const browser of run.browsers) {
+      await guardLoopback(browser.context);
+      for (const script of options.everyPage ?? []) await browser.context.addInitScript(script);
+    }
+    for (const script of options.secondBrowserPage ?? []) await run.browsers[1].context.addInitScript(script);
+  });
+  afterAll(async () => {
+    await Promise.all((run.browsers ?? []).map((browser) => browser.close()));
+    await run.service?.close();
+  });
+  return run;
+}
