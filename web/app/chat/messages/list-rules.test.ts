@@ -7,7 +7,7 @@ import { buildSenderGroups, pageStartIds, reconcileVirtualWindow, VIRTUAL_INDEX_
 import { markOccurrences, renderMessageHtml, unmark } from './message-html';
 import { contextMenuActions, hoverMenuActions, saveableAttachments } from './menu-items';
 import { placeCard } from './MentionUserCard';
-import { centringDistance, keepsEnd, REVEAL_HOLD_MS, revealStep, shouldFollow, showJumpToLatest, type RevealFrame } from './scroll-rules';
+import { centringDistance, keepsEnd, leftTheEnd, REVEAL_HOLD_MS, revealStep, shouldFollow, showJumpToLatest, type RevealFrame } from './scroll-rules';
 
 const THIRD = '00000000-0000-4000-8000-000000000003';
 const local = (day: number, hour: number, minute = 0) => new Date(2026, 2, day, hour, minute).toISOString();
@@ -208,6 +208,15 @@ describe('scrolling decisions', () => {
     ['never mounted before the time is up', frame({ mounted: false, sinceSeekMs: 300, elapsedMs: REVEAL_HOLD_MS }), 'done'],
   ])('holding a jumped-to message: %s', (_name, state, expected) => {
     expect(revealStep(state)).toBe(expected);
+  });
+
+  test.each([
+    ['scrolled 400 px toward older messages', 1_000, 600, 400, true],
+    ['moved up by the browser clamping at the end', 1_000, 950, 0, false],
+    ['moved down by rows measured above', 600, 1_000, 300, false],
+    ['a small nudge up near the end', 1_000, 990, 60, false],
+  ])('the reader left the end: %s', (_name, previous, top, distance, expected) => {
+    expect(leftTheEnd(previous, top, distance)).toBe(expected);
   });
 
   test.each([

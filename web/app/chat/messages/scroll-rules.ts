@@ -37,6 +37,10 @@ export const shouldFollow = (state: FollowState, previousLastId: string | null, 
 // scrolled away by hand; a running follow finishes on its own.
 export const keepsEnd = (state: { enabled: boolean; manual: boolean; following: boolean }) => state.enabled && !state.manual && !state.following;
 
+// A scroll toward older messages that leaves the end behind is the reader's, however it was made
+// (wheel, keys, scroll bar, a script): the list grows under it without being pulled back.
+export const leftTheEnd = (previousTop: number, top: number, distanceToEnd: number) => top < previousTop - AT_BOTTOM_EPSILON_PX && distanceToEnd > AT_BOTTOM_THRESHOLD_PX;
+
 export const needsCorrection = (distanceToEnd: number, manual: boolean) => !manual && distanceToEnd > AT_BOTTOM_EPSILON_PX;
 
 // The jump-to-latest button: once the end was reached and left, or while newer pages wait.

@@ -1,7 +1,7 @@
 // Following new messages while the reader is at the end, and after the reader's own sends.
 import { useCallback, useEffect, useRef, useState, type RefObject } from 'react';
 import type { VirtuosoHandle } from 'react-virtuoso';
-import { keepsEnd, needsCorrection, SETTLE_CORRECTIONS_MS, shouldFollow } from './scroll-rules';
+import { keepsEnd, leftTheEnd, needsCorrection, SETTLE_CORRECTIONS_MS, shouldFollow } from './scroll-rules';
 
 export function useStickToBottom(list: RefObject<VirtuosoHandle | null>, scroller: HTMLElement | null, lastId: string | null, enabled: boolean) {
   const forced = useRef(false);
@@ -46,16 +46,18 @@ export function useStickToBottom(list: RefObject<VirtuosoHandle | null>, scrolle
     const markManual = () => {
       manual.current = true;
     };
-    // A press on the scroller itself is a grab of its scroll bar.
-    const markBarGrab = (event: PointerEvent) => {
-      if (event.target === scroller) markManual();
+    let lastTop = scroller.scrollTop;
+    const markScrolledUp = () => {
+      const top = scroller.scrollTop;
+      if (leftTheEnd(lastTop, top, scroller.scrollHeight - scroller.clientHeight - top)) markManual();
+      lastTop = top;
     };
-    scroller.addEventListener('pointerdown', markBarGrab, { passive: true });
+    scroller.addEventListener('scroll', markScrolledUp, { passive: true });
     scroller.addEventListener('wheel', markManual, { passive: true });
     scroller.addEventListener('touchmove', markManual, { passive: true });
     scroller.addEventListener('keydown', markManual);
     return () => {
-      scroller.removeEventListener('pointerdown', markBarGrab);
+      scroller.removeEventListener('scroll', markScrolledUp);
       scroller.removeEventListener('wheel', markManual);
       scroller.removeEventListener('touchmove', markManual);
       scroller.removeEventListener('keydown', markManual);
