@@ -38,9 +38,6 @@ const dialog = (page: Page) => page.getByTestId('call-dialog');
 const tileOf = (page: Page, identity: string) => dialog(page).locator(`[data-identity="${identity}"]`);
 const firstTile = (page: Page) => dialog(page).locator('[data-testid="participant-tile"], [data-testid="stage-tile"]').first();
 
-// Presses inside a call go to the button itself (dispatchEvent): at a high load the stage keeps
-// re-laying out under the bar, and a pointer click would wait for it longer than the test.
-
 // A calls a new group of A and B; B answers; both see both tiles.
 async function callBetweenTwo(name: string): Promise<{ pageA: Page; pageB: Page; conversationId: string }> {
   const [pageA, pageB] = [await signedIn(call.browsers[0], admin()), await signedIn(call.browsers[1], member())];
@@ -69,8 +66,7 @@ async function inCall(name: string, run: (call: Awaited<ReturnType<typeof callBe
 async function hangUp(pages: Page[], conversationId: string) {
   for (const page of pages) {
     const leave = page.getByRole('button', { name: callMessages.leaveCall }).first();
-    // The stage may still be laying out under the bar; the press itself is what matters here.
-    if (await leave.count()) await leave.dispatchEvent('click');
+    if (await leave.count()) await leave.click();
   }
   await poll(() => callServiceOf(call.service.chat).roomOf(conversationId)).toBeUndefined();
 }
@@ -79,7 +75,7 @@ describe('raised hands and emotes', () => {
   test('a raised hand is announced and put first; the moderator lowers it; turning the microphone on lowers it too', () => inCall('دست‌ها', async ({ pageA, pageB }) => {
     const memberName = member().fullName!;
 
-    await pageB.getByRole('button', { name: callMessages.raiseHand }).dispatchEvent('click');
+    await pageB.getByRole('button', { name: callMessages.raiseHand }).click();
     await pageB.getByRole('button', { name: callMessages.lowerHand }).waitFor();
     await tileOf(pageB, member().id).getByRole('img', { name: callMessages.youRaisedHand }).waitFor();
     // The moderator's badge is a button that lowers the hand, and the raised tile comes first.
@@ -92,26 +88,25 @@ describe('raised hands and emotes', () => {
     // The person's own raise is not announced to them.
     expect(await pageB.getByTestId('hand-announcer').textContent()).toBe('');
 
-    await lower.dispatchEvent('click');
+    await lower.click();
     await pageB.getByRole('button', { name: callMessages.raiseHand }).waitFor();
     await poll(() => tileOf(pageA, member().id).getByTestId('raised-hand').count()).toBe(0);
     await poll(() => firstTile(pageA).getAttribute('data-identity')).toBe(admin().id);
 
     // Raised while talking it stays up; muting and turning the microphone on again lowers it.
-    await pageB.getByRole('button', { name: callMessages.raiseHand }).dispatchEvent('click');
+    await pageB.getByRole('button', { name: callMessages.raiseHand }).click();
     await pageB.getByRole('button', { name: callMessages.lowerHand }).waitFor();
-    await pageB.getByRole('button', { name: callMessages.muteMicrophone }).dispatchEvent('click');
+    await pageB.getByRole('button', { name: callMessages.muteMicrophone }).click();
     await pageB.getByRole('button', { name: callMessages.unmuteMicrophone }).waitFor();
     expect(await pageB.getByRole('button', { name: callMessages.lowerHand }).count()).toBe(1);
-    await pageB.getByRole('button', { name: callMessages.unmuteMicrophone }).dispatchEvent('click');
+    await pageB.getByRole('button', { name: callMessages.unmuteMicrophone }).click();
     await pageB.getByRole('button', { name: callMessages.raiseHand }).waitFor();
     await poll(() => tileOf(pageA, member().id).getByTestId('raised-hand').count()).toBe(0);
   }));
 
   test('an emote shows on both sides with its sender', () => inCall('ایموجی', async ({ pageA, pageB }) => {
-    await pageB.getByRole('button', { name: callMessages.sendEmote }).dispatchEvent('click');
-    // The popover may still be moving into place on a loaded machine; the choice itself matters.
-    await pageB.getByRole('button', { name: '🔥', exact: true }).dispatchEvent('click');
+    await pageB.getByRole('button', { name: callMessages.sendEmote }).click();
+    await pageB.getByRole('button', { name: '🔥', exact: true }).click();
     for (const page of [pageA, pageB]) {
       const emote = page.getByTestId('emote-layer').locator('[data-testid="emote"][data-emoji="🔥"]');
       await poll(() => emote.count()).toBe(1);
@@ -126,7 +121,7 @@ describe('raised hands and emotes', () => {
 
 describe('the in-page mini view', () => {
   test('popping out shows the card with the other person and working controls; back to the call', () => inCall('کارت', async ({ pageA, pageB }) => {
-    await pageB.getByRole('button', { name: callMessages.popOut }).dispatchEvent('click');
+    await pageB.getByRole('button', { name: callMessages.popOut }).click();
     await dialog(pageB).waitFor({ state: 'detached' });
     const card = pageB.getByRole('region', { name: callMessages.callInProgress });
     await card.waitFor();
@@ -136,11 +131,55 @@ describe('the in-page mini view', () => {
     await card.getByRole('button', { name: callMessages.muteMicrophone }).waitFor();
 
     // The card's controls act on the call: the other side sees the microphone go off.
-    await card.getByRole('button', { name: callMessages.muteMicrophone }).dispatchEvent('click');
+    await card.getByRole('button', { name: callMessages.muteMicrophone }).click();
     await poll(() => tileOf(pageA, member().id).getByTestId('muted-mark').count()).toBe(1);
 
-    await card.getByRole('button', { name: callMessages.backToCall }).dispatchEvent('click');
+    await card.getByRole('button', { name: callMessages.backToCall }).click();
     await dialog(pageB).waitFor();
     expect(await pageB.getByTestId('call-mini').count()).toBe(0);
+  }));
+
+  test('the card moves by its header and stays inside the window; its corner handle resizes it by pointer and keys', () => inCall('جابه‌جایی', async ({ pageB }) => {
+    await pageB.getByRole('button', { name: callMessages.popOut }).click();
+    const card = pageB.getByTestId('call-mini-card');
+    await card.getByRole('button', { name: callMessages.muteMicrophone }).waitFor();
+    const box = async () => (await card.boundingBox())!;
+    const window = pageB.viewportSize()!;
+    const start = await box();
+
+    // Right to left: the handle sits in the bottom right corner and the card grows to the right.
+    const handle = card.getByRole('button', { name: callMessages.resizeCall });
+    const grip = (await handle.boundingBox())!;
+    const [gripX, gripY] = [grip.x + grip.width / 2, grip.y + grip.height / 2];
+    await pageB.mouse.move(gripX, gripY);
+    await pageB.mouse.down();
+    await pageB.mouse.move(gripX + 100, gripY - 200, { steps: 5 });
+    await pageB.mouse.up();
+    let now = await box();
+    expect([now.x, now.y, now.width, now.height]).toEqual([start.x, start.y, start.width + 100, 224]);
+    await handle.press('ArrowRight');
+    await handle.press('Shift+ArrowDown');
+    now = await box();
+    expect([now.y, now.width, now.height]).toEqual([start.y, start.width + 108, 248]);
+
+    // Dragged far past the top right corner it stops 8 px inside.
+    const title = (await card.getByRole('heading').boundingBox())!;
+    await pageB.mouse.move(title.x + title.width / 2, title.y + title.height / 2);
+    await pageB.mouse.down();
+    await pageB.mouse.move(title.x + 3000, title.y - 3000, { steps: 5 });
+    await pageB.mouse.up();
+    now = await box();
+    expect([now.x + now.width, now.y]).toEqual([window.width - 8, 8]);
+
+    // A smaller window pulls it back inside.
+    await pageB.setViewportSize({ width: 900, height: 600 });
+    try {
+      await poll(async () => {
+        const moved = await box();
+        return [moved.x + moved.width, moved.y];
+      }).toEqual([900 - 8, 8]);
+    } finally {
+      await pageB.setViewportSize(window);
+    }
   }));
 });

@@ -61,15 +61,13 @@ describe('a call between two people', () => {
     await poll(() => tileOf(pageB, caller().id).getByTestId('muted-mark').count()).toBe(1);
     expect(await tileOf(pageB, callee().id).getByTestId('muted-mark').count()).toBe(0);
 
-    // On a loaded machine the stage can keep re-laying out under the bar, so a click at the
-    // button's place may land on a tile: the press goes to the button itself.
-    await pageB.getByRole('button', { name: callMessages.leaveCall }).dispatchEvent('click');
+    await pageB.getByRole('button', { name: callMessages.leaveCall }).click();
     await pageB.getByTestId('call-dialog').waitFor({ state: 'detached' });
     expect(await pageB.getByTestId('call-exit-notice').count()).toBe(0);
     await poll(() => tiles(pageA).count()).toBe(1);
     expect(await tileOf(pageA, caller().id).getByText(callMessages.you).isVisible()).toBe(true);
 
-    await pageA.getByRole('button', { name: callMessages.leaveCall }).dispatchEvent('click');
+    await pageA.getByRole('button', { name: callMessages.leaveCall }).click();
     await poll(() => callServiceOf(call.service.chat).roomOf(group.id)).toBeUndefined();
   });
 

@@ -9,7 +9,7 @@ import { queryClient } from '../../../web/app/boot/query-client.ts';
 import { callIntentAtom } from '../../../web/app/calls/atoms.ts';
 import { primeCallJoinGesture } from '../../../web/app/calls/audio/prime-gesture.ts';
 import { CallRoomFactoryProvider } from '../../../web/app/calls/room/LiveRoomProvider.tsx';
-import '../../../web/app/styles.css';
+import './probe.css';
 import { PollingRoom } from './polling-room.ts';
 
 prepareMainModule();

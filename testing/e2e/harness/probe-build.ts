@@ -2,6 +2,7 @@
 import { mkdtemp } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import tailwindcss from '@tailwindcss/vite';
 import { build } from 'vite';
 
 export const PROBE_BASE = '/e2e-probe/';
@@ -14,6 +15,9 @@ export async function buildProbe(folder = 'probe', base = PROBE_BASE): Promise<s
     base,
     logLevel: 'error',
     configFile: false,
+    // The application's styles are written for the utility-class compiler; without it the probe's
+    // pages lay out unstyled and their sizes can feed back into the stage's measuring for ever.
+    plugins: [tailwindcss()],
     build: { outDir, emptyOutDir: true },
   });
   return outDir;

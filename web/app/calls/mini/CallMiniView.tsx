@@ -160,7 +160,8 @@ function MiniBody(props: CallMiniViewProps & { chrome: MiniChrome }) {
       <div className="flex min-h-0 flex-1 flex-col px-2">
         <MiniMedia {...props} />
       </div>
-      <footer className="@container flex shrink-0 justify-center px-2 py-2">{props.controls}</footer>
+      {/* In the card the bar fills the width: the corner below it is left to the resize handle. */}
+      <footer className={cn('@container flex shrink-0 justify-center px-2 pt-2', props.chrome === 'docked' ? 'pb-7' : 'pb-2')}>{props.controls}</footer>
     </>
   );
 }
