@@ -127,6 +127,7 @@ describe('whiteboard editor', () => {
     await expect.poll(() => storedBoard(boardId), { timeout: 15_000 }).toMatchObject({ types: ['ellipse', 'image', 'rectangle'] });
     await expect.poll(async () => (await localCopy(page, boardId))?.dirty, { timeout: 5_000 }).toBe(false);
 
+    const { version } = whiteboardSchema.parse(await api(`/v1/whiteboards/${boardId}`));
     const second = await launchBrowser();
     try {
       const guard = await guardLoopback(second.context);
@@ -135,6 +136,10 @@ describe('whiteboard editor', () => {
       await other.goto(`${run.service.origin}/panel/whiteboard/${boardId}`);
       await other.locator('.excalidraw canvas.interactive').waitFor();
       await expect.poll(() => localCopy(other, boardId)).toEqual({ dirty: false, elementTypes: ['ellipse', 'image', 'rectangle'], files: withPicture.files });
+      // Opening is not an edit: past a sync tick the copy is still clean and the service's version the same.
+      await other.waitForTimeout(3_000);
+      expect((await localCopy(other, boardId))?.dirty).toBe(false);
+      expect(whiteboardSchema.parse(await api(`/v1/whiteboards/${boardId}`)).version).toBe(version);
       expect(guard.refused).toEqual([]);
     } finally {
       await second.close();

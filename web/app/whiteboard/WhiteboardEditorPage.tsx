@@ -17,6 +17,7 @@ import { chooseBoardContent } from './load-rule';
 import { getLocalBoard, mergeLocalBoard, putLocalBoard, readLocalContent } from './local-store';
 import { whiteboardMessages as text } from './messages';
 import { NameDialog } from './NameDialog';
+import { sceneContentJson } from './scene-content';
 import { useBoardPersistence } from './use-board-persistence';
 import { exportWhiteboardSnapshot } from './sharing/snapshot';
 import type { SnapshotScope } from './sharing/snapshot-rules';
@@ -105,7 +106,12 @@ function BoardEditor({ opened }: { opened: OpenedBoard }) {
   const [renaming, setRenaming] = useState(false);
   const [api, setApi] = useState<ExcalidrawImperativeAPI | null>(null);
   const [initialData] = useState(() => initialDataOf(opened.content, resolveViewBackground()));
-  const { onChange } = useBoardPersistence(board.id, opened.serverJson, dark);
+  // The editor gives the opened scene back in its own normal form (an empty list where the store
+  // had none): that form, not the stored text, is what an unedited board looks like.
+  const [openedJson] = useState(() =>
+    opened.serverJson === null ? null : sceneContentJson(initialData.elements ?? [], initialData.appState ?? {}, initialData.files ?? {}),
+  );
+  const { onChange } = useBoardPersistence(board.id, openedJson, dark);
   const sharing = useWhiteboardSharing();
   const shareSnapshot = (road: ShareRoad, scope: SnapshotScope) => api && sharing.share(road, () => exportWhiteboardSnapshot(api, scope, title));
   // Read when the menu opens, which renders its items afresh.
