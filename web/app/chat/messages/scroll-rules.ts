@@ -41,6 +41,9 @@ export const keepsEnd = (state: { enabled: boolean; manual: boolean; following: 
 // (wheel, keys, scroll bar, a script): the list grows under it without being pulled back.
 export const leftTheEnd = (previousTop: number, top: number, distanceToEnd: number) => top < previousTop - AT_BOTTOM_EPSILON_PX && distanceToEnd > AT_BOTTOM_THRESHOLD_PX;
 
+export const distanceToEnd = (scroller: { scrollHeight: number; clientHeight: number; scrollTop: number }) =>
+  scroller.scrollHeight - scroller.clientHeight - scroller.scrollTop;
+
 export const needsCorrection = (distanceToEnd: number, manual: boolean) => !manual && distanceToEnd > AT_BOTTOM_EPSILON_PX;
 
 // The jump-to-latest button: once the end was reached and left, or while newer pages wait.

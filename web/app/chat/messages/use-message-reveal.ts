@@ -2,9 +2,8 @@
 // it are still measured (their heights move it on a slow machine), until the reader takes over.
 import { useCallback, useEffect, useRef, type RefObject } from 'react';
 import type { VirtuosoHandle } from 'react-virtuoso';
+import { onReaderInput } from './reader-input';
 import { centringDistance, revealStep } from './scroll-rules';
-
-const READER_INPUT = ['pointerdown', 'wheel', 'touchmove', 'keydown'] as const;
 
 export function useMessageReveal(
   list: RefObject<VirtuosoHandle | null>,
@@ -28,9 +27,10 @@ export function useMessageReveal(
       let stillFrames = 0;
       let shown = false;
       let frame = 0;
+      let unlisten = () => {};
       const stop = () => {
         cancelAnimationFrame(frame);
-        for (const name of READER_INPUT) scroller.removeEventListener(name, stop);
+        unlisten();
       };
       const step = (first: boolean) => {
         const now = performance.now();
@@ -56,7 +56,7 @@ export function useMessageReveal(
         }
         frame = requestAnimationFrame(() => step(false));
       };
-      for (const name of READER_INPUT) scroller.addEventListener(name, stop, { passive: true });
+      unlisten = onReaderInput(scroller, stop);
       stopRunning.current = stop;
       step(true);
     },

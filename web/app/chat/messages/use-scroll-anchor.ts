@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, type RefObject } from 'react';
 import type { VirtuosoHandle } from 'react-virtuoso';
 import type { SenderGroup } from './grouping';
+import { onReaderInput } from './reader-input';
 
 interface Anchor {
   groupId: string;
@@ -74,11 +75,10 @@ export function useScrollAnchor(
       restoring.current = false;
       cancelAnimationFrame(frame);
     };
-    const events = ['pointerdown', 'wheel', 'touchmove', 'keydown'] as const;
-    for (const name of events) scroller.addEventListener(name, stop, { passive: true });
+    const unlisten = onReaderInput(scroller, stop);
     return () => {
       stop();
-      for (const name of events) scroller.removeEventListener(name, stop);
+      unlisten();
     };
   }, [active, scroller, list]);
 

@@ -1,7 +1,7 @@
 // Following new messages while the reader is at the end, and after the reader's own sends.
 import { useCallback, useEffect, useRef, useState, type RefObject } from 'react';
 import type { VirtuosoHandle } from 'react-virtuoso';
-import { keepsEnd, leftTheEnd, needsCorrection, SETTLE_CORRECTIONS_MS, shouldFollow } from './scroll-rules';
+import { distanceToEnd, keepsEnd, leftTheEnd, needsCorrection, SETTLE_CORRECTIONS_MS, shouldFollow } from './scroll-rules';
 
 export function useStickToBottom(list: RefObject<VirtuosoHandle | null>, scroller: HTMLElement | null, lastId: string | null, enabled: boolean) {
   const forced = useRef(false);
@@ -32,10 +32,7 @@ export function useStickToBottom(list: RefObject<VirtuosoHandle | null>, scrolle
       timeouts.current.push(
         window.setTimeout(() => {
           if (index === SETTLE_CORRECTIONS_MS.length - 1) cancel();
-          const element = scroller;
-          if (!element) return;
-          const distance = element.scrollHeight - element.clientHeight - element.scrollTop;
-          if (needsCorrection(distance, manual.current)) element.scrollTop = element.scrollHeight;
+          if (scroller && needsCorrection(distanceToEnd(scroller), manual.current)) scroller.scrollTop = scroller.scrollHeight;
         }, ms),
       );
     });
@@ -49,7 +46,7 @@ export function useStickToBottom(list: RefObject<VirtuosoHandle | null>, scrolle
     let lastTop = scroller.scrollTop;
     const markScrolledUp = () => {
       const top = scroller.scrollTop;
-      if (leftTheEnd(lastTop, top, scroller.scrollHeight - scroller.clientHeight - top)) markManual();
+      if (leftTheEnd(lastTop, top, distanceToEnd(scroller))) markManual();
       lastTop = top;
     };
     scroller.addEventListener('scroll', markScrolledUp, { passive: true });
