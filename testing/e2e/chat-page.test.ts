@@ -140,16 +140,44 @@ describe('chat page', () => {
     expect(log[1]!.forwardedFrom).toMatchObject({ messageId: first });
   });
 
-  test('switching away and back keeps the view mounted: nothing is fetched again', async () => {
+  test('switching away and back keeps the view mounted where it was read: nothing is fetched again', async () => {
     await open(ids.long);
     await message(history.ids.at(-1)!).waitFor({ timeout: 60_000 });
+    await scroller().hover();
+    for (let step = 0; step < 10; step += 1) {
+      await page.mouse.wheel(0, -450);
+      await page.waitForTimeout(150);
+    }
+    // The first row the reader sees and how far its top lies above the list's top.
+    const readingPlace = () =>
+      scroller().evaluate((element) => {
+        const top = element.getBoundingClientRect().top;
+        const row = [...element.querySelectorAll<HTMLElement>('[data-message-id]')].find((candidate) => candidate.getBoundingClientRect().bottom > top);
+        return row ? `${row.dataset.messageId} ${Math.round(top - row.getBoundingClientRect().top)}` : null;
+      });
+    // The wheel's scrolling and the rows measured under it settle first.
+    let place = await readingPlace();
+    for (let tries = 0; tries < 40; tries += 1) {
+      await page.waitForTimeout(300);
+      const now = await readingPlace();
+      if (now === place) break;
+      place = now;
+    }
+    expect(place).not.toBeNull();
+    expect(place!.startsWith(history.ids.at(-1)!)).toBe(false);
+
     const list = page.locator('[data-slot="conversation-list"]');
     await list.locator(`[data-conversation-id="${ids.other}"]`).click();
     await page.locator(`[data-slot="conversation-view"][data-conversation-id="${ids.other}"]:visible`).waitFor();
     expect(await page.locator(`[data-slot="conversation-view"][data-conversation-id="${ids.long}"]`).count()).toBe(1);
     const fetched = service.requests.filter((request) => request.path === `/v1/chat/conversations/${ids.long}/messages`).length;
     await list.locator(`[data-conversation-id="${ids.long}"]`).click();
-    await message(history.ids.at(-1)!).waitFor();
+    await view().waitFor();
+    await expect.poll(readingPlace, SLOW).toBe(place);
+    for (let reading = 0; reading < 10; reading += 1) {
+      await page.waitForTimeout(200);
+      expect(await readingPlace()).toBe(place);
+    }
     expect(service.requests.filter((request) => request.path === `/v1/chat/conversations/${ids.long}/messages`)).toHaveLength(fetched);
   });
 
