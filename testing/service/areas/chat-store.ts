@@ -436,6 +436,12 @@ export class ChatStore {
     this.#tell(conversation, { event: 'memberAdded', data: { conversationId, userId: body.userId, role } });
   }
 
+  // For seeding and tests: a role that changes elsewhere, with no request of the person's own.
+  setMemberRole(conversationId: string, memberId: string, role: Role): void {
+    const member = this.#member(this.#conversation(conversationId, memberId), memberId);
+    member.role = role;
+  }
+
   removeMember(conversationId: string, userId: string, memberId: string): void {
     const conversation = this.#conversation(conversationId, userId);
     if (memberId !== userId) this.#requireAdministrator(conversation, userId, 'remove members');
