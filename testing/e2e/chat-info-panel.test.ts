@@ -2,11 +2,14 @@
 // and removed by an administrator, a plain member's read-only panel, a refusal that changes
 // nothing, the edit dialog's limits and changed fields, muting, and a direct conversation's
 // shared content.
+import { resolve } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
 import { infoPanelMessages as text } from '../../web/app/chat/info-panel/messages.ts';
 import { chatListMessages as listText, chatPageMessages as pageText } from '../../web/app/chat/messages.ts';
 import { ERROR_CODE_MESSAGES } from '../../web/app/contracts/messages.ts';
+import { profileMessages as cropText } from '../../web/app/profile/messages.ts';
+import { seedLongHistory } from '../service/areas/chat-seed.ts';
 import { startTestService, type TestService } from '../service/server.ts';
 import { launchBrowser, type TestBrowser } from './harness/browser.ts';
 import { guardLoopback, type LoopbackGuard } from './harness/loopback-guard.ts';
@@ -20,6 +23,7 @@ let page: Page;
 const errors: string[] = [];
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 const SLOW = { timeout: 20_000 };
+const PICTURE = resolve(import.meta.dirname, '../../config/icons/128x128.png');
 
 const me = () => service.users[0]!;
 const peer = () => service.users[1]!;
@@ -114,6 +118,31 @@ describe('conversation information panel', () => {
     await panel().getByText('اسناد قراردادها').waitFor();
   });
 
+  test('an avatar goes through the cropper and is uploaded at once, then removed; a non-image is refused', async () => {
+    const store = service.chat.store;
+    const group = store.createGroup(me().id, { type: 'group', name: 'گروه چهره', memberIds: [peer().id] }).id;
+    const avatarAt = () => store.listConversations(me().id, undefined, 100).items.find((item) => item.id === group)?.avatarUrl ?? null;
+    await openPanel(group);
+    await panel().getByRole('button', { name: text.editInfo }).click();
+    const dialog = page.locator('[data-slot="edit-conversation-dialog"]');
+    const input = dialog.getByTestId('edit-avatar-file');
+    await input.setInputFiles({ name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('not a picture') });
+    await page.getByText(listText.avatarNotImage).waitFor();
+    await input.setInputFiles(PICTURE);
+    const cropper = page.getByRole('dialog', { name: cropText.cropTitle });
+    const confirm = cropper.getByRole('button', { name: cropText.cropConfirm });
+    await expect.poll(() => confirm.isEnabled(), SLOW).toBe(true);
+    await confirm.click();
+    await page.getByText(text.avatarUpdated).waitFor();
+    await expect.poll(avatarAt, SLOW).not.toBeNull();
+    expect((await fetch(avatarAt()!)).headers.get('content-type')).toMatch(/^image\//);
+    await dialog.getByRole('button', { name: text.removeAvatar }).click();
+    await page.getByText(text.avatarRemoved).waitFor();
+    expect(avatarAt()).toBeNull();
+    await page.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'detached' });
+  });
+
   test('muting from the panel turns the list badge grey with the bell when new messages come', async () => {
     const store = service.chat.store;
     const quiet = store.createGroup(me().id, { type: 'group', name: 'گروه بی‌صدا', memberIds: [peer().id] }).id;
@@ -161,6 +190,17 @@ describe('conversation information panel', () => {
     ]);
     await panel().getByRole('button', { name: text.back }).click();
     await panel().locator('[data-slot="shared-overview"]').waitFor();
+  });
+
+  test('a history longer than 20 pages is read only that far, and the counts say there is more', async () => {
+    const store = service.chat.store;
+    const direct = store.createDirect(me().id, service.users[2]!.id).id;
+    seedLongHistory(store, direct, [me().id, service.users[2]!.id], 30 * 50);
+    await openPanel(direct);
+    const tile = (section: string) => panel().locator(`[data-slot="shared-overview"] [data-section="${section}"] [data-slot="section-count"]`);
+    await expect.poll(() => tile('files').innerText(), { timeout: 60_000 }).toBe(`${text.itemCount('۴۰')}+`);
+    const pages = service.requests.filter((request) => request.path === `/v1/chat/conversations/${direct}/messages`);
+    expect(pages).toHaveLength(20);
   });
 
   test('no page error was thrown and nothing left the machine', () => {
