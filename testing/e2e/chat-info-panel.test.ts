@@ -82,6 +82,24 @@ describe('conversation information panel', () => {
     }
   });
 
+  test('a system administrator who is a plain member of a channel may edit it, manage members, delete it and set the flag', async () => {
+    const store = service.chat.store;
+    const channel = store.createGroup(me().id, { type: 'channel', name: 'کانال خبر', memberIds: [peer().id] }).id;
+    store.setMemberRole(channel, me().id, 'member');
+    store.setMemberRole(channel, peer().id, 'admin');
+    await openPanel(channel);
+    await memberRow(peer().id).getByText(text.adminBadge).waitFor();
+    for (const name of [text.addMember, text.removeNamed(peerName()), text.removeNamed('کانال')]) {
+      expect(await panel().getByRole('button', { name }).count(), name).toBe(1);
+    }
+    await panel().getByRole('button', { name: text.editInfo }).click();
+    const dialog = page.locator('[data-slot="edit-conversation-dialog"]');
+    await dialog.getByRole('switch').click();
+    await dialog.getByRole('button', { name: text.save }).click();
+    await page.getByText(text.updated).waitFor();
+    expect(store.listConversations(me().id, undefined, 100).items.find((item) => item.id === channel)?.isOfficial).toBe(true);
+  });
+
   test('a removal the service refuses shows its text and changes nothing', async () => {
     const group = service.chat.store.createGroup(me().id, { type: 'group', name: 'گروه پشتیبانی', memberIds: [peer().id] }).id;
     await openPanel(group);
@@ -176,6 +194,8 @@ describe('conversation information panel', () => {
     store.send(direct, peer().id, { content: '<p>گزارش (https://example.org/report), و https://example.org/report</p>' });
     store.send(direct, me().id, { content: '<p><a href="https://docs.example.org/a">سند</a></p>' }, [file('f1', 'قرارداد.pdf', 'file', 'application/pdf')]);
     store.send(direct, peer().id, { content: '<p></p>' }, [file('f2', 'خنده.gif', 'image', 'image/gif'), file('f3', 'آهنگ.mp3', 'audio', 'audio/mpeg')]);
+    const shared = store.createGroup(peer().id, { type: 'group', name: 'گروه مشترک', memberIds: [me().id] }).id;
+    store.createGroup(me().id, { type: 'group', name: 'گروه بی‌ربط', memberIds: [] });
     await openPanel(direct);
     const tile = (section: string) => panel().locator(`[data-slot="shared-overview"] [data-section="${section}"] [data-slot="section-count"]`);
     await expect.poll(() => tile('links').innerText(), SLOW).toBe(text.itemCount('۲'));
@@ -189,7 +209,13 @@ describe('conversation information panel', () => {
       ['https://example.org/report', '_blank'],
     ]);
     await panel().getByRole('button', { name: text.back }).click();
-    await panel().locator('[data-slot="shared-overview"]').waitFor();
+    await panel().locator('[data-section="groups"]').click();
+    const groups = panel().locator('[data-slot="shared-section"]');
+    await groups.getByText('گروه مشترک').waitFor(SLOW);
+    expect(await groups.getByText('گروه بی‌ربط').count()).toBe(0);
+    await groups.getByText('گروه مشترک').click();
+    await expect.poll(() => page.url()).toBe(`${service.origin}/panel/chat/${shared}`);
+    await panel().waitFor({ state: 'detached' });
   });
 
   test('a history longer than 20 pages is read only that far, and the counts say there is more', async () => {
