@@ -119,6 +119,12 @@ export class ChatStore {
     if (this.#member(conversation, userId).role !== 'admin') refuse('FORBIDDEN', `only an administrator may ${what}`);
   }
 
+  // A system administrator administers every channel he is in, whatever his role there.
+  #requireAdministrator(conversation: StoredConversation, userId: string, what: string): void {
+    if (conversation.type === 'channel' && this.#sessions.user(userId)?.role === 'admin') return;
+    this.#requireAdmin(conversation, userId, what);
+  }
+
   #messageById(messageId: string): { conversation: StoredConversation; message: StoredMessage } | null {
     for (const conversation of this.#conversations.values()) {
       const message = conversation.messages.find((candidate) => candidate.id === messageId);
@@ -385,16 +391,30 @@ export class ChatStore {
 
   update(conversationId: string, userId: string, fields: { name?: string; description?: string | null; colorIndex?: number | null; isOfficial?: boolean }): ChatConversation {
     const conversation = this.#conversation(conversationId, userId);
-    this.#requireAdmin(conversation, userId, 'change the conversation');
+    this.#requireAdministrator(conversation, userId, 'change the conversation');
+    if (fields.isOfficial !== undefined && (conversation.type !== 'channel' || this.#sessions.user(userId)?.role !== 'admin')) {
+      refuse('FORBIDDEN', 'only a system administrator may mark an official channel');
+    }
     Object.assign(conversation, Object.fromEntries(Object.entries(fields).filter(([, value]) => value !== undefined)));
     const { isOfficial: _official, ...shown } = fields;
     this.#tell(conversation, { event: 'conversationUpdated', data: { id: conversation.id, ...shown } });
     return this.conversationFor(conversation, userId);
   }
 
+  // Answers the address it replaced.
+  setAvatar(conversationId: string, userId: string, avatarUrl: string | null): string | null {
+    const conversation = this.#conversation(conversationId, userId);
+    if (conversation.type !== 'group' && conversation.type !== 'channel') refuse('FORBIDDEN', 'this conversation takes no avatar');
+    this.#requireAdministrator(conversation, userId, 'change the avatar');
+    const previous = conversation.avatarUrl;
+    conversation.avatarUrl = avatarUrl;
+    this.#tell(conversation, { event: 'conversationUpdated', data: { id: conversation.id, avatarUrl } });
+    return previous;
+  }
+
   remove(conversationId: string, userId: string): void {
     const conversation = this.#conversation(conversationId, userId);
-    this.#requireAdmin(conversation, userId, 'delete the conversation');
+    this.#requireAdministrator(conversation, userId, 'delete the conversation');
     conversation.deletedAt = this.#now();
     this.#tell(conversation, { event: 'conversationDeleted', data: { id: conversation.id, deletedAt: conversation.deletedAt } });
   }
@@ -408,7 +428,7 @@ export class ChatStore {
   addMember(conversationId: string, userId: string, body: { userId: string; role?: Role }): void {
     const conversation = this.#conversation(conversationId, userId);
     if (conversation.type === 'direct' || conversation.type === 'saved') refuse('FORBIDDEN', 'this conversation takes no members');
-    this.#requireAdmin(conversation, userId, 'add members');
+    this.#requireAdministrator(conversation, userId, 'add members');
     this.#knownPerson(body.userId);
     if (conversation.members.has(body.userId)) refuse('CONFLICT', 'already a member', '/userId');
     const role = body.role ?? 'member';
@@ -416,9 +436,15 @@ export class ChatStore {
     this.#tell(conversation, { event: 'memberAdded', data: { conversationId, userId: body.userId, role } });
   }
 
+  // For seeding and tests: a role that changes elsewhere, with no request of the person's own.
+  setMemberRole(conversationId: string, memberId: string, role: Role): void {
+    const member = this.#member(this.#conversation(conversationId, memberId), memberId);
+    member.role = role;
+  }
+
   removeMember(conversationId: string, userId: string, memberId: string): void {
     const conversation = this.#conversation(conversationId, userId);
-    if (memberId !== userId) this.#requireAdmin(conversation, userId, 'remove members');
+    if (memberId !== userId) this.#requireAdministrator(conversation, userId, 'remove members');
     if (!conversation.members.has(memberId)) refuse('NOT_FOUND', 'not a member');
     this.#tell(conversation, { event: 'memberRemoved', data: { conversationId, userId: memberId } });
     conversation.members.delete(memberId);

@@ -23,6 +23,7 @@ import type { RouteContext, RouteHandler, ServiceArea } from '../routing.ts';
 import type { SessionBook } from '../sessions.ts';
 import { readBody } from './auth.ts';
 import { CHAT_ATTACHMENT_PREFIX, ChatAttachmentStore } from './chat-attachments.ts';
+import { CHAT_AVATAR_PREFIX, ChatAvatarStore } from './chat-avatars.ts';
 import { ChatSocketHub } from './chat-socket.ts';
 import { ChatRefusal, ChatStore } from './chat-store.ts';
 
@@ -30,6 +31,7 @@ export class ChatService {
   readonly store: ChatStore;
   readonly socket: ChatSocketHub;
   readonly attachments = new ChatAttachmentStore();
+  readonly avatars = new ChatAvatarStore();
 
   constructor(sessions: SessionBook) {
     this.store = new ChatStore(sessions);
@@ -75,6 +77,25 @@ export const chatArea: ServiceArea = {
       chat.store.remove(id(context), userId);
       return noContent;
     }),
+    'PUT /v1/chat/conversations/{conversationId}/avatar': route(async (context, userId, chat) => {
+      const { key, avatarUrl } = await chat.avatars.accept(context.request.headers['content-type'] ?? '', context.rawBody, context.origin);
+      try {
+        chat.avatars.forgetAddress(chat.store.setAvatar(id(context), userId, avatarUrl));
+      } catch (error) {
+        chat.avatars.forget(key);
+        throw error;
+      }
+      return json({ avatarUrl });
+    }),
+    'DELETE /v1/chat/conversations/{conversationId}/avatar': route((context, userId, chat) => {
+      chat.avatars.forgetAddress(chat.store.setAvatar(id(context), userId, null));
+      return noContent;
+    }),
+    [`GET ${CHAT_AVATAR_PREFIX}{key}`]: (context) => {
+      const picture = context.state.chat.avatars.picture(context.params.key ?? '');
+      if (!picture) throw new ProblemReply('NOT_FOUND');
+      return { status: 200, body: picture.bytes, contentType: picture.type };
+    },
     'DELETE /v1/chat/conversations/{conversationId}/membership': route((context, userId, chat) => {
       chat.store.leave(id(context), userId);
       return noContent;

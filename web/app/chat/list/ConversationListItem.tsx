@@ -1,7 +1,6 @@
 // One row of the conversation list, with its context menu.
 import { BadgeCheckIcon, BellOffIcon, HashIcon, MegaphoneIcon, UserIcon } from 'lucide-react';
-import { useEffect, useState } from 'react';
-import { apiErrorMessage } from '../../api/api-errors';
+import { useState } from 'react';
 import type { ChatConversation } from '../../contracts/chat';
 import { EmojiText } from '../../emoji/EmojiText';
 import { formatBadgeCount } from '../../format/digits';
@@ -17,18 +16,15 @@ import {
   ContextMenuSubTrigger,
   ContextMenuTrigger,
 } from '../../kit/context-menu';
-import { toast } from '../../kit/toast/toaster';
 import { chatListMessages as text } from '../messages';
-import { useConversationArchive, useConversationMute, useMarkRead } from '../mutations';
+import { useMarkRead } from '../mutations';
 import { ConversationAvatar } from './ConversationAvatar';
 import { DeleteConversationDialog, LeaveConversationDialog } from './ConversationDialogs';
-import { conversationExitAction, conversationTypeNoun, isConversationMuted, type AvatarIdentity } from './conversation-rules';
+import { conversationExitAction, conversationTypeNoun, type AvatarIdentity } from './conversation-rules';
 import { messagePreview } from './message-preview';
+import { MUTE_CHOICES, useConversationSettingsActions, useMuted } from './use-conversation-actions';
 
 export const PREVIEW_MAX_CHARS = 60;
-
-export const MUTE_DURATIONS = { oneHour: 3_600_000, eightHours: 28_800_000, oneDay: 86_400_000 } as const;
-type MuteChoice = keyof typeof MUTE_DURATIONS | 'forever';
 
 function TypeIcon({ type }: { type: ChatConversation['type'] }) {
   const className = 'size-3.5 shrink-0 text-muted-foreground';
@@ -36,19 +32,6 @@ function TypeIcon({ type }: { type: ChatConversation['type'] }) {
   if (type === 'group') return <HashIcon className={className} aria-hidden />;
   if (type === 'direct') return <UserIcon className={className} aria-hidden />;
   return null;
-}
-
-// Re-renders when a timed mute runs out, without asking the service.
-function useMuted(conversation: ChatConversation): boolean {
-  const [now, setNow] = useState(() => Date.now());
-  const muted = isConversationMuted(conversation.membership, now);
-  const until = conversation.membership?.mutedUntil ? Date.parse(conversation.membership.mutedUntil) : Number.NaN;
-  useEffect(() => {
-    if (!muted || !Number.isFinite(until)) return;
-    const timer = setTimeout(() => setNow(Date.now()), Math.min(2 ** 31 - 1, Math.max(0, until - Date.now() + 50)));
-    return () => clearTimeout(timer);
-  }, [muted, until]);
-  return muted;
 }
 
 export interface ConversationListItemProps {
@@ -127,23 +110,10 @@ function RowMenu({
   exit: 'leave' | 'delete' | null;
   onExit: (dialog: 'leave' | 'delete') => void;
 }) {
-  const mute = useConversationMute(conversation);
-  const archive = useConversationArchive(conversation);
+  const { chooseMute, unmute, toggleArchive } = useConversationSettingsActions(conversation);
   const markRead = useMarkRead();
   const membership = conversation.membership;
   const noun = conversationTypeNoun(conversation.type);
-  const failed = (error: unknown) => toast.error(apiErrorMessage(error));
-
-  const chooseMute = (choice: MuteChoice) => {
-    const body = choice === 'forever' ? { mutedUntil: null, notificationLevel: 'none' as const } : { mutedUntil: new Date(Date.now() + MUTE_DURATIONS[choice]).toISOString() };
-    mute.change(body).then(() => toast.success(text.muted), failed);
-  };
-  const unmute = () =>
-    mute.change({ mutedUntil: null, ...(membership?.notificationLevel === 'none' ? { notificationLevel: 'all' as const } : {}) }).then(() => toast.success(text.unmuted), failed);
-  const toggleArchive = () => {
-    const next = !membership?.isArchived;
-    archive.change(next).then(() => toast.success(next ? text.archived : text.unarchived), failed);
-  };
 
   return (
     <ContextMenuContent>
@@ -157,7 +127,7 @@ function RowMenu({
           <ContextMenuSub>
             <ContextMenuSubTrigger>{text.mute}</ContextMenuSubTrigger>
             <ContextMenuSubContent>
-              {(['forever', 'oneHour', 'eightHours', 'oneDay'] as const).map((choice) => (
+              {MUTE_CHOICES.map((choice) => (
                 <ContextMenuItem key={choice} onSelect={() => chooseMute(choice)}>
                   {text.muteChoices[choice]}
                 </ContextMenuItem>

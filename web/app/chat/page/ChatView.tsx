@@ -21,6 +21,7 @@ import {
 import { patchConversation } from '../cache';
 import { AttachmentPasteModal } from '../composer/AttachmentPasteModal';
 import { acceptChatFiles } from '../composer/chat-limits';
+import { ConversationInfoPanel } from '../info-panel/ConversationInfoPanel';
 import { ChatDropOverlay } from '../composer/ChatDropOverlay';
 import { MessageInput } from '../composer/MessageInput';
 import { useAttachmentSeed } from '../composer/use-attachment-seed';
@@ -229,6 +230,7 @@ function ConversationView({ conversation, active }: { conversation: ChatConversa
       {active && (
         <>
           <PinnedMessagesPanel conversation={conversation} userId={userId} names={names} canAdminister={canPin} onJump={onJump} />
+          <ConversationInfoPanel conversation={conversation} />
           <ForwardDialog
             messageIds={forwardingIds}
             userId={userId}
