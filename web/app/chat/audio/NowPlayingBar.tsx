@@ -1,6 +1,6 @@
 // What plays now, above the panel's pages: skips, play, title with a way back to its message,
 // the rail, the time, the speed and close.
-import { useAtomValue } from 'jotai';
+import { useAtomValue, useStore } from 'jotai';
 import { MicIcon, MusicIcon, PauseIcon, PlayIcon, RotateCcwIcon, RotateCwIcon, XIcon } from 'lucide-react';
 import { useState } from 'react';
 import { useNavigate } from 'react-router';
@@ -58,13 +58,14 @@ export default function NowPlayingBar() {
   const speed = useAtomValue(speedAtom);
   const [scrubbing, setScrubbing] = useState(false);
   const [retrying, setRetrying] = useState(false);
+  const store = useStore();
   if (!track) return null;
   const duration = track.duration || probed;
   const player = audioPlayer();
   const retry = () => {
     setRetrying(true);
     void refreshedTrack(track, position, fetchAddress)
-      .then((fresh) => startTrack(fresh))
+      .then((fresh) => startTrack(fresh, store))
       .finally(() => setRetrying(false));
   };
   return (
@@ -117,7 +118,7 @@ export default function NowPlayingBar() {
       >
         {`${speed}×`}
       </Button>
-      <Button size="icon-sm" variant="ghost" aria-label={text.close} onClick={() => stopTrack()}>
+      <Button size="icon-sm" variant="ghost" aria-label={text.close} onClick={() => stopTrack(store)}>
         <XIcon aria-hidden />
       </Button>
     </div>

@@ -1,6 +1,6 @@
 // One attachment's player: its address, duration and upload state, and whether it is the one
 // playing now.
-import { useAtomValue } from 'jotai';
+import { useAtomValue, useStore } from 'jotai';
 import { useEffect, useState } from 'react';
 import type { ChatAttachment } from '../../contracts/chat';
 import { byteProgressLabel, isInFlight, phaseLabel, type UploadStatus } from '../composer/upload-phase';
@@ -51,6 +51,7 @@ export function useAudioPlayer(attachment: ChatAttachment, title?: string, subti
   const conversation = useConversationOrigin();
   const message = useMessageOrigin();
   const [scrubbing, setScrubbing] = useState(false);
+  const store = useStore();
 
   const src = attachmentAddress(attachment);
   const stored = storedDuration(attachment);
@@ -79,7 +80,7 @@ export function useAudioPlayer(attachment: ChatAttachment, title?: string, subti
       conversationId: conversation?.conversationId ?? null,
       messageId: message?.messageId ?? null,
       startAt,
-    });
+    }, store);
   };
 
   return {
