@@ -23,6 +23,7 @@ const me = () => service.users[0]!;
 const peer = () => service.users[1]!;
 const view = () => page.locator('[data-slot="conversation-view"]:visible');
 const bar = () => page.getByRole('region', { name: text.nowPlaying });
+const barTitle = () => bar().locator('[data-slot="now-playing-title"]').textContent();
 const capsule = (messageId: string) => view().locator(`[data-message-id="${messageId}"] [data-slot="audio-player"]`);
 const audio = () =>
   page.locator('[data-slot="chat-audio-element"]').evaluate((element: HTMLAudioElement) => ({
@@ -63,7 +64,7 @@ describe('chat audio', () => {
     await voice.getByRole('button', { name: text.play }).click();
     await bar().waitFor(SLOW);
     await expect.poll(async () => (await audio()).time, SLOW).toBeGreaterThan(0.2);
-    expect(await bar().getByRole('button', { name: `${text.goToMessage}: ${peer().fullName}` }).count()).toBe(1);
+    expect(await barTitle()).toBe(`${peer().fullName}صداها`);
     expect((await audio()).src).toContain(ids.voice);
     await voice.getByRole('button', { name: text.pause }).click();
     await expect.poll(async () => (await audio()).paused).toBe(true);
@@ -96,7 +97,7 @@ describe('chat audio', () => {
     await song.getByRole('button', { name: text.play }).click();
     await expect.poll(() => bar().getAttribute('data-track-id'), SLOW).not.toBe(ids.voice);
     await expect.poll(async () => (await audio()).paused, SLOW).toBe(false);
-    expect(await bar().getByRole('button', { name: `${text.goToMessage}: ترانه آزمون` }).count()).toBe(1);
+    expect(await barTitle()).toBe('ترانه آزمونگروه نمونه');
     const voice = capsule(ids.voiceMessage);
     expect(await voice.getByRole('button', { name: text.play }).count()).toBe(1);
     expect(await voice.locator('[data-slot="player-time"]').textContent()).toBe('0:04');
@@ -131,7 +132,7 @@ describe('chat audio', () => {
     await page.getByText('گروه دیگر').first().click();
     await expect.poll(() => page.url()).toContain(ids.other);
     expect((await audio()).paused).toBe(false);
-    await bar().getByRole('button', { name: `${text.goToMessage}: ${peer().fullName}` }).click();
+    await bar().getByRole('button', { name: text.goToMessage }).click();
     await expect.poll(() => page.url()).toContain(ids.group);
     await capsule(ids.expiredMessage).waitFor(SLOW);
   });

@@ -35,15 +35,17 @@ function TrackTitle({ track, failed }: { track: Track; failed: boolean }) {
       {conversationId && messageId ? (
         <button
           type="button"
-          title={text.goToMessage}
-          aria-label={`${text.goToMessage}: ${title}`}
+          aria-label={text.goToMessage}
+          data-slot="now-playing-title"
           onClick={() => void navigate(`/panel/chat/${encodeURIComponent(conversationId)}?${CHAT_MESSAGE_PARAM}=${encodeURIComponent(messageId)}`)}
           className="flex min-w-0 items-baseline gap-2 text-start hover:underline"
         >
           {label}
         </button>
       ) : (
-        <span className="flex min-w-0 items-baseline gap-2">{label}</span>
+        <span data-slot="now-playing-title" className="flex min-w-0 items-baseline gap-2">
+          {label}
+        </span>
       )}
     </div>
   );
