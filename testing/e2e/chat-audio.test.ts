@@ -69,6 +69,17 @@ describe('chat audio', () => {
     await voice.getByRole('button', { name: text.pause }).click();
     await expect.poll(async () => (await audio()).paused).toBe(true);
 
+    // Every time the element is moved to and every value the rail reads, from here on.
+    await page.evaluate(() => {
+      const element = document.querySelector<HTMLAudioElement>('[data-slot="chat-audio-element"]')!;
+      const rail = document.querySelector('[data-slot="now-playing-bar"] [role="slider"]')!;
+      const seen = { seeks: [] as number[], rail: [] as number[] };
+      Object.assign(window, { seen });
+      element.addEventListener('seeking', () => seen.seeks.push(element.currentTime));
+      new MutationObserver(() => seen.rail.push(Number(rail.getAttribute('aria-valuenow')))).observe(rail, { attributes: true, attributeFilter: ['aria-valuenow'] });
+    });
+    const seen = () => page.evaluate(() => (window as unknown as { seen: { seeks: number[]; rail: number[] } }).seen);
+
     const rail = voice.getByRole('slider', { name: text.seek });
     await rail.focus();
     await page.keyboard.press('End');
@@ -81,12 +92,14 @@ describe('chat audio', () => {
     const box = (await rail.boundingBox())!;
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await page.mouse.down();
-    await expect.poll(async () => (await audio()).time).toBeCloseTo(2, 0);
+    await expect.poll(async () => (await audio()).time).toBeCloseTo(2, 1);
     // Held by the pointer, a drag far beyond the rail still ends at the track's end.
     await page.mouse.move(box.x + box.width + 400, box.y + box.height / 2);
     await page.mouse.up();
     await expect.poll(async () => (await audio()).time).toBe(4);
-    expect(await rail.getAttribute('aria-valuenow')).toBe('4');
+    const { seeks, rail: railValues } = await seen();
+    expect([seeks.at(0), seeks.at(-1), Math.max(...seeks), Math.max(...railValues), Math.min(...railValues)]).toEqual([4, 4, 4, 4, 0]);
+    expect(await bar().getAttribute('data-track-id')).toBe(ids.voice);
   });
 
   test('an audio file played next takes over the element; the voice note shows its length again', async () => {
@@ -129,7 +142,7 @@ describe('chat audio', () => {
     expect([await bar().getByText(text.playbackFailed).count(), await expired.getAttribute('data-failed')]).toEqual([0, null]);
 
     // Playback goes on in another conversation, and the title leads back to the message.
-    await page.getByText('گروه دیگر').first().click();
+    await page.getByText('گروه دیگر', { exact: true }).filter({ visible: true }).first().click();
     await expect.poll(() => page.url()).toContain(ids.other);
     expect((await audio()).paused).toBe(false);
     await bar().getByRole('button', { name: text.goToMessage }).click();
