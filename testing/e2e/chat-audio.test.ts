@@ -80,6 +80,7 @@ describe('chat audio', () => {
     });
     const seen = () => page.evaluate(() => (window as unknown as { seen: { seeks: number[]; rail: number[] } }).seen);
 
+    // Chromium seeks only in files whose address answers byte ranges.
     const rail = voice.getByRole('slider', { name: text.seek });
     await rail.focus();
     await page.keyboard.press('End');
