@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { ChatAttachment } from '../../contracts/chat';
 import { AudioHost } from './AudioHost';
 import { audioMessages as text } from './messages';
-import { audioPlayer, currentTrackAtom, positionAtom } from './now-playing';
+import { audioPlayer, currentTrackAtom, playbackFailedAtom, playingAtom, positionAtom } from './now-playing';
 import { MessageOriginProvider } from './origins';
 import { AudioAttachment, VoiceAttachment } from './players';
 
@@ -100,5 +100,45 @@ describe('chat players', () => {
       </>,
     );
     expect(Array.from(document.querySelectorAll('[data-slot="track-label"]'), (label) => label.textContent)).toEqual(['آواز•گروه', 'track-02']);
+  });
+});
+
+describe('the audio host', () => {
+  const track = (id: string) => ({ id, src: `/storage/${id}`, title: id, subtitle: '', category: 'voice' as const, duration: 0, conversationId: null, messageId: null, startAt: 0 });
+  const element = () => document.querySelector<HTMLAudioElement>('[data-slot="chat-audio-element"]')!;
+
+  test('a speed change applies at once and to the next track; a closed track lets go of its source', async () => {
+    const store = setUp(null);
+    await act(async () => store.set(currentTrackAtom, track('a')));
+    expect([element().getAttribute('src'), store.get(playingAtom)]).toEqual(['/storage/a', true]);
+    act(() => audioPlayer()!.setSpeed(1.5));
+    expect(element().playbackRate).toBe(1.5);
+    await act(async () => store.set(currentTrackAtom, track('b')));
+    expect([element().getAttribute('src'), element().playbackRate]).toEqual(['/storage/b', 1.5]);
+    await act(async () => store.set(currentTrackAtom, null));
+    expect([element().getAttribute('src'), store.get(playingAtom)]).toEqual([null, false]);
+  });
+
+  test('an ended track stays current, rewound and paused; a media error marks it failed', async () => {
+    const store = setUp(null);
+    await act(async () => store.set(currentTrackAtom, track('a')));
+    act(() => store.set(positionAtom, 3));
+    act(() => {
+      element().dispatchEvent(new Event('pause'));
+      element().dispatchEvent(new Event('ended'));
+    });
+    expect([store.get(currentTrackAtom)?.id, store.get(positionAtom), store.get(playingAtom), element().currentTime]).toEqual(['a', 0, false, 0]);
+    act(() => void element().dispatchEvent(new Event('error')));
+    expect(store.get(playbackFailedAtom)).toBe(true);
+  });
+
+  test.each([
+    ['a play cut short is no failure', 'AbortError', false],
+    ['a refused play is', 'NotSupportedError', true],
+  ])('%s', async (_, name, failed) => {
+    const store = setUp(null);
+    vi.mocked(HTMLMediaElement.prototype.play).mockImplementation(() => Promise.reject(new DOMException('stopped', name)));
+    await act(async () => store.set(currentTrackAtom, track('a')));
+    expect(store.get(playbackFailedAtom)).toBe(failed);
   });
 });
