@@ -2,7 +2,7 @@
 // playback goes on across conversations and pages.
 import { useAtomValue, useStore } from 'jotai';
 import { useEffect, useRef, type ReactNode } from 'react';
-import { currentTrackAtom, playbackFailedAtom, playingAtom, positionAtom, probedDurationAtom, registerAudioPlayer, speedAtom } from './now-playing';
+import { currentTrackAtom, playbackFailedAtom, playingAtom, positionAtom, probedDurationAtom, registerAudioPlayer, speedAtom, stopTrack } from './now-playing';
 
 export function AudioHost({ children }: { children: ReactNode }) {
   const ref = useRef<HTMLAudioElement>(null);
@@ -28,7 +28,7 @@ export function AudioHost({ children }: { children: ReactNode }) {
       audio.currentTime = time;
       store.set(positionAtom, time);
     };
-    return registerAudioPlayer({
+    const unregister = registerAudioPlayer({
       play,
       pause: () => element()?.pause(),
       toggle: () => (element()?.paused ? play() : element()?.pause()),
@@ -36,6 +36,11 @@ export function AudioHost({ children }: { children: ReactNode }) {
       skip: (seconds) => seekTo((element()?.currentTime ?? 0) + seconds),
       setSpeed: (next) => store.set(speedAtom, next),
     });
+    // Leaving the panel (signing out) ends the track, so the next sign-in does not resume it.
+    return () => {
+      unregister();
+      stopTrack(store);
+    };
   }, [store]);
 
   useEffect(() => {

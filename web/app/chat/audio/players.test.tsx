@@ -132,6 +132,13 @@ describe('the audio host', () => {
     expect(store.get(playbackFailedAtom)).toBe(true);
   });
 
+  test('leaving the panel ends the track, so no later sign-in resumes it', async () => {
+    const store = setUp(null);
+    await act(async () => store.set(currentTrackAtom, track('a')));
+    cleanup();
+    expect([store.get(currentTrackAtom), audioPlayer()]).toEqual([null, null]);
+  });
+
   test.each([
     ['a play cut short is no failure', 'AbortError', false],
     ['a refused play is', 'NotSupportedError', true],
