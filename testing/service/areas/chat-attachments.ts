@@ -90,7 +90,7 @@ export class ChatAttachmentStore {
   }
 
   // A copy made elsewhere (a drive file sent into the chat) becomes the owner's unsent upload.
-  adopt(ownerId: string, copy: { fileName: string; mimeType: string; bytes: Buffer }, origin: string): ChatAttachmentRecord {
+  adopt(ownerId: string, copy: { fileName: string; mimeType: string; bytes: Buffer }, origin: string, known: Partial<ChatAttachmentRecord> = {}): ChatAttachmentRecord {
     const id = randomUUID();
     const mediaType = copy.mimeType.toLowerCase();
     const category = (['image', 'video', 'audio'] as const).find((major) => mediaType.startsWith(`${major}/`)) ?? 'file';
@@ -112,6 +112,7 @@ export class ChatAttachmentStore {
       previewUrl: isVisual ? url : null,
       metadata: null,
       compressed: false,
+      ...known,
     };
     this.#uploads.set(id, { ownerId, record, bytes: copy.bytes, claimed: false });
     return record;
@@ -149,6 +150,13 @@ export class ChatAttachmentStore {
     if (!upload) return null;
     if (upload.ownerId !== userId && !(upload.claimed && shownTo(userId, id))) return null;
     return { fileName: upload.record.fileName, mimeType: upload.record.mimeType, bytes: upload.bytes };
+  }
+
+  // The record of an attachment sent where the reader is a member, with an address made now.
+  sentRecord(userId: string, id: string, origin: string, shownTo: (userId: string, id: string) => boolean): ChatAttachmentRecord | null {
+    const upload = this.#uploads.get(id);
+    if (!upload?.claimed || !shownTo(userId, id)) return null;
+    return { ...upload.record, url: `${origin}${CHAT_ATTACHMENT_PREFIX}${id}` };
   }
 
   file(id: string): { bytes: Buffer; type: string } | null {

@@ -140,6 +140,11 @@ export const chatArea: ServiceArea = {
     'POST /v1/chat/attachments': route(async (context, userId, chat) =>
       json(await chat.attachments.upload(userId, context.request.headers['content-type'] ?? '', context.rawBody, context.origin), 201),
     ),
+    'GET /v1/chat/attachments/{attachmentId}': route((context, userId, chat) => {
+      const record = chat.attachments.sentRecord(userId, context.params.attachmentId ?? '', context.origin, (reader, attachmentId) => chat.store.showsAttachment(reader, attachmentId));
+      if (!record) throw new ProblemReply('NOT_FOUND');
+      return json(record);
+    }),
     'DELETE /v1/chat/attachments/{attachmentId}': route((context, userId, chat) => {
       chat.attachments.remove(userId, context.params.attachmentId ?? '');
       return noContent;

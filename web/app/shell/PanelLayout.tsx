@@ -15,8 +15,10 @@ import { SaveToMySpaceHost } from '../drive/transfers/SaveToMySpaceHost';
 import { uploadsActiveAtom } from '../drive/upload-state';
 import { RailStatusProvider } from './rail-status';
 import { shareDockNoteAtom } from '../sticky-notes/share-request';
+import { currentTrackAtom } from '../chat/audio/now-playing';
 
 const StickyNoteShareDock = lazy(() => import('../sticky-notes/ShareDock'));
+const NowPlayingBar = lazy(() => import('../chat/audio/NowPlayingBar'));
 
 export const PANEL_SIDEBAR_WIDTH = '18rem';
 
@@ -26,6 +28,7 @@ export function PanelLayout() {
   const [measured, setMeasured] = useState<number | null>(null);
   const uploadsActive = useAtomValue(uploadsActiveAtom);
   const sharingNote = useAtomValue(shareDockNoteAtom) !== null;
+  const playingTrack = useAtomValue(currentTrackAtom) !== null;
 
   const toggleDensity = () => {
     const next: RailDensity = density === 'expanded' ? 'compact' : 'expanded';
@@ -48,6 +51,11 @@ export function PanelLayout() {
         </Sidebar>
         <SidebarInset className="flex min-w-0 flex-col overflow-hidden">
           <SmallScreenHeader />
+          {playingTrack && (
+            <Suspense fallback={null}>
+              <NowPlayingBar />
+            </Suspense>
+          )}
           <div data-slot="panel-content" className="flex min-h-0 flex-1 flex-col overflow-auto">
             <Outlet />
           </div>

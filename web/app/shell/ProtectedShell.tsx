@@ -3,6 +3,7 @@
 import type { ReactNode } from 'react';
 import { Outlet } from 'react-router';
 import { CallHost, useCallFrameHandler } from '../calls/host/CallHost';
+import { AudioHost } from '../chat/audio/AudioHost';
 import { ChatSocketProvider } from '../chat/socket/ChatSocketProvider';
 import { AuthGuard } from '../routes/guards';
 
@@ -20,7 +21,9 @@ export function ProtectedShell() {
   return (
     <AuthGuard kind="protected">
       <LiveHosts>
-        <Outlet />
+        <AudioHost>
+          <Outlet />
+        </AudioHost>
       </LiveHosts>
     </AuthGuard>
   );

@@ -3,6 +3,7 @@
 import { LockIcon, MicIcon, SendIcon, Trash2Icon } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { Button } from '../../kit/button';
+import { pauseNowPlaying } from '../audio/now-playing';
 import { composerMessages as text } from '../messages';
 import { pickRecordingType, voiceFileName } from './attachment-names';
 import { extractWaveformFromBlob, WAVEFORM_SAMPLES } from './waveform';
@@ -53,6 +54,7 @@ export function VoiceRecorder({ onComplete, onCancel, onStart }: VoiceRecorderPr
   const start = async () => {
     if (session.current) return;
     onStart?.();
+    pauseNowPlaying();
     try {
       const stream = await navigator.mediaDevices.getUserMedia({ audio: true });
       const type = pickRecordingType((candidate) => MediaRecorder.isTypeSupported(candidate));

@@ -2,6 +2,8 @@
 import { memo, useState } from 'react';
 import type { ChatMessage } from '../../contracts/chat';
 import { cn } from '../../kit/cn';
+import { MessageOriginProvider } from '../audio/origins';
+import { AudioAttachment, VoiceAttachment } from '../audio/players';
 import { messageListMessages as text } from '../messages';
 import { bubbleLayout, hasText, isBigEmoji } from './bubble-rules';
 import type { MessageActions } from './message-actions';
@@ -33,7 +35,7 @@ function Attachments({ message }: { message: ChatMessage }) {
   return (
     <ul className="flex flex-col gap-1">
       {message.attachments.map((attachment) => (
-        <AttachmentTile key={attachment.id} attachment={attachment} />
+        attachment.category === 'voice' || attachment.category === 'audio' ? <li key={attachment.id}>{attachment.category === 'voice' ? <VoiceAttachment attachment={attachment} /> : <AudioAttachment attachment={attachment} />}</li> : <AttachmentTile key={attachment.id} attachment={attachment} />
       ))}
     </ul>
   );
@@ -113,7 +115,7 @@ export const MessageBubble = memo(function MessageBubble(props: MessageBubblePro
         props.highlighted && 'bg-sky-200/50 dark:bg-sky-900/40',
       )}
     >
-      <BubbleContent {...props} />
+      <MessageOriginProvider messageId={message.id} senderName={message.sender?.fullName?.trim() || props.names.get(message.senderId) || text.someone}><BubbleContent {...props} /></MessageOriginProvider>
       <div className="w-[7.5rem] shrink-0">
         {showMenu && <MessageHoverMenu message={message} own={own} userId={props.userId} actions={props.actions} onStickyChange={setSticky} />}
       </div>

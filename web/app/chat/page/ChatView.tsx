@@ -18,6 +18,7 @@ import {
   selectedMessageIdsAtom,
   typingUsersAtom,
 } from '../atoms';
+import { ConversationOriginProvider } from '../audio/origins';
 import { patchConversation } from '../cache';
 import { AttachmentPasteModal } from '../composer/AttachmentPasteModal';
 import { acceptChatFiles } from '../composer/chat-limits';
@@ -58,7 +59,7 @@ export function ChatView({ conversationId, active }: { conversationId: string; a
   const { conversations, isLoading } = useConversations();
   const conversation = conversations.find((candidate) => candidate.id === conversationId);
   if (!conversation) return <p className="m-auto text-muted-foreground">{isLoading ? text.loadingConversation : text.conversationNotFound}</p>;
-  return <ConversationView conversation={conversation} active={active} />;
+  return <ConversationOriginProvider conversation={conversation}><ConversationView conversation={conversation} active={active} /></ConversationOriginProvider>;
 }
 
 function ConversationView({ conversation, active }: { conversation: ChatConversation; active: boolean }) {
