@@ -24,13 +24,13 @@ import { cn } from '../../kit/cn';
 import { FileSizeText } from '../../kit/file-size-text';
 import { Skeleton } from '../../kit/skeleton';
 import { infoPanelOpenAtom } from '../atoms';
+import { VoiceAttachment } from '../audio/players';
 import { ConversationAvatar } from '../list/ConversationAvatar';
 import { useConversationDirectory, presentConversation } from '../list/use-presentation';
 import { MediaViewerSlot } from './MediaViewerSlot';
 import { infoPanelMessages as text, SECTION_TITLES } from './messages';
 import { attachmentAddress, attachmentPicture, SECTION_ORDER, type SharedAttachment, type SharedLink, type SharedSection } from './shared-content';
 import { useCommonGroupConversations, useConversationSharedContent } from './use-shared-content';
-import { VoicePlayerSlot } from './VoicePlayerSlot';
 
 const SECTION_ICONS: Record<SharedSection, LucideIcon> = {
   visual: ImageIcon,
@@ -134,8 +134,9 @@ export function ConversationSharedContent({ conversation, conversations, peerId 
     body = (
       <ul className="flex flex-col gap-3">
         {shared.content.voice.map((entry) => (
-          <li key={`${entry.messageId}:${entry.attachment.id}`}>
-            <VoicePlayerSlot attachment={entry.attachment} meta={<span className="text-xs text-muted-foreground">{formatFaDateTime(entry.createdAt)}</span>} />
+          <li key={`${entry.messageId}:${entry.attachment.id}`} className="flex flex-col gap-1">
+            <VoiceAttachment attachment={entry.attachment} />
+            <span className="text-xs text-muted-foreground">{formatFaDateTime(entry.createdAt)}</span>
           </li>
         ))}
       </ul>
