@@ -29,11 +29,21 @@ export function flattenConversations(entry: ConversationsEntry | undefined): Cha
 // All messages once each, oldest first.
 export function flattenMessages(entry: MessagesEntry | undefined): ChatMessage[] {
   if (!entry) return [];
-  // Each time read once, not once per comparison: long histories are sorted on every page.
+  // Long histories are sorted again on every page: each message's time is read once.
   return uniqueById(entry.pages.flatMap((page) => page.items))
-    .map((message) => ({ message, at: Date.parse(message.createdAt) }))
+    .map((message) => ({ message, at: createdAtMs(message) }))
     .sort((a, b) => a.at - b.at)
     .map(({ message }) => message);
+}
+
+const createdTimes = new WeakMap<ChatMessage, number>();
+function createdAtMs(message: ChatMessage): number {
+  let at = createdTimes.get(message);
+  if (at === undefined) {
+    at = Date.parse(message.createdAt);
+    createdTimes.set(message, at);
+  }
+  return at;
 }
 
 // The live socket adds new messages only to an entry that reaches the newest message.

@@ -1,6 +1,6 @@
 // Sender groups of the message list and the list library's movable first index.
 import type { ChatMessage } from '../../contracts/chat';
-import { formatFaDayLabel, isSameCalendarDay } from '../../format/dates';
+import { formatFaDayLabel } from '../../format/dates';
 
 export interface SenderGroup {
   id: string;
@@ -16,6 +16,19 @@ export const VIRTUAL_INDEX_ORIGIN = 1_000_000;
 
 const isSystem = (message: Pick<ChatMessage, 'kind'>) => message.kind !== 'user';
 
+// The groups are built again for every page of a long history: each message's local day is
+// worked out once (NaN for a time that cannot be read, which matches no other day).
+const dayKeys = new WeakMap<ChatMessage, number>();
+function localDayKey(message: ChatMessage): number {
+  let key = dayKeys.get(message);
+  if (key === undefined) {
+    const date = new Date(message.createdAt);
+    key = date.getFullYear() * 10_000 + date.getMonth() * 100 + date.getDate();
+    dayKeys.set(message, key);
+  }
+  return key;
+}
+
 // No time window: one sender's messages of one day stay together however far apart.
 export function buildSenderGroups(
   messages: readonly ChatMessage[],
@@ -27,7 +40,7 @@ export function buildSenderGroups(
   let previous: ChatMessage | null = null;
   let current: SenderGroup | null = null;
   for (const message of messages) {
-    const newDay = previous === null || !isSameCalendarDay(previous.createdAt, message.createdAt);
+    const newDay = previous === null || localDayKey(previous) !== localDayKey(message);
     const starts =
       current === null ||
       newDay ||
