@@ -15,7 +15,8 @@ import { Textarea } from '../../kit/textarea';
 import { toast } from '../../kit/toast/toaster';
 import { AvatarCropperDialog } from '../../profile/AvatarCropperDialog';
 import { canCurateOfficialChannel, conversationTypeNoun } from '../list/conversation-rules';
-import { avatarRefusal, DESCRIPTION_MAX, NAME_MAX } from '../list/NewConversationDialog';
+import { DESCRIPTION_MAX, NAME_MAX } from '../list/NewConversationDialog';
+import { useAvatarCrop } from '../list/use-avatar-crop';
 import { removeConversationAvatar, uploadConversationAvatar, useUpdateConversation } from '../mutations';
 import { changedFields, DESCRIPTION_FIELD_MAX, editErrors, NAME_FIELD_MAX, type EditForm } from './edit-rules';
 import { infoPanelMessages as text } from './messages';
@@ -40,7 +41,7 @@ export function EditConversationDialog({ open, onOpenChange, conversation }: Edi
   const [form, setForm] = useState<EditForm>(() => formOf(conversation));
   const [avatar, setAvatar] = useState<string | null>(conversation.avatarUrl);
   const [avatarBusy, setAvatarBusy] = useState(false);
-  const [cropping, setCropping] = useState<{ file: File; src: string } | null>(null);
+  const { cropping, choose, endCrop } = useAvatarCrop();
   const preview = useRef<string | null>(null);
 
   const [wasOpen, setWasOpen] = useState(open);
@@ -60,16 +61,6 @@ export function EditConversationDialog({ open, onOpenChange, conversation }: Edi
   const canSave = Object.keys(changes).length > 0 && !errors.name && !errors.description && !busy;
   const isChannel = conversation.type === 'channel';
 
-  const choose = (file: File | undefined) => {
-    if (!file) return;
-    const refusal = avatarRefusal(file);
-    if (refusal) return void toast.error(refusal);
-    setCropping({ file, src: URL.createObjectURL(file) });
-  };
-  const endCrop = () => {
-    if (cropping) URL.revokeObjectURL(cropping.src);
-    setCropping(null);
-  };
   const upload = (file: File) => {
     const before = avatar;
     if (preview.current) URL.revokeObjectURL(preview.current);

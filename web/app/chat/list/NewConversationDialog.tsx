@@ -20,10 +20,10 @@ import type { WizardStep } from '../../kit/wizard/wizard-steps';
 import { chatListMessages as text } from '../messages';
 import { uploadConversationAvatar, useCreateConversation, useCreateDm } from '../mutations';
 import { MemberPicker } from './MemberPicker';
+import { useAvatarCrop } from './use-avatar-crop';
 
 export const NAME_MAX = 80;
 export const DESCRIPTION_MAX = 280;
-export const AVATAR_MAX_BYTES = 10 * 1024 * 1024;
 export const NAME_MIN = 2;
 
 type Kind = 'group' | 'channel' | 'direct';
@@ -41,12 +41,6 @@ interface NewConversationData extends Record<string, unknown> {
 const INITIAL: NewConversationData = { type: null, selectedUserIds: [], dmUserId: null, name: '', description: '', avatarFile: null, isOfficial: false };
 
 export const nameIsEnough = (name: string) => name.trim().length >= NAME_MIN;
-
-export function avatarRefusal(file: File): string | null {
-  if (!file.type.startsWith('image/')) return text.avatarNotImage;
-  if (file.size > AVATAR_MAX_BYTES) return text.avatarTooLarge;
-  return null;
-}
 
 const KIND_LABEL: Record<Kind, string> = { group: text.group, channel: text.channel, direct: text.direct };
 
@@ -102,18 +96,8 @@ function MembersStep() {
 
 function InfoStep() {
   const { data, setData } = useWizard<NewConversationData>();
-  const [cropping, setCropping] = useState<{ file: File; src: string } | null>(null);
+  const { cropping, choose, endCrop } = useAvatarCrop();
   const preview = useMemo(() => (data.avatarFile ? URL.createObjectURL(data.avatarFile) : null), [data.avatarFile]);
-  const choose = (file: File | undefined) => {
-    if (!file) return;
-    const refusal = avatarRefusal(file);
-    if (refusal) return void toast.error(refusal);
-    setCropping({ file, src: URL.createObjectURL(file) });
-  };
-  const endCrop = () => {
-    if (cropping) URL.revokeObjectURL(cropping.src);
-    setCropping(null);
-  };
   return (
     <div className="flex flex-col gap-4">
       <div className="flex items-center gap-3">
