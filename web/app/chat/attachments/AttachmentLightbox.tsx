@@ -140,11 +140,15 @@ export function AttachmentLightbox({ attachments, index, onClose }: AttachmentLi
   const slides = useMemo(() => items.map(slideOf), [items]);
   const [current, setCurrent] = useState(0);
   const [pdfZoom, setPdfZoom] = useState(ZOOM_DEFAULT);
-  useEffect(() => {
-    if (index === null) return;
-    setCurrent(viewerIndexOf(attachments, index));
-    setPdfZoom(ZOOM_DEFAULT);
-  }, [attachments, index]);
+  // Each opening starts at its own slide; a re-render with fresh records keeps the one shown.
+  const [openedAt, setOpenedAt] = useState<number | null>(null);
+  if (index !== openedAt) {
+    setOpenedAt(index);
+    if (index !== null) {
+      setCurrent(viewerIndexOf(attachments, index));
+      setPdfZoom(ZOOM_DEFAULT);
+    }
+  }
   if (index === null || slides.length === 0) return null;
   const item = items[current];
   const onPdf = item?.kind === 'pdf';

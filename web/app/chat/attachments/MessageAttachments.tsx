@@ -81,7 +81,7 @@ function Grid({ arrangement, onOpen, openMenu }: { arrangement: Arrangement; onO
   return null;
 }
 
-function useViewer(attachments: readonly ChatAttachment[]) {
+function useViewer(attachments: ChatAttachment[]) {
   const [index, setIndex] = useState<number | null>(null);
   const open: Open = (attachment) => setIndex(attachments.indexOf(attachment));
   const viewer =
@@ -89,14 +89,14 @@ function useViewer(attachments: readonly ChatAttachment[]) {
       // The viewer is portalled out, but its events would still reach the message row's menus.
       <div className="contents" onClick={stop} onContextMenu={stop} onPointerDown={stop} onKeyDown={stop}>
         <Suspense fallback={null}>
-          <AttachmentLightbox attachments={[...attachments]} index={index} onClose={() => setIndex(null)} />
+          <AttachmentLightbox attachments={attachments} index={index} onClose={() => setIndex(null)} />
         </Suspense>
       </div>
     );
   return { open, viewer };
 }
 
-export function MessageAttachments({ attachments, standalone }: { attachments: readonly ChatAttachment[]; standalone?: StandaloneOptions }) {
+export function MessageAttachments({ attachments, standalone }: { attachments: ChatAttachment[]; standalone?: StandaloneOptions }) {
   const arrangement = arrange(attachments, Boolean(standalone));
   const { open, viewer } = useViewer(attachments);
   if (attachments.length === 0) return null;
