@@ -88,6 +88,7 @@ beforeAll(async () => {
   await guardLoopback(browser.context);
   groupId = service.chat.store.createGroup(me().id, { type: 'group', name: 'تصاویر', memberIds: [peer().id] }).id;
   page = await browser.context.newPage();
+  await page.setViewportSize({ width: 1920, height: 1080 });
   page.on('pageerror', (error) => errors.push(error.message));
   await setUpServerAndSignIn(page, service.origin, me());
   webm = await recordWebm();
@@ -119,7 +120,7 @@ describe('message attachments', () => {
     await currentSlide().locator('img').waitFor(SLOW);
     expect(await currentSlide().locator('img').getAttribute('src')).toBe(records[0]!.url);
     await viewer().getByRole('button', { name: text.next }).click();
-    await expect.poll(() => currentSlide().locator('img').count(), SLOW).toBe(0);
+    await expect.poll(() => currentSlide().locator('img').getAttribute('src'), SLOW).toBe(records[1]!.url);
     await viewer().getByRole('button', { name: text.next }).click();
     const video = currentSlide().locator('video');
     await video.waitFor(SLOW);
@@ -159,22 +160,26 @@ describe('message attachments', () => {
 
   test('an attachment still uploading has neither a menu nor a download button; once sent it has both', async () => {
     await openConversation();
-    service.faults.delayNext({ method: 'POST', path: '/v1/chat/attachments', ms: 4_000 });
+    service.faults.delayNext({ method: 'POST', path: '/v1/chat/attachments', ms: 12_000 });
     await page.getByLabel('انتخاب فایل از رایانه').setInputFiles({ name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('notes') });
     const dialog = page.locator('[data-slot="attachment-send-dialog"]');
     await dialog.getByRole('heading', { name: composerMessages.dialogTitle.file! }).waitFor(SLOW);
     await dialog.locator('[data-slot="send-dialog-send"]').click();
 
-    const pending = view().locator('[data-slot="attachment-file-tile"]', { hasText: 'notes.txt' }).last();
+    const notes = page.locator('[data-slot="attachment-file-tile"]', { hasText: 'notes.txt' });
+    const row = view().locator('[data-message-id]', { has: notes });
+    const pending = row.locator('[data-slot="attachment-file-tile"]');
     await pending.waitFor(SLOW);
-    const row = view().locator('[data-message-id]', { has: pending });
     expect(await row.locator('[data-slot="upload-overlay"]').count()).toBe(1);
     expect(await row.locator('[data-slot="attachment-download"]').count()).toBe(0);
-    await pending.click({ button: 'right' });
+    // The overlay covers the tile while it uploads: that is what a right click meets.
+    await row.locator('[data-slot="upload-overlay"]').click({ button: 'right' });
     await page.waitForTimeout(300);
     expect(await page.locator('[data-slot="message-context-menu"], [data-slot="attachment-context-menu"]').count()).toBe(0);
+    // Still on its way: the answer is held back longer than the steps above take.
+    expect(await row.locator('[data-slot="upload-overlay"]').count()).toBe(1);
 
-    await expect.poll(() => service.chat.store.messageLog(groupId).at(-1)?.attachments.map((attachment) => attachment.fileName), SLOW).toEqual(['notes.txt']);
+    await expect.poll(() => service.chat.store.messageLog(groupId).at(-1)?.attachments.map((attachment) => attachment.fileName), { timeout: 30_000 }).toEqual(['notes.txt']);
     const sent = view().locator(`[data-message-id="${service.chat.store.messageLog(groupId).at(-1)!.id}"]`);
     await sent.locator('[data-slot="attachment-download"]').waitFor(SLOW);
     await sent.locator('[data-slot="attachment-file-tile"]').click({ button: 'right' });

@@ -67,11 +67,20 @@ describe('message attachments', () => {
     expect(control.cancel).toHaveBeenCalledOnce();
   });
 
-  test('in the bubble-less layout a right click opens the message menu for that attachment', () => {
+  test('in the bubble-less layout a right click opens the message menu for that attachment, unless it is uploading', () => {
     const openMenu = vi.fn();
-    render(<MessageAttachments attachments={[photo('a'), photo('b')]} standalone={standalone({ openMenu })} />);
+    const rowMenu = vi.fn();
+    const { container } = render(
+      <div onContextMenu={rowMenu}>
+        <MessageAttachments attachments={[photo('a', { _localId: 'l2', _uploadStatus: 'uploading', _uploadProgress: 0.5 }), photo('b')]} standalone={standalone({ openMenu })} />
+      </div>,
+    );
     fireEvent.contextMenu(screen.getByLabelText('b.png'), { clientX: 5, clientY: 7 });
     expect(openMenu).toHaveBeenCalledWith(expect.objectContaining({ id: 'b' }), 5, 7);
+    fireEvent.contextMenu(container.querySelector('[data-slot="upload-overlay"]')!);
+    fireEvent.contextMenu(screen.getByLabelText('a.png'));
+    expect(openMenu).toHaveBeenCalledOnce();
+    expect(rowMenu).not.toHaveBeenCalled();
   });
 
   test('a menu opened on one file downloads it though files are left out of the message-level download', () => {

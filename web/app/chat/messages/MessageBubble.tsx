@@ -50,8 +50,9 @@ function BubbleContent(props: MessageBubbleProps) {
   }
   if (layout === 'standalone') {
     const { menus, onContextMenu } = props;
+    // The box caps itself at the album width; a share of this shrink-to-fit row would shrink it.
     return (
-      <div className="flex max-w-[70%] flex-col gap-1">
+      <div className="flex min-w-0 flex-col gap-1">
         <MessageAttachments
           attachments={message.attachments}
           standalone={{
