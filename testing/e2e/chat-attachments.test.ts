@@ -4,6 +4,7 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
 import { attachmentMessages as text } from '../../web/app/chat/attachments/messages.ts';
 import { composerMessages, messageListMessages } from '../../web/app/chat/messages.ts';
+import { makePdf } from '../service/areas/drive-sample-files.ts';
 import { makePng } from '../service/areas/chat-sample-media.ts';
 import type { SeedDetails } from '../service/areas/chat-attachments.ts';
 import { startTestService, type TestService } from '../service/server.ts';
@@ -155,6 +156,41 @@ describe('message attachments', () => {
     await page.keyboard.press('ArrowRight');
     expect(await currentSlide().locator('img').getAttribute('src')).toBe(records[0]!.url);
     await viewer().getByRole('button', { name: text.close }).click();
+    await viewer().waitFor({ state: 'detached', ...SLOW });
+  });
+
+  test('inside a bubble a photo is a tile and a PDF a row below it; the PDF opens in the viewer with its own zoom', async () => {
+    const { message } = seedMessage(
+      [photo('cover.png', 200, 400, [200, 200, 30]), { fileName: 'report.pdf', mimeType: 'application/pdf', bytes: makePdf(['first page', 'second page']) }],
+      '<p>گزارش این هفته</p>',
+    );
+    await openConversation();
+    const row = view().locator(`[data-message-id="${message.id}"]`);
+    const tile = row.locator('[data-slot="attachment-tile"]');
+    const file = row.locator('[data-slot="attachment-file"]', { hasText: 'report.pdf' });
+    await file.waitFor(SLOW);
+    const [tileBox, fileBox] = await Promise.all([tile.boundingBox(), file.boundingBox()]);
+    expect(Math.round(tileBox!.width)).toBe(200);
+    expect(fileBox!.y).toBeGreaterThan(tileBox!.y + tileBox!.height - 1);
+
+    await file.getByRole('button', { name: /report\.pdf/ }).click();
+    const pdf = currentSlide().locator('[data-slot="viewer-pdf"]');
+    await pdf.locator('[data-page="1"] canvas').waitFor(SLOW);
+    await viewer().getByText('report.pdf').waitFor(SLOW);
+    expect(await viewer().getByRole('button', { name: text.zoomImageIn }).count()).toBe(0);
+    const zoomOut = viewer().getByRole('button', { name: text.zoomOut, exact: true });
+    await viewer().getByRole('button', { name: text.zoomIn, exact: true }).click();
+    await expect.poll(() => zoomOut.isEnabled(), SLOW).toBe(true);
+    const widthAt = () => pdf.locator('[data-page="1"] canvas').evaluate((canvas) => canvas.getBoundingClientRect().width);
+    const zoomed = await widthAt();
+    await viewer().getByRole('button', { name: text.fitPage }).click();
+    await expect.poll(widthAt, SLOW).toBeLessThan(zoomed);
+    // Back to the photo: the picture zoom returns and the PDF buttons go.
+    await viewer().getByRole('button', { name: text.previous }).click();
+    await currentSlide().locator('img').waitFor(SLOW);
+    expect(await viewer().getByRole('button', { name: text.zoomIn, exact: true }).count()).toBe(0);
+    expect(await viewer().getByRole('button', { name: text.zoomImageIn }).count()).toBe(1);
+    await page.keyboard.press('Escape');
     await viewer().waitFor({ state: 'detached', ...SLOW });
   });
 
