@@ -3,9 +3,9 @@
 // script of the test's that records what it was given.
 import { chmod, mkdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { By } from 'selenium-webdriver';
+import { Origin } from 'selenium-webdriver';
 import { expect, test, vi } from 'vitest';
-import { messageListMessages } from '../../web/app/chat/messages.ts';
+import { attachmentMessages } from '../../web/app/chat/attachments/messages.ts';
 import { downloadMessages } from '../../web/desktop/download-messages.ts';
 import { DEMO_ORGANIZATION } from '../service/demo.ts';
 import { desktopClientRun } from './webdriver/desktop-run.ts';
@@ -36,11 +36,13 @@ const run = desktopClientRun({
 });
 
 test('a file downloaded from a message lands in the download folder and opens through the system handler', async () => {
-  const { page, client, service } = run;
+  const { page, service } = run;
   const me = personOf(service, DEMO_ORGANIZATION);
   const peer = service.users.find((user) => user.id !== me.id)!;
   const group = service.chat.store.createGroup(me.id, { type: 'group', name: 'صورت‌جلسه‌ها', memberIds: [peer.id] });
-  const upload = service.chat.attachments.adopt(peer.id, { fileName: 'minutes.txt', mimeType: 'text/plain', bytes: Buffer.from(BYTES) }, service.httpsOrigin!);
+  // The file address is the service's loopback http one: the host's download client trusts only
+  // the system's certificates, not the test service's own.
+  const upload = service.chat.attachments.adopt(peer.id, { fileName: 'minutes.txt', mimeType: 'text/plain', bytes: Buffer.from(BYTES) }, service.origin);
   service.chat.attachments.markClaimed([upload.id]);
   service.chat.store.send(group.id, peer.id, { content: '<p></p>' }, [upload]);
 
@@ -48,9 +50,13 @@ test('a file downloaded from a message lands in the download folder and opens th
   await signInOnWizard(page, service, DEMO_ORGANIZATION);
   await waitForPanelOf(page, service, DEMO_ORGANIZATION);
   await (await page.named('[data-slot="conversation-list"] *', 'صورت‌جلسه‌ها')).click();
-  const tile = await client.wait(async () => (await client.findElements(By.css('[data-slot="attachment-file-tile"]')))[0], 20_000);
-  await client.actions().contextClick(tile).perform();
-  await page.press(messageListMessages.download, '[data-slot="message-context-menu"] [role="menuitem"]');
+  // The pointer goes where the button is drawn: the driver's element click calls the button of a
+  // virtualised row not interactable.
+  await page.named('[data-slot="attachment-file-tile"] [data-slot="attachment-download"]', attachmentMessages.download);
+  const [x, y] = (await run.client.executeScript(
+    `const r = document.querySelector('[data-slot="attachment-file-tile"] [data-slot="attachment-download"]').getBoundingClientRect(); return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];`,
+  )) as [number, number];
+  await run.client.actions().move({ x, y, origin: Origin.VIEWPORT }).click().perform();
 
   const saved = join(paths.downloads, 'QiroDesk', 'minutes.txt');
   await expect.poll(() => readFile(saved, 'utf8').catch(() => null), { timeout: 20_000 }).toBe(BYTES);

@@ -26,6 +26,8 @@ export interface StandaloneOptions {
 
 type Open = (attachment: ChatAttachment) => void;
 
+const isFile = (attachment: ChatAttachment) => attachment.category === 'file';
+
 const stop = (event: SyntheticEvent) => event.stopPropagation();
 
 // Stands in for the sound players until they are wired in.
@@ -39,7 +41,7 @@ function AudioPlayerSlot({ attachment }: { attachment: ChatAttachment; meta?: Re
 
 function VisualTile({ attachment, style, inAlbum, more, onOpen, openMenu }: { attachment: ChatAttachment; style: CSSProperties; inAlbum: boolean; more: number; onOpen: Open; openMenu?: OpenAttachmentMenu }) {
   const open = () => onOpen(attachment);
-  const file = attachment.category === 'file';
+  const file = isFile(attachment);
   return (
     <AttachmentActions attachment={attachment} openMenu={openMenu} className={cn('relative overflow-hidden', file && 'w-full')} style={file ? { maxWidth: ALBUM_W } : style}>
       {attachment.category === 'image' && <ImageAttachment attachment={attachment} inAlbum={inAlbum} onOpen={open} />}
@@ -102,7 +104,13 @@ export function MessageAttachments({ attachments, standalone }: { attachments: C
   if (attachments.length === 0) return null;
   if (standalone) {
     return (
-      <div data-slot="message-attachments" data-layout="standalone" className={cn('group/standalone relative flex flex-col overflow-hidden', standalone.corner, standalone.failed && 'opacity-60')} style={{ maxWidth: ALBUM_W }}>
+      <div
+        data-slot="message-attachments"
+        data-layout="standalone"
+        // Files keep a strip for the badge below them, clear of their download buttons.
+        className={cn('group/standalone relative flex flex-col overflow-hidden', standalone.corner, standalone.failed && 'opacity-60', !standalone.caption && arrangement.grid.some(isFile) && 'pb-6')}
+        style={{ maxWidth: ALBUM_W }}
+      >
         <Grid arrangement={arrangement} onOpen={open} openMenu={standalone.openMenu} />
         {standalone.caption ? (
           <div data-slot="attachment-caption" dir="rtl" className={cn('flex flex-col gap-1 px-3 py-2', standalone.captionSurface)}>
@@ -110,7 +118,7 @@ export function MessageAttachments({ attachments, standalone }: { attachments: C
             <div className="flex justify-end">{standalone.meta}</div>
           </div>
         ) : (
-          <div className="absolute end-1.5 bottom-1.5 rounded-full bg-black/55 px-2 py-0.5 text-white opacity-0 transition-opacity group-focus-within/standalone:opacity-100 group-hover/standalone:opacity-100">
+          <div className="pointer-events-none absolute end-1.5 bottom-1.5 rounded-full bg-black/55 px-2 py-0.5 text-white opacity-0 [&_button]:pointer-events-auto transition-opacity group-focus-within/standalone:opacity-100 group-hover/standalone:opacity-100">
             {standalone.meta}
           </div>
         )}
