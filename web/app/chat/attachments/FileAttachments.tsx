@@ -64,6 +64,7 @@ export function FileTileAttachment({ attachment, onOpen }: { attachment: ChatAtt
     <div
       data-slot="attachment-file-tile"
       data-attachment-id={attachment.id}
+      data-status={uploadStatusOf(attachment) ?? 'sent'}
       role={opens ? 'button' : undefined}
       tabIndex={opens ? 0 : undefined}
       aria-label={opens ? attachment.fileName : undefined}

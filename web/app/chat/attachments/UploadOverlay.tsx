@@ -48,9 +48,9 @@ function FailedButtons({ localId }: { localId: string }) {
   );
 }
 
-function CancelRing({ localId, status, progress, size }: { localId: string; status: UploadStatus; progress: number; size: number }) {
+function CancelRing({ localId, status, progress, size, cancels }: { localId: string; status: UploadStatus; progress: number; size: number; cancels: boolean }) {
   const ring = <ProgressRing size={size} progress={progress} indeterminate={isIndeterminate(status)} label={phaseLabel(status, progress)} />;
-  if (!cancelable(status)) return ring;
+  if (!cancels) return ring;
   return (
     <button
       type="button"
@@ -83,7 +83,7 @@ export function UploadOverlay({ attachment }: { attachment: ChatAttachment }) {
   }
   return (
     <div data-slot="upload-overlay" data-status={status} className="absolute inset-0 flex flex-col items-center justify-center gap-1 bg-black/30 text-xs text-white">
-      <CancelRing localId={localId} status={status} progress={progress} size={40} />
+      <CancelRing localId={localId} status={status} progress={progress} size={40} cancels={cancelable(status)} />
       <span>{phaseLabel(status, progress)}</span>
       {status === 'uploading' && size > 0 && (
         <span dir="ltr" className="en-font tabular-nums">
@@ -99,5 +99,6 @@ export function UploadControlButton({ attachment }: { attachment: ChatAttachment
   const localId = localIdOf(attachment);
   if (!status || !localId) return null;
   if (status === 'error') return <FailedButtons localId={localId} />;
-  return <CancelRing localId={localId} status={status} progress={uploadProgressOf(attachment)} size={32} />;
+  // A file row cancels in every phase but a failure, the server's processing included.
+  return <CancelRing localId={localId} status={status} progress={uploadProgressOf(attachment)} size={32} cancels />;
 }
