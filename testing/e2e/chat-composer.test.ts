@@ -7,7 +7,8 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
-import { chatListMessages as listText, composerMessages as text, chatPaneMessages as paneText } from '../../web/app/chat/messages.ts';
+import { attachmentMessages as attachmentText } from '../../web/app/chat/attachments/messages.ts';
+import { chatListMessages as listText, composerMessages as text } from '../../web/app/chat/messages.ts';
 import { kitMessages } from '../../web/app/kit/messages.ts';
 import { demoUsers } from '../service/demo.ts';
 import { startTestService, type TestService } from '../service/server.ts';
@@ -49,7 +50,7 @@ const newcomer = () => service.users[1]!;
 const editor = () => page.locator('[data-slot="composer-editor"]:visible');
 const list = () => page.locator('[data-slot="conversation-list"]');
 const log = (conversationId: string) => service.chat.store.messageLog(conversationId);
-const pendingAttachment = (name: string) => page.locator('[data-slot="message-attachment"]', { hasText: name });
+const pendingAttachment = (name: string) => page.locator('[data-slot="attachment-file"], [data-slot="attachment-file-tile"]', { hasText: name });
 
 type Box = { x: number; y: number; width: number; height: number };
 
@@ -135,13 +136,15 @@ describe('chat list and composer', () => {
   test('cancelling a dialog send while one file is in flight drops the message and deletes the file already uploaded', async () => {
     service.faults.delayNext({ path: UPLOADS, method: 'POST', ms: 8_000 });
     const uploadedBefore = service.chat.attachments.count;
-    const paths = [await textFile('cancelled.txt', 'x'.repeat(2048)), await textFile('arrived.txt', 'y')];
+    // A picture beside the file puts the file in a row of its own, whose ring cancels in any phase.
+    const paths = [await textFile('cancelled.txt', 'x'.repeat(2048)), PICTURE];
     await sendThroughDialog(paths, text.dialogTitleMany('۲'));
     const cancelled = pendingAttachment('cancelled.txt');
     await expect.poll(() => cancelled.getAttribute('data-status')).toMatch(/^(uploading|processing)$/);
-    await expect.poll(() => pendingAttachment('arrived.txt').getAttribute('data-status')).toBe('processing');
+    const arrived = page.locator('div:has(> [data-slot="attachment-tile"][data-category="image"]) > [data-slot="upload-overlay"]');
+    await expect.poll(() => arrived.getAttribute('data-status')).toBe('processing');
     expect(service.chat.attachments.count).toBe(uploadedBefore + 1);
-    await cancelled.getByRole('button', { name: paneText.cancelUpload }).click();
+    await cancelled.getByRole('button', { name: attachmentText.cancelUpload }).click();
     await cancelled.waitFor({ state: 'detached' });
     await expect.poll(() => service.chat.attachments.count).toBe(uploadedBefore);
   });
@@ -152,7 +155,7 @@ describe('chat list and composer', () => {
     const retried = pendingAttachment('retried.txt');
     await expect.poll(() => retried.getAttribute('data-status')).toBe('error');
     await page.getByText(text.uploadFailed).first().waitFor();
-    await retried.getByRole('button', { name: paneText.retry }).click();
+    await page.locator('div:has(> [data-slot="attachment-file-tile"][data-status="error"])').getByRole('button', { name: attachmentText.retry }).click();
     await expect.poll(() => log(groupId).at(-1)?.attachments[0]?.fileName).toBe('retried.txt');
 
     // The cancelled request is answered late; still no message names its file.

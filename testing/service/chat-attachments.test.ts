@@ -63,6 +63,22 @@ describe('chat attachments', () => {
     expect(service.chat.attachments.count).toBe(before);
   });
 
+  test.each([
+    ['no range', undefined, 200, null, '0123456789'],
+    ['a closed range', 'bytes=2-5', 206, 'bytes 2-5/10', '2345'],
+    ['an open range', 'bytes=7-', 206, 'bytes 7-9/10', '789'],
+    ['a suffix', 'bytes=-3', 206, 'bytes 7-9/10', '789'],
+    ['an end past the file', 'bytes=8-99', 206, 'bytes 8-9/10', '89'],
+    ['a start past the file', 'bytes=10-', 416, 'bytes */10', ''],
+    ['an empty suffix', 'bytes=-0', 416, 'bytes */10', ''],
+    ['a reversed range, ignored', 'bytes=5-2', 200, null, '0123456789'],
+    ['several ranges, ignored', 'bytes=0-1,4-5', 200, null, '0123456789'],
+  ])('the file address answers %s', async (_name, range, status, contentRange, body) => {
+    const record = service.chat.attachments.adopt(admin.id, { fileName: 'digits.txt', mimeType: 'text/plain', bytes: Buffer.from('0123456789') }, service.origin);
+    const reply = await fetch(record.url, { headers: range ? { Range: range } : {} });
+    expect([reply.status, reply.headers.get('content-range'), reply.headers.get('accept-ranges'), await reply.text()]).toEqual([status, contentRange, 'bytes', body]);
+  });
+
   test("another person's upload can be neither removed nor sent", async () => {
     const record = chatAttachmentRecordSchema.parse((await upload(admin.token, { category: 'file' }, new Blob(['x'], { type: 'text/plain' }), 'a.txt')).body);
     expect(code(await call('DELETE', `/v1/chat/attachments/${record.id}`, member.token))).toBe('FORBIDDEN');

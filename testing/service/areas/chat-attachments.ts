@@ -3,10 +3,38 @@
 import { randomUUID } from 'node:crypto';
 import { CHAT_ATTACHMENT_LIMITS, chatAttachmentClass } from '../../../web/app/contracts/attachments.ts';
 import { ATTACHMENT_CATEGORIES, type ChatAttachmentRecord } from '../../../web/app/contracts/chat.ts';
-import { ProblemReply } from '../replies.ts';
+import { ProblemReply, type Reply } from '../replies.ts';
 import { ChatRefusal } from './chat-store.ts';
 
 export const CHAT_ATTACHMENT_PREFIX = '/storage/chat-attachments/';
+
+// What a seeded file says of itself that an upload would have measured.
+export type SeedDetails = Partial<Pick<ChatAttachmentRecord, 'width' | 'height' | 'durationMs' | 'blurhash' | 'previewUrl' | 'thumbnailUrl'>>;
+
+type ByteRange = { start: number; end: number } | 'unsatisfiable' | null;
+
+// One range of the form a-b, a- or -n; anything else is ignored and the whole file is sent.
+export function byteRange(header: string | undefined, size: number): ByteRange {
+  const match = /^bytes=(\d*)-(\d*)$/.exec(header?.trim() ?? '');
+  if (!match || (match[1] === '' && match[2] === '')) return null;
+  if (match[1] === '') {
+    const suffix = Number(match[2]);
+    return suffix === 0 || size === 0 ? 'unsatisfiable' : { start: Math.max(0, size - suffix), end: size - 1 };
+  }
+  const start = Number(match[1]);
+  const end = match[2] === '' ? size - 1 : Math.min(Number(match[2]), size - 1);
+  if (match[2] !== '' && Number(match[2]) < start) return null;
+  return start >= size ? 'unsatisfiable' : { start, end };
+}
+
+// Media elements seek with ranges: a part is 206, a range past the end 416.
+export function fileReply(bytes: Buffer, contentType: string, rangeHeader: string | undefined): Reply {
+  const range = byteRange(rangeHeader, bytes.length);
+  const headers = { 'Accept-Ranges': 'bytes' };
+  if (range === 'unsatisfiable') return { status: 416, headers: { ...headers, 'Content-Range': `bytes */${bytes.length}` } };
+  if (!range) return { status: 200, body: bytes, contentType, headers };
+  return { status: 206, body: bytes.subarray(range.start, range.end + 1), contentType, headers: { ...headers, 'Content-Range': `bytes ${range.start}-${range.end}/${bytes.length}` } };
+}
 
 interface StoredUpload {
   ownerId: string;

@@ -22,7 +22,7 @@ import { json, noContent, problem, ProblemReply, type Reply } from '../replies.t
 import type { RouteContext, RouteHandler, ServiceArea } from '../routing.ts';
 import type { SessionBook } from '../sessions.ts';
 import { readBody } from './auth.ts';
-import { CHAT_ATTACHMENT_PREFIX, ChatAttachmentStore } from './chat-attachments.ts';
+import { CHAT_ATTACHMENT_PREFIX, ChatAttachmentStore, fileReply } from './chat-attachments.ts';
 import { CHAT_AVATAR_PREFIX, ChatAvatarStore } from './chat-avatars.ts';
 import { ChatSocketHub } from './chat-socket.ts';
 import { ChatRefusal, ChatStore } from './chat-store.ts';
@@ -152,7 +152,7 @@ export const chatArea: ServiceArea = {
     [`GET ${CHAT_ATTACHMENT_PREFIX}{attachmentId}`]: (context) => {
       const file = context.state.chat.attachments.file(context.params.attachmentId ?? '');
       if (!file) throw new ProblemReply('NOT_FOUND');
-      return { status: 200, body: file.bytes, contentType: file.type };
+      return fileReply(file.bytes, file.type, context.request.headers.range);
     },
     'POST /v1/chat/conversations/{conversationId}/forwarded-messages': route((context, userId, chat) =>
       json({ items: chat.store.forward(id(context), userId, readBody(forwardMessagesBodySchema, context.body).sourceIds) }, 201),

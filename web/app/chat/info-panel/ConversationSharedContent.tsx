@@ -23,11 +23,11 @@ import { Button } from '../../kit/button';
 import { cn } from '../../kit/cn';
 import { FileSizeText } from '../../kit/file-size-text';
 import { Skeleton } from '../../kit/skeleton';
+import { LazyAttachmentLightbox } from '../attachments/LazyAttachmentLightbox';
 import { infoPanelOpenAtom } from '../atoms';
 import { VoiceAttachment } from '../audio/players';
 import { ConversationAvatar } from '../list/ConversationAvatar';
 import { useConversationDirectory, presentConversation } from '../list/use-presentation';
-import { MediaViewerSlot } from './MediaViewerSlot';
 import { infoPanelMessages as text, SECTION_TITLES } from './messages';
 import { attachmentAddress, attachmentPicture, SECTION_ORDER, type SharedAttachment, type SharedLink, type SharedSection } from './shared-content';
 import { useCommonGroupConversations, useConversationSharedContent } from './use-shared-content';
@@ -207,7 +207,7 @@ function MediaGrid({ entries }: { entries: SharedAttachment[] }) {
           </div>
         </section>
       ))}
-      <MediaViewerSlot attachments={viewable} index={index} onClose={() => setIndex(null)} />
+      <LazyAttachmentLightbox attachments={viewable} index={index} onClose={() => setIndex(null)} />
     </>
   );
 }

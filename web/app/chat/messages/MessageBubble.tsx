@@ -3,13 +3,13 @@ import { memo, useState } from 'react';
 import type { ChatMessage } from '../../contracts/chat';
 import { cn } from '../../kit/cn';
 import { MessageOriginProvider } from '../audio/origins';
-import { AudioAttachment, VoiceAttachment } from '../audio/players';
 import { messageListMessages as text } from '../messages';
 import { bubbleLayout, hasText, isBigEmoji } from './bubble-rules';
 import type { MessageActions } from './message-actions';
 import { MessageBody } from './MessageBody';
 import { MessageHoverMenu, type MenuProps } from './MessageMenus';
-import { AttachmentTile, FooterMeta, ForwardedFrom, ReplyQuote, StickyNoteMessageCard, SystemMessageRow } from './MessageParts';
+import { MessageAttachments } from '../attachments/MessageAttachments';
+import { FooterMeta, ForwardedFrom, ReplyQuote, StickyNoteMessageCard, SystemMessageRow } from './MessageParts';
 import { MessageReactions } from './MessageReactions';
 
 export interface MessageBubbleProps {
@@ -30,24 +30,15 @@ export interface MessageBubbleProps {
 // Touch screens have no hover: their menu is always there.
 const coarsePointer = () => globalThis.matchMedia?.('(hover: none), (pointer: coarse)').matches ?? false;
 
-function Attachments({ message }: { message: ChatMessage }) {
-  if (message.attachments.length === 0) return null;
-  return (
-    <ul className="flex flex-col gap-1">
-      {message.attachments.map((attachment) => (
-        attachment.category === 'voice' || attachment.category === 'audio' ? <li key={attachment.id}>{attachment.category === 'voice' ? <VoiceAttachment attachment={attachment} /> : <AudioAttachment attachment={attachment} />}</li> : <AttachmentTile key={attachment.id} attachment={attachment} />
-      ))}
-    </ul>
-  );
-}
-
 function BubbleContent(props: MessageBubbleProps) {
   const { message, own, read, names, userId, actions } = props;
   const layout = bubbleLayout(message);
   const meta = <FooterMeta message={message} own={own} userId={userId} read={read} />;
   const reactions = <MessageReactions messageId={message.id} reactions={message.reactions} userId={userId} names={names} onReact={(emoji) => actions.react(message.id, emoji)} />;
   const failed = message._status === 'failed';
-  const surface = own ? 'bg-slate-700 text-slate-50 rounded-ee-sm dark:bg-slate-600' : 'bg-white/80 text-foreground rounded-es-sm dark:bg-white/10';
+  const colours = own ? 'bg-slate-700 text-slate-50 dark:bg-slate-600' : 'bg-white/80 text-foreground dark:bg-white/10';
+  const corner = own ? 'rounded-2xl rounded-ee-sm' : 'rounded-2xl rounded-es-sm';
+  const surface = cn(colours, own ? 'rounded-ee-sm' : 'rounded-es-sm');
   const text_ = hasText(message);
   if (layout === 'sticky-note') {
     return (
@@ -58,11 +49,31 @@ function BubbleContent(props: MessageBubbleProps) {
       </div>
     );
   }
-  if (layout === 'audio' || layout === 'standalone') {
+  if (layout === 'standalone') {
+    const { menus, onContextMenu } = props;
+    // The box caps itself at the album width; a share of this shrink-to-fit row would shrink it.
+    return (
+      <div className="flex min-w-0 flex-col gap-1">
+        <MessageAttachments
+          attachments={message.attachments}
+          standalone={{
+            meta,
+            caption: text_ ? <MessageBody html={message.content} highlight={props.highlightText} big={false} /> : null,
+            captionSurface: colours,
+            corner,
+            failed,
+            openMenu: menus ? (attachment, x, y) => onContextMenu({ message, own, userId, actions, attachment }, x, y) : undefined,
+          }}
+        />
+        {reactions}
+      </div>
+    );
+  }
+  if (layout === 'audio') {
     return (
       <div className={cn('flex max-w-[70%] flex-col gap-1', failed && 'opacity-60')}>
         <div className={cn('flex flex-col gap-1 rounded-2xl p-2', surface)}>
-          <Attachments message={message} />
+          <MessageAttachments attachments={message.attachments} />
           {text_ && <MessageBody html={message.content} highlight={props.highlightText} big={false} />}
           <div className="flex justify-end">{meta}</div>
         </div>
@@ -79,7 +90,7 @@ function BubbleContent(props: MessageBubbleProps) {
       {props.showSenderName && <div className="text-xs font-medium text-sky-600">{message.sender?.fullName?.trim() || names.get(message.senderId) || text.someone}</div>}
       {message.forwardedFrom && <ForwardedFrom origin={message.forwardedFrom} names={names} />}
       <ReplyQuote message={message} names={names} onClick={() => message.replyToId && actions.scrollToMessage(message.replyToId)} />
-      <Attachments message={message} />
+      <MessageAttachments attachments={message.attachments} />
       {(message.attachments.length === 0 || text_) && <MessageBody html={message.content} highlight={props.highlightText} big={big} />}
       <div className="flex items-end justify-between gap-2">
         {reactions}

@@ -1,17 +1,17 @@
 // The actions on a message: a hover menu beside the bubble and a context menu on right click.
 import { CopyIcon, CornerUpLeftIcon, DownloadIcon, ForwardIcon, MoreHorizontalIcon, PencilIcon, PinIcon, PinOffIcon, BookmarkIcon, SquareCheckIcon, Trash2Icon } from 'lucide-react';
 import { useCallback, useState, type ReactNode } from 'react';
-import { triggerCrossOriginDownload } from '../../../desktop/cross-origin-download';
-import type { ChatMessage } from '../../contracts/chat';
+import type { ChatAttachment, ChatMessage } from '../../contracts/chat';
 import { SaveToMySpaceMenuItem } from '../../drive/transfers/save-to-my-space-action';
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from '../../kit/dropdown-menu';
 import { toast } from '../../kit/toast/toaster';
 import { htmlFragmentText } from '../../rich-text/text';
+import { downloadAttachment } from '../attachments/AttachmentDownloadButton';
 import { reactionOf } from '../message-rules';
 import { messageListMessages as text } from '../messages';
 import type { MessageActions } from './message-actions';
 import { copyToClipboard } from './MessageBody';
-import { contextMenuActions, downloadableAttachments, hoverMenuActions, saveableAttachments, type MenuAction } from './menu-items';
+import { contextMenuActions, downloadTargets, hoverMenuActions, saveableAttachments, type MenuAction } from './menu-items';
 import { HorizontalReactionStrip, VerticalReactionStrip } from './ReactionStrip';
 
 export interface MenuProps {
@@ -19,6 +19,8 @@ export interface MenuProps {
   own: boolean;
   userId: string;
   actions: MessageActions;
+  // Set when the menu was opened on one attachment of a bubble-less message.
+  attachment?: ChatAttachment;
 }
 
 type PlainAction = Exclude<MenuAction, 'saveToMySpace'>;
@@ -49,7 +51,7 @@ const ICONS: Record<PlainAction, ReactNode> = {
   delete: <Trash2Icon />,
 };
 
-function run(action: PlainAction, { message, actions }: MenuProps): void {
+function run(action: PlainAction, { message, actions, attachment }: MenuProps): void {
   switch (action) {
     case 'reply':
       return actions.reply(message);
@@ -61,7 +63,7 @@ function run(action: PlainAction, { message, actions }: MenuProps): void {
       void copyToClipboard(htmlFragmentText(message.content)).then((ok) => ok && toast.success(text.textCopied));
       return;
     case 'download':
-      for (const attachment of downloadableAttachments(message)) void triggerCrossOriginDownload(String(attachment.url), attachment.fileName);
+      downloadTargets(message, attachment).forEach(downloadAttachment);
       return;
     case 'pin':
     case 'unpin':
@@ -77,7 +79,7 @@ function run(action: PlainAction, { message, actions }: MenuProps): void {
 
 // Both menus are dropdowns (the context menu opens one at the pointer).
 function MenuEntry({ action, props }: { action: MenuAction; props: MenuProps }) {
-  if (action === 'saveToMySpace') return <SaveToMySpaceMenuItem menu="dropdown" files={saveableAttachments(props.message)} />;
+  if (action === 'saveToMySpace') return <SaveToMySpaceMenuItem menu="dropdown" files={saveableAttachments(props.message, props.attachment)} />;
   return (
     <DropdownMenuItem variant={action === 'delete' ? 'destructive' : 'default'} onSelect={() => run(action, props)}>
       {ICONS[action]}
@@ -120,7 +122,7 @@ export function MessageContextMenu({ menu, onClose }: { menu: OpenMenu | null; o
           />
         </div>
         <div className="rounded-md border bg-popover p-1 shadow-md">
-          {contextMenuActions(menu.message, context).map((action) => (
+          {contextMenuActions(menu.message, context, menu.attachment).map((action) => (
             <MenuEntry key={action} action={action} props={menu} />
           ))}
         </div>
