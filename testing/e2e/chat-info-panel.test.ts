@@ -9,6 +9,7 @@ import { infoPanelMessages as text } from '../../web/app/chat/info-panel/message
 import { chatListMessages as listText, chatPageMessages as pageText } from '../../web/app/chat/messages.ts';
 import { ERROR_CODE_MESSAGES } from '../../web/app/contracts/messages.ts';
 import { profileMessages as cropText } from '../../web/app/profile/messages.ts';
+import { makePng } from '../service/areas/chat-sample-media.ts';
 import { seedLongHistory } from '../service/areas/chat-seed.ts';
 import { startTestService, type TestService } from '../service/server.ts';
 import { launchBrowser, type TestBrowser } from './harness/browser.ts';
@@ -216,6 +217,20 @@ describe('conversation information panel', () => {
     await groups.getByText('گروه مشترک').click();
     await expect.poll(() => page.url()).toBe(`${service.origin}/panel/chat/${shared}`);
     await panel().waitFor({ state: 'detached' });
+  });
+
+  test("a direct conversation's photo opens in the chat's viewer from its section", async () => {
+    const store = service.chat.store;
+    const direct = store.createDirect(me().id, peer().id).id;
+    const photo = service.chat.attachments.adopt(peer().id, { fileName: 'منظره.png', mimeType: 'image/png', bytes: makePng(64, 32, [40, 120, 200]) }, service.origin, { width: 64, height: 32 });
+    store.send(direct, peer().id, { content: '<p></p>' }, [photo]);
+    await openPanel(direct);
+    await panel().locator('[data-section="visual"]').click();
+    await panel().getByRole('button', { name: text.openNamed('منظره.png') }).click();
+    const viewer = page.locator('.yarl__portal_open');
+    await expect.poll(() => viewer.locator('.yarl__slide_current img').getAttribute('src'), SLOW).toBe(photo.url);
+    await page.keyboard.press('Escape');
+    await viewer.waitFor({ state: 'detached', ...SLOW });
   });
 
   test('a history longer than 20 pages is read only that far, and the counts say there is more', async () => {
