@@ -1,24 +1,21 @@
 // Message attachments in a real browser: an album of photos and a video, a lone wide photo whose
 // preview is broken, the full-screen viewer paging between them, and an upload still on its way.
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
+import { beforeAll, describe, expect, test, vi } from 'vitest';
 import { attachmentMessages as text } from '../../web/app/chat/attachments/messages.ts';
 import { composerMessages, messageListMessages } from '../../web/app/chat/messages.ts';
 import { makePdf } from '../service/areas/drive-sample-files.ts';
 import { makePng } from '../service/areas/chat-sample-media.ts';
 import type { SeedDetails } from '../service/areas/chat-attachments.ts';
-import { startTestService, type TestService } from '../service/server.ts';
-import { launchBrowser, type TestBrowser } from './harness/browser.ts';
-import { guardLoopback } from './harness/loopback-guard.ts';
+import type { TestService } from '../service/server.ts';
 import { setUpServerAndSignIn } from './harness/sign-in.ts';
-import { WEB_DIST } from './harness/static-site.ts';
+import { webAppRun } from './harness/web-app-run.ts';
 
+const run = webAppRun();
 let service: TestService;
-let browser: TestBrowser;
 let page: Page;
 let groupId = '';
 let webm: Buffer;
-const errors: string[] = [];
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 90_000 });
 const SLOW = { timeout: 20_000 };
 
@@ -85,18 +82,12 @@ async function openConversation(): Promise<void> {
 }
 
 beforeAll(async () => {
-  [service, browser] = await Promise.all([startTestService({ webRoot: WEB_DIST }), launchBrowser()]);
-  await guardLoopback(browser.context);
+  service = run.service;
   groupId = service.chat.store.createGroup(me().id, { type: 'group', name: 'تصاویر', memberIds: [peer().id] }).id;
-  page = await browser.context.newPage();
+  page = await run.openPage();
   await page.setViewportSize({ width: 1920, height: 1080 });
-  page.on('pageerror', (error) => errors.push(error.message));
   await setUpServerAndSignIn(page, service.origin, me());
   webm = await recordWebm();
-});
-afterAll(async () => {
-  await browser?.close();
-  await service?.close();
 });
 
 describe('message attachments', () => {
@@ -221,6 +212,6 @@ describe('message attachments', () => {
     await sent.locator('[data-slot="attachment-file-tile"]').click({ button: 'right' });
     await page.locator('[data-slot="message-context-menu"]').getByRole('menuitem', { name: messageListMessages.download }).waitFor(SLOW);
     await page.keyboard.press('Escape');
-    expect(errors).toEqual([]);
+    expect(run.pageErrors).toEqual([]);
   });
 });

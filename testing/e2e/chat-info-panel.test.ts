@@ -4,24 +4,20 @@
 // shared content.
 import { resolve } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
+import { beforeAll, describe, expect, test, vi } from 'vitest';
 import { infoPanelMessages as text } from '../../web/app/chat/info-panel/messages.ts';
 import { chatListMessages as listText, chatPageMessages as pageText } from '../../web/app/chat/messages.ts';
 import { ERROR_CODE_MESSAGES } from '../../web/app/contracts/messages.ts';
 import { profileMessages as cropText } from '../../web/app/profile/messages.ts';
 import { makePng } from '../service/areas/chat-sample-media.ts';
 import { seedLongHistory } from '../service/areas/chat-seed.ts';
-import { startTestService, type TestService } from '../service/server.ts';
-import { launchBrowser, type TestBrowser } from './harness/browser.ts';
-import { guardLoopback, type LoopbackGuard } from './harness/loopback-guard.ts';
+import type { TestService } from '../service/server.ts';
 import { setUpServerAndSignIn } from './harness/sign-in.ts';
-import { WEB_DIST } from './harness/static-site.ts';
+import { webAppRun } from './harness/web-app-run.ts';
 
+const run = webAppRun();
 let service: TestService;
-let browser: TestBrowser;
-let guard: LoopbackGuard;
 let page: Page;
-const errors: string[] = [];
 vi.setConfig({ testTimeout: 90_000, hookTimeout: 90_000 });
 const SLOW = { timeout: 20_000 };
 const PICTURE = resolve(import.meta.dirname, '../../config/icons/128x128.png');
@@ -33,15 +29,9 @@ const members = (conversationId: string) =>
   service.chat.store.members(conversationId, me().id, 100).items.map((member) => member.userId);
 
 beforeAll(async () => {
-  [service, browser] = await Promise.all([startTestService({ webRoot: WEB_DIST }), launchBrowser()]);
-  guard = await guardLoopback(browser.context);
-  page = await browser.context.newPage();
-  page.on('pageerror', (error) => errors.push(error.message));
+  service = run.service;
+  page = await run.openPage();
   await setUpServerAndSignIn(page, service.origin, me());
-});
-afterAll(async () => {
-  await browser?.close();
-  await service?.close();
 });
 
 const panel = () => page.locator('[data-slot="info-panel"]');
@@ -245,7 +235,7 @@ describe('conversation information panel', () => {
   });
 
   test('no page error was thrown and nothing left the machine', () => {
-    expect(errors).toEqual([]);
-    expect(guard.refused).toEqual([]);
+    expect(run.pageErrors).toEqual([]);
+    expect(run.guard.refused).toEqual([]);
   });
 });

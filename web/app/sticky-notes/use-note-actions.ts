@@ -14,6 +14,7 @@ import { isEmptyNote } from './note-text';
 import { putNoteInCache, refreshStickyNotes, schedulePatch } from './notes-store';
 import { shareDockNoteAtom } from './share-request';
 import { stickyNotePatches } from './patch-store';
+import { chatMessagePath } from '../chat/page/message-path';
 
 export const isLinked = (note: StickyNote) => Boolean(note.chatLinkedConversationId && note.chatLinkedMessageId);
 
@@ -55,7 +56,7 @@ export function useNoteActions() {
     },
     jump(note: StickyNote) {
       if (!isLinked(note)) return;
-      navigate(`/panel/chat/${encodeURIComponent(note.chatLinkedConversationId!)}?msg=${encodeURIComponent(note.chatLinkedMessageId!)}`);
+      navigate(chatMessagePath(note.chatLinkedConversationId!, note.chatLinkedMessageId!));
     },
     setActive: (note: StickyNote, isActive: boolean) => schedulePatch(note.id, { isActive }),
     setColors: (note: StickyNote, colors: StickyNoteColors) => schedulePatch(note.id, { colors }),

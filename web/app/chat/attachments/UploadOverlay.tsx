@@ -5,7 +5,7 @@ import type { ChatAttachment } from '../../contracts/chat';
 import { cn } from '../../kit/cn';
 import { ProgressRing } from '../../kit/progress-ring';
 import { getUploadControl } from '../composer/upload-controls';
-import { byteProgressLabel, isIndeterminate, phaseLabel, type UploadStatus } from '../composer/upload-phase';
+import { byteProgressLabel, isCancelable, isIndeterminate, phaseLabel, type UploadStatus } from '../composer/upload-phase';
 import { fileSizeOf, localIdOf, uploadProgressOf, uploadStatusOf } from './attachment-rules';
 import { attachmentMessages as text } from './messages';
 
@@ -14,8 +14,6 @@ const control = (localId: string) => ({
   retry: () => getUploadControl(localId)?.retry(),
   cancel: () => getUploadControl(localId)?.cancel(),
 });
-
-const cancelable = (status: UploadStatus) => status === 'preparing' || status === 'uploading';
 
 function RoundButton({ label, onClick, children, className }: { label: string; onClick: () => void; children: React.ReactNode; className?: string }) {
   return (
@@ -83,7 +81,7 @@ export function UploadOverlay({ attachment }: { attachment: ChatAttachment }) {
   }
   return (
     <div data-slot="upload-overlay" data-status={status} className="absolute inset-0 flex flex-col items-center justify-center gap-1 bg-black/30 text-xs text-white">
-      <CancelRing localId={localId} status={status} progress={progress} size={40} cancels={cancelable(status)} />
+      <CancelRing localId={localId} status={status} progress={progress} size={40} cancels={isCancelable(status)} />
       <span>{phaseLabel(status, progress)}</span>
       {status === 'uploading' && size > 0 && (
         <span dir="ltr" className="en-font tabular-nums">

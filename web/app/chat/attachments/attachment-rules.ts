@@ -4,6 +4,7 @@ import type { CSSProperties } from 'react';
 import type { ChatAttachment } from '../../contracts/chat';
 import type { SaveableFile } from '../../drive/transfers/file-transfer-service';
 import { isPdfFile } from '../../drive/preview/is-pdf-file';
+import { formatTrackTime } from '../audio/audio-rules';
 import type { UploadStatus } from '../composer/upload-phase';
 
 export const ALBUM_W = 384;
@@ -100,11 +101,8 @@ export function imageSources(attachment: ChatAttachment, inAlbum: boolean): stri
   return [...new Set(candidates.filter((source): source is string => source !== null))];
 }
 
-export function formatDuration(durationMs: unknown): string | null {
-  if (typeof durationMs !== 'number' || !Number.isFinite(durationMs) || durationMs < 0) return null;
-  const seconds = Math.floor(durationMs / 1000);
-  return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
-}
+export const formatDuration = (durationMs: unknown): string | null =>
+  typeof durationMs === 'number' && Number.isFinite(durationMs) && durationMs >= 0 ? formatTrackTime(durationMs / 1000) : null;
 
 export type ViewerSlideKind = 'image' | 'video' | 'pdf';
 

@@ -4,6 +4,20 @@ import { useAtomValue, useStore } from 'jotai';
 import { useEffect, useRef, type ReactNode } from 'react';
 import { currentTrackAtom, playbackFailedAtom, playingAtom, positionAtom, probedDurationAtom, registerAudioPlayer, speedAtom, stopTrack } from './now-playing';
 
+type Store = ReturnType<typeof useStore>;
+
+function playElement(audio: HTMLAudioElement, store: Store) {
+  audio.play().catch((error: unknown) => {
+    // A play cut short by a new source or a pause is no failure.
+    if ((error as { name?: unknown } | null)?.name !== 'AbortError') store.set(playbackFailedAtom, true);
+  });
+}
+
+function applySpeed(audio: HTMLAudioElement, rate: number) {
+  audio.defaultPlaybackRate = rate;
+  audio.playbackRate = rate;
+}
+
 export function AudioHost({ children }: { children: ReactNode }) {
   const ref = useRef<HTMLAudioElement>(null);
   const store = useStore();
@@ -13,12 +27,8 @@ export function AudioHost({ children }: { children: ReactNode }) {
   useEffect(() => {
     const element = () => ref.current;
     const play = () => {
-      void element()
-        ?.play()
-        .catch((error: unknown) => {
-          // A play cut short by a new source or a pause is no failure.
-          if ((error as { name?: unknown } | null)?.name !== 'AbortError') store.set(playbackFailedAtom, true);
-        });
+      const audio = element();
+      if (audio) playElement(audio, store);
     };
     const seekTo = (seconds: number) => {
       const audio = element();
@@ -55,20 +65,14 @@ export function AudioHost({ children }: { children: ReactNode }) {
       return;
     }
     audio.src = track.src;
-    const rate = store.get(speedAtom);
-    audio.defaultPlaybackRate = rate;
-    audio.playbackRate = rate;
+    applySpeed(audio, store.get(speedAtom));
     if (track.startAt) audio.currentTime = track.startAt;
-    void audio.play().catch((error: unknown) => {
-      if ((error as { name?: unknown } | null)?.name !== 'AbortError') store.set(playbackFailedAtom, true);
-    });
+    playElement(audio, store);
   }, [track, store]);
 
   useEffect(() => {
     const audio = ref.current;
-    if (!audio) return;
-    audio.defaultPlaybackRate = speed;
-    audio.playbackRate = speed;
+    if (audio) applySpeed(audio, speed);
   }, [speed]);
 
   const current = () => store.get(currentTrackAtom) !== null;

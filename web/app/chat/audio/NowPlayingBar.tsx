@@ -6,7 +6,7 @@ import { useState } from 'react';
 import { useNavigate } from 'react-router';
 import { Button } from '../../kit/button';
 import { cn } from '../../kit/cn';
-import { CHAT_MESSAGE_PARAM } from '../page/use-jump';
+import { chatMessagePath } from '../page/message-path';
 import { formatTrackTime, nextSpeed } from './audio-rules';
 import { getChatAttachment } from './endpoints';
 import { audioMessages as text } from './messages';
@@ -37,7 +37,7 @@ function TrackTitle({ track, failed }: { track: Track; failed: boolean }) {
           type="button"
           aria-label={text.goToMessage}
           data-slot="now-playing-title"
-          onClick={() => void navigate(`/panel/chat/${encodeURIComponent(conversationId)}?${CHAT_MESSAGE_PARAM}=${encodeURIComponent(messageId)}`)}
+          onClick={() => void navigate(chatMessagePath(conversationId, messageId))}
           className="flex min-w-0 items-baseline gap-2 text-start hover:underline"
         >
           {label}

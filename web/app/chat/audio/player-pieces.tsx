@@ -5,7 +5,7 @@ import { useRef, type ReactNode } from 'react';
 import { cn } from '../../kit/cn';
 import { ProgressRing } from '../../kit/progress-ring';
 import { getUploadControl } from '../composer/upload-controls';
-import { isIndeterminate } from '../composer/upload-phase';
+import { isCancelable, isIndeterminate } from '../composer/upload-phase';
 import { formatTrackTime } from './audio-rules';
 import { audioMessages as text } from './messages';
 import type { AudioPlayerState } from './use-audio-player';
@@ -30,9 +30,8 @@ export function PlayerCapsule({ failed, maxWidth, children, category }: { failed
 export function TransportKey({ player, localId }: { player: AudioPlayerState; localId: string | null }) {
   const control = localId ? getUploadControl(localId) : undefined;
   if (player.uploading && player.uploadStatus) {
-    const cancellable = player.uploadStatus === 'preparing' || player.uploadStatus === 'uploading';
     return (
-      <button type="button" aria-label={text.cancelUpload} disabled={!cancellable || !control} onClick={() => control?.cancel()} className="grid size-11 shrink-0 place-items-center">
+      <button type="button" aria-label={text.cancelUpload} disabled={!isCancelable(player.uploadStatus) || !control} onClick={() => control?.cancel()} className="grid size-11 shrink-0 place-items-center">
         <ProgressRing size={44} progress={player.uploadProgress} indeterminate={isIndeterminate(player.uploadStatus)} label={player.uploadLabel} />
       </button>
     );

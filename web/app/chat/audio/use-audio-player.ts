@@ -3,17 +3,16 @@
 import { useAtomValue, useStore } from 'jotai';
 import { useEffect, useState } from 'react';
 import type { ChatAttachment } from '../../contracts/chat';
-import { byteProgressLabel, isInFlight, phaseLabel, type UploadStatus } from '../composer/upload-phase';
+import { fileSizeOf, fileUrlOf, previewUrlOf, uploadProgressOf, uploadStatusOf } from '../attachments/attachment-rules';
+import { byteProgressLabel, isInFlight, phaseLabel } from '../composer/upload-phase';
 import { clampRatio, progressOf } from './audio-rules';
 import { audioPlayer, currentTrackAtom, playbackFailedAtom, playingAtom, positionAtom, probedDurationAtom, startTrack } from './now-playing';
 import { useConversationOrigin, useMessageOrigin } from './origins';
 
-const text = (value: unknown) => (typeof value === 'string' && value ? value : null);
-
 // The file address, else the preview address.
-export const attachmentAddress = (attachment: ChatAttachment) => text(attachment.url) ?? text(attachment.previewUrl);
+const playableAddress = (attachment: ChatAttachment) => fileUrlOf(attachment) ?? previewUrlOf(attachment);
 
-export const storedDuration = (attachment: ChatAttachment) => {
+const storedDuration = (attachment: ChatAttachment) => {
   const ms = attachment.durationMs;
   return typeof ms === 'number' && Number.isFinite(ms) && ms > 0 ? ms / 1000 : 0;
 };
@@ -53,20 +52,20 @@ export function useAudioPlayer(attachment: ChatAttachment, title?: string, subti
   const [scrubbing, setScrubbing] = useState(false);
   const store = useStore();
 
-  const src = attachmentAddress(attachment);
+  const src = playableAddress(attachment);
   const stored = storedDuration(attachment);
   const hostDuration = active ? probedNow : 0;
   const probed = useProbedDuration(src, stored === 0 && hostDuration === 0);
   const dur = stored || hostDuration || probed;
 
-  const status = attachment._uploadStatus as UploadStatus | undefined;
+  const status = uploadStatusOf(attachment) ?? undefined;
   const uploading = status !== undefined && isInFlight(status);
   const failed = status === 'error';
   const busy = uploading || failed || !src;
   const pos = active ? position : 0;
   const playing = active && playingNow;
-  const progress = Number(attachment._uploadProgress ?? 0);
-  const size = typeof attachment.fileSize === 'number' ? attachment.fileSize : 0;
+  const progress = uploadProgressOf(attachment);
+  const size = fileSizeOf(attachment);
 
   const start = (startAt: number) => {
     if (!src) return;

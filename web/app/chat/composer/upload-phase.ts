@@ -6,6 +6,7 @@ export type UploadStatus = 'preparing' | 'uploading' | 'processing' | 'done' | '
 
 export const isInFlight = (status: UploadStatus) => status === 'preparing' || status === 'uploading' || status === 'processing';
 export const isIndeterminate = (status: UploadStatus) => status === 'preparing' || status === 'processing';
+export const isCancelable = (status: UploadStatus) => status === 'preparing' || status === 'uploading';
 
 export function phaseLabel(status: UploadStatus, progress: number): string {
   if (status === 'preparing') return text.preparing;

@@ -1,5 +1,6 @@
 // What the two people of a direct conversation shared, read from its loaded messages.
 import type { ChatAttachment, ChatMessage } from '../../contracts/chat';
+import { fileUrlOf, mimeTypeOf, previewUrlOf, thumbnailUrlOf } from '../attachments/attachment-rules';
 
 export type SharedSection = 'visual' | 'files' | 'links' | 'voice' | 'gifs' | 'groups';
 export const SECTION_ORDER: readonly SharedSection[] = ['visual', 'files', 'links', 'voice', 'gifs', 'groups'];
@@ -35,13 +36,10 @@ export function withoutSignedVersion(address: string): string {
   return address.includes('X-Amz-Signature=') ? address.replace(SIGNED_VERSION, '') : address;
 }
 
-const textField = (attachment: ChatAttachment, field: string): string | null => {
-  const value = attachment[field];
-  return typeof value === 'string' && value ? value : null;
-};
+const ADDRESS_OF = { url: fileUrlOf, thumbnailUrl: thumbnailUrlOf, previewUrl: previewUrlOf } as const;
 
-export function attachmentAddress(attachment: ChatAttachment, field: 'url' | 'thumbnailUrl' | 'previewUrl'): string | null {
-  const value = textField(attachment, field);
+export function attachmentAddress(attachment: ChatAttachment, field: keyof typeof ADDRESS_OF): string | null {
+  const value = ADDRESS_OF[field](attachment);
   return value ? withoutSignedVersion(value) : null;
 }
 
@@ -50,7 +48,7 @@ export const attachmentPicture = (attachment: ChatAttachment): string | null =>
   attachmentAddress(attachment, 'thumbnailUrl') ?? attachmentAddress(attachment, 'previewUrl') ?? attachmentAddress(attachment, 'url');
 
 export function isGif(attachment: ChatAttachment): boolean {
-  return textField(attachment, 'mimeType')?.toLowerCase() === 'image/gif' || attachment.fileName.toLowerCase().endsWith('.gif');
+  return mimeTypeOf(attachment).toLowerCase() === 'image/gif' || attachment.fileName.toLowerCase().endsWith('.gif');
 }
 
 function messageLinks(message: ChatMessage): SharedLink[] {

@@ -12,8 +12,8 @@ import { chatKeys } from '../keys';
 import { chatPageMessages as text } from '../messages';
 import { isUuid } from '../messages/bubble-rules';
 import { fetchMessagesPage } from '../queries';
+import { CHAT_MESSAGE_PARAM } from './message-path';
 
-export const CHAT_MESSAGE_PARAM = 'msg';
 export const CHAT_THREAD_PARAM = 'thread';
 
 const isCached = (entry: MessagesEntry | undefined, messageId: string) =>
