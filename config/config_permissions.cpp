@@ -200,6 +200,8 @@ std::vector<Capability> build_capabilities() {
        {service},
        {window("close"), window("destroy")},
        {toast}},
+      // The main page makes the call's pop-out window afresh when it never saw its page start.
+      {"main-window-call-pip", {main}, {window("destroy")}, {call_pip}},
   };
 }
 

@@ -69,8 +69,9 @@ TEST(GrantDecisionTest, DecidesByWindowLabel) {
         << c.command << " from " << c.label;
 }
 
-// The service window may close and destroy the toast window, and no other window.
-TEST(GrantDecisionTest, TheServiceWindowClosesOnlyTheToastWindow) {
+// The service window may close and destroy the toast window, and the main window may destroy the
+// call's pop-out window, and no other window.
+TEST(GrantDecisionTest, WindowsDestroyOnlyTheWindowsNamedForThem) {
   using D = CommandDecision;
   struct Case {
     const char* command;
@@ -87,6 +88,11 @@ TEST(GrantDecisionTest, TheServiceWindowClosesOnlyTheToastWindow) {
       {"plugin:window|destroy", "notification-service", "qiro-toast*", D::NotGranted},
       {"plugin:window|destroy", "main", "qiro-toast", D::NotGranted},
       {"plugin:window|destroy", "qiro-toast", "qiro-toast", D::NotGranted},
+      {"plugin:window|destroy", "main", "qiro-call-pip", D::Allowed},
+      {"plugin:window|close", "main", "qiro-call-pip", D::NotGranted},
+      {"plugin:window|destroy", "main", std::nullopt, D::NotGranted},  // itself
+      {"plugin:window|destroy", "main", "notification-service", D::NotGranted},
+      {"plugin:window|destroy", "qiro-call-pip", "qiro-call-pip", D::NotGranted},
       // Grants without targets act on any window.
       {"plugin:window|show", "notification-service", "main", D::Allowed},
       {"plugin:window|set_size", "main", "qiro-call-pip", D::Allowed},
@@ -148,16 +154,22 @@ TEST(ResolvedPermissionsTest, GrantsEveryWindowItsCommandCount) {
       for (const auto& pattern : grant.windows) labels.insert(pattern.text());
     for (const auto& label : labels) ++per_label[label];
   }
-  EXPECT_EQ(per_label["main"], 128);
+  EXPECT_EQ(per_label["main"], 129);  // 128 and the call window's destroy
   EXPECT_EQ(per_label["qiro-call-pip"], 8);
   EXPECT_EQ(per_label["qiro-toast"], 11);
   EXPECT_EQ(per_label["notification-service"], 27);  // 25 and the toast window's close and destroy
-  for (const char* toast_only : {"plugin:window|close", "plugin:window|destroy"}) {
-    const auto& grants = resolved().commands.at(toast_only);
-    ASSERT_EQ(grants.size(), 1u) << toast_only;
-    ASSERT_EQ(grants[0].targets.size(), 1u) << toast_only;
-    EXPECT_EQ(grants[0].targets[0].text(), "qiro-toast");
+  // Every close and destroy names the one window it may reach.
+  std::set<std::string> scoped;
+  for (const char* command : {"plugin:window|close", "plugin:window|destroy"}) {
+    for (const auto& grant : resolved().commands.at(command)) {
+      ASSERT_EQ(grant.windows.size(), 1u) << command;
+      ASSERT_EQ(grant.targets.size(), 1u) << command;
+      scoped.insert(std::string(command) + " " + grant.windows[0].text() + " -> " + grant.targets[0].text());
+    }
   }
+  EXPECT_EQ(scoped, (std::set<std::string>{"plugin:window|close notification-service -> qiro-toast",
+                                           "plugin:window|destroy notification-service -> qiro-toast",
+                                           "plugin:window|destroy main -> qiro-call-pip"}));
   EXPECT_EQ(resolved().commands.size(), 130u);
 }
 

@@ -123,8 +123,8 @@ std::unique_ptr<Application> ApplicationBuilder::build(config::GeneratedContext 
   const auto arguments = process_command_line();
   if (std::find(arguments.begin(), arguments.end(), "--automation") != arguments.end()) {
     web.automation_window = std::string(config::kMainWindowLabel);
-    // The desktop tests read the toast cards a person would see.
-    web.automation_observed_windows = {std::string(config::kToastWindowLabel)};
+    // The desktop tests read the toast cards and the call's pop-out a person would see.
+    web.automation_observed_windows = {std::string(config::kToastWindowLabel), std::string(config::kCallPipWindowLabel)};
   }
 #endif
   p->windows = std::make_unique<platform::GtkWindowSystem>(std::move(web), *p->host);

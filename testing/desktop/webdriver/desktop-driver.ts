@@ -59,8 +59,8 @@ export async function makeClientHome(extra: NodeJS.ProcessEnv): Promise<ClientHo
 }
 
 export interface DesktopDriver {
-  // Starts the client and opens a session on its main window.
-  startClient(): Promise<WebDriver>;
+  // Starts the client (or another build of it) and opens a session on its main window.
+  startClient(executable?: string): Promise<WebDriver>;
   log(): string;
   stop(): Promise<void>;
 }
@@ -92,10 +92,10 @@ export async function startDesktopDriver(home: ClientHome): Promise<DesktopDrive
   }
   const executor = new Executor(new HttpClient(server));
   return {
-    startClient: async () => {
+    startClient: async (executable = CLIENT_EXECUTABLE) => {
       const client = WebDriver.createSession(
         executor,
-        new Capabilities({ 'webkitgtk:browserOptions': { binary: CLIENT_EXECUTABLE, args: ['--automation'] } }),
+        new Capabilities({ 'webkitgtk:browserOptions': { binary: executable, args: ['--automation'] } }),
       );
       // The session exists once the driver has started the client and it answers.
       await client.getSession();

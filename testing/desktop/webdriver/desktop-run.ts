@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import type { WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll } from 'vitest';
 import type { ServiceArea } from '../../service/routing.ts';
-import { startTestService, type TestService } from '../../service/server.ts';
+import { startTestService, type TestService, type TestServiceOptions } from '../../service/server.ts';
 import { CLIENT_EXECUTABLE, makeClientHome, startDesktopDriver, WEBKIT_WEBDRIVER, type ClientHome, type DesktopDriver } from './desktop-driver.ts';
 import { DesktopPage } from './page.ts';
 import { startTrayPanel, type TrayPanel } from './tray-panel.ts';
@@ -18,11 +18,16 @@ export interface DesktopRun {
   driver: DesktopDriver;
   client: WebDriver;
   page: DesktopPage;
-  restartClient(): Promise<void>;
+  // Ends the client and starts it again, or another build of it, on the same home.
+  restartClient(executable?: string): Promise<void>;
 }
 
 export interface DesktopRunOptions {
   areas?: ServiceArea[];
+  // More of the test service: its people, the pages it serves to a browser.
+  service?: Pick<TestServiceOptions, 'users' | 'webRoot'>;
+  // Another build of the client than the shipped one.
+  executable?: string;
   tray?: boolean;
   // Runs once the service is up and before the client starts: more of the client's environment.
   prepare?(home: ClientHome, service: TestService): Promise<void>;
@@ -36,9 +41,9 @@ export async function endSession(session: WebDriver | undefined): Promise<void> 
 export function desktopClientRun(options: DesktopRunOptions = {}): DesktopRun {
   const run = {
     tray: null,
-    async restartClient() {
+    async restartClient(executable = options.executable) {
       await endSession(run.client);
-      run.client = await run.driver.startClient();
+      run.client = await run.driver.startClient(executable);
       run.page = new DesktopPage(run.client);
     },
   } as unknown as DesktopRun;
@@ -51,13 +56,13 @@ export function desktopClientRun(options: DesktopRunOptions = {}): DesktopRun {
     }
     run.home = await makeClientHome({});
     const certificatePath = join(run.home.root, 'test-service-certificate.pem');
-    run.service = await startTestService({ port: 0, httpsPort: 0, certificatePath, ...(options.areas ? { areas: options.areas } : {}) });
+    run.service = await startTestService({ port: 0, httpsPort: 0, certificatePath, ...(options.areas ? { areas: options.areas } : {}), ...options.service });
     run.home.environment.QIRO_DEV_CERTIFICATE = certificatePath;
     run.home.environment.QIRO_DEV_DISCOVERY_ORIGIN = run.service.httpsOrigin!;
     await options.prepare?.(run.home, run.service);
     if (options.tray) run.tray = await startTrayPanel(run.home.environment);
     run.driver = await startDesktopDriver(run.home);
-    run.client = await run.driver.startClient();
+    run.client = await run.driver.startClient(options.executable);
     run.page = new DesktopPage(run.client);
   });
   afterAll(async () => {

@@ -1,8 +1,9 @@
 // A room at the media library's boundary for browser tests, where no media service exists: each
 // page reports its microphone and camera to the test service's stand-in and reads the others'
 // reports from it, and passes data messages through it. Local tracks come from the browser's own
-// (fake) devices.
+// (fake) devices; other people's cameras are stand-in pictures.
 import { EMPTY_SNAPSHOT, type CallParticipant, type CallRoom, type CallTrack, type DataMessage, type MediaKind, type RoomSnapshot } from '../../../web/app/calls/room/call-room.ts';
+import { remoteCameraTrack } from './remote-camera.ts';
 
 const POLL_MS = 200;
 
@@ -50,6 +51,7 @@ export class PollingRoom implements CallRoom {
   #camera: MediaStream | null = null;
   #devices: Partial<Record<MediaKind, string>> = {};
   #snapshot: RoomSnapshot = EMPTY_SNAPSHOT;
+  readonly #remoteCameras = new Map<string, ReturnType<typeof remoteCameraTrack>>();
   readonly #listeners = new Set<() => void>();
   readonly #disconnected = new Set<(reason: string | undefined) => void>();
 
@@ -77,6 +79,7 @@ export class PollingRoom implements CallRoom {
     for (const stream of [this.#microphone, this.#camera]) stream?.getTracks().forEach((track) => track.stop());
     this.#microphone = null;
     this.#camera = null;
+    this.#stopRemoteCameras(new Set());
     for (const listener of this.#disconnected) listener('CLIENT_INITIATED');
   }
 
@@ -128,6 +131,23 @@ export class PollingRoom implements CallRoom {
     this.#changed();
   }
 
+  #remoteCamera(identity: string): CallTrack {
+    let camera = this.#remoteCameras.get(identity);
+    if (!camera) {
+      camera = remoteCameraTrack(identity);
+      this.#remoteCameras.set(identity, camera);
+    }
+    return camera.track;
+  }
+
+  #stopRemoteCameras(kept: Set<string>): void {
+    for (const [identity, camera] of this.#remoteCameras) {
+      if (kept.has(identity)) continue;
+      camera.stop();
+      this.#remoteCameras.delete(identity);
+    }
+  }
+
   #changed(): void {
     const local: CallParticipant = {
       identity: this.#identity,
@@ -142,11 +162,12 @@ export class PollingRoom implements CallRoom {
       identity: reported.identity,
       isLocal: false,
       microphoneEnabled: reported.microphoneEnabled,
-      camera: null,
+      camera: reported.cameraEnabled ? this.#remoteCamera(reported.identity) : null,
       screenShare: null,
       audio: [],
       attributes: reported.attributes,
     }));
+    this.#stopRemoteCameras(new Set(this.#remote.filter((reported) => reported.cameraEnabled).map((reported) => reported.identity)));
     this.#snapshot = { participants: [local, ...others], activeSpeakers: [], activeDevices: { ...this.#devices } };
     for (const listener of this.#listeners) listener();
   }

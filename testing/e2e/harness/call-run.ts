@@ -12,7 +12,7 @@ import { guardLoopback } from './loopback-guard.ts';
 import { buildProbe } from './probe-build.ts';
 import { setUpServerAndSignIn } from './sign-in.ts';
 
-const MEDIA_FLAGS = ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', '--autoplay-policy=no-user-gesture-required'];
+export const MEDIA_FLAGS = ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', '--autoplay-policy=no-user-gesture-required'];
 const PUBLIC_ASSETS = resolve(import.meta.dirname, '../../../web/public/assets');
 
 export interface CallRunOptions {
@@ -33,7 +33,8 @@ export interface CallRun {
   signedIn(browser: TestBrowser, person: DemoUser): Promise<Page>;
 }
 
-const users = demoUsers().map((user) => (user.email === 'new@demo.qiro.test' ? { ...user, mustChangePassword: false } : user));
+// The demo people, the member among them signed in without changing a password first.
+export const callUsers = () => demoUsers().map((user) => (user.email === 'new@demo.qiro.test' ? { ...user, mustChangePassword: false } : user));
 
 export function twoPersonCall(options: CallRunOptions): CallRun {
   const run = {
@@ -49,7 +50,7 @@ export function twoPersonCall(options: CallRunOptions): CallRun {
     const probeDir = await buildProbe('calls-probe', '/');
     await mkdir(join(probeDir, 'assets'), { recursive: true });
     await Promise.all(options.sounds.map((name) => copyFile(join(PUBLIC_ASSETS, name), join(probeDir, 'assets', name))));
-    run.service = await startTestService({ webRoot: probeDir, users });
+    run.service = await startTestService({ webRoot: probeDir, users: callUsers() });
     run.browsers = await Promise.all([launchBrowser({ args: MEDIA_FLAGS }), launchBrowser({ args: MEDIA_FLAGS })]);
     for (const browser of run.browsers) {
       await guardLoopback(browser.context);

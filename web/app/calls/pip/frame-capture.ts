@@ -43,8 +43,10 @@ export class TrackCapture {
     this.#video = video;
     track.track.attach(video);
     void video.play?.()?.catch(() => undefined);
+    // The timer runs beside the frame callback: the desktop's engine has the callback but never
+    // calls it for a video that is not on screen.
     if (typeof video.requestVideoFrameCallback === 'function') this.#nextFrame();
-    else this.#timer = setInterval(() => this.attempt(), intervalMs);
+    this.#timer = setInterval(() => this.attempt(), intervalMs);
   }
 
   #nextFrame(): void {

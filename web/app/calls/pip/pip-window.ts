@@ -38,8 +38,14 @@ async function windowExists(bridge: HostBridge): Promise<boolean> {
   return Array.isArray(labels) && labels.includes(PIP_WINDOW_LABEL);
 }
 
-async function createAndAwaitReady(bridge: HostBridge, timeoutMs: number): Promise<boolean> {
-  if (await windowExists(bridge)) return true;
+// `seenReady`: this page saw the existing window's page start. A window it did not see start
+// (one that never started, or an earlier page's) is made afresh, else the call would go to a
+// window that may show nothing.
+async function createAndAwaitReady(bridge: HostBridge, timeoutMs: number, seenReady: boolean): Promise<boolean> {
+  if (await windowExists(bridge)) {
+    if (seenReady) return true;
+    await bridge.invoke('plugin:window|destroy', { label: PIP_WINDOW_LABEL });
+  }
   let listener: number | null = null;
   let timer: ReturnType<typeof setTimeout> | undefined;
   try {
@@ -63,6 +69,7 @@ export class PipWindow {
   readonly #bridge: HostBridge;
   readonly #timeoutMs: number;
   #attempt: Promise<boolean> | null = null;
+  #seenReady = false;
   #channel: BroadcastChannel | null = null;
 
   constructor(bridge: HostBridge, timeoutMs = PIP_READY_TIMEOUT_MS) {
@@ -72,7 +79,8 @@ export class PipWindow {
 
   // One attempt at a time; a failed one is forgotten so that the next call tries again.
   ensure(): Promise<boolean> {
-    this.#attempt ??= createAndAwaitReady(this.#bridge, this.#timeoutMs)
+    this.#attempt ??= createAndAwaitReady(this.#bridge, this.#timeoutMs, this.#seenReady)
+      .then((ready) => (this.#seenReady = ready))
       .catch(() => false)
       .finally(() => (this.#attempt = null));
     return this.#attempt;

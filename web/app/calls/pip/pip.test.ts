@@ -153,6 +153,7 @@ describe('the desktop pop-out window', () => {
       'plugin:window|get_all_windows': () => labels,
       'plugin:webview|create_webview_window': (args) => void labels.push(String(args?.label)),
       'plugin:window|hide': () => null,
+      'plugin:window|destroy': (args) => void (labels = labels.filter((label) => label !== args?.label)),
     });
   });
   afterEach(() => vi.useRealTimers());
@@ -173,7 +174,7 @@ describe('the desktop pop-out window', () => {
     expect(created()).toHaveLength(1);
   });
 
-  it('fails when the page is not ready within 8 s, and the next try finds the window by its label', async () => {
+  it('fails when the page is not ready within 8 s, and the next try makes the window afresh and waits again', async () => {
     const window = new PipWindow(bridge, 8000);
     const attempt = window.ensure();
     await vi.advanceTimersByTimeAsync(7999);
@@ -183,8 +184,23 @@ describe('the desktop pop-out window', () => {
     expect(settled).toBe(false);
     await vi.advanceTimersByTimeAsync(1);
     expect(await attempt).toBe(false);
+    const again = window.ensure();
+    await vi.waitFor(() => expect(created()).toHaveLength(2));
+    expect(bridge.calls.filter((call) => call.command === 'plugin:window|destroy').map((call) => call.args)).toEqual([{ label: PIP_WINDOW_LABEL }]);
+    bridge.deliver(PIP_READY_EVENT, null, PIP_WINDOW_LABEL);
+    expect(await again).toBe(true);
+  });
+
+  it("a window left by an earlier page is made afresh once, then kept", async () => {
+    labels.push(PIP_WINDOW_LABEL);
+    const window = new PipWindow(bridge, 8000);
+    const first = window.ensure();
+    await vi.waitFor(() => expect(created()).toHaveLength(1));
+    bridge.deliver(PIP_READY_EVENT, null, PIP_WINDOW_LABEL);
+    expect(await first).toBe(true);
     expect(await window.ensure()).toBe(true);
     expect(created()).toHaveLength(1);
+    expect(labels.filter((label) => label === PIP_WINDOW_LABEL)).toHaveLength(1);
   });
 
   it('a failed creation is forgotten so that the next call tries again', async () => {
