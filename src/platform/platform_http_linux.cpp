@@ -1,32 +1,23 @@
 #include "platform_http_linux.h"
 
-#include <curl/curl.h>
-
 #include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <utility>
+
+#include "platform_curl_library.h"
 
 namespace qiro::platform {
 namespace {
 
+// Made only once the library is loaded.
 struct EasyDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  void operator()(CURL* handle) const { curl_library()->easy_cleanup(handle); }
 };
 struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { curl_library()->slist_free_all(list); }
 };
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
-
-void initialise_curl_once() {
-  // curl_global_init is not thread-safe; every client goes through here first.
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) std::abort();
-  });
-}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -37,6 +28,7 @@ std::string_view trim(std::string_view s) {
 
 // State of one exchange, shared with the callbacks.
 struct Exchange {
+  const CurlLibrary* curl = nullptr;
   CURL* handle = nullptr;
   HttpBodySink* sink = nullptr;
   std::stop_token stop;
@@ -54,7 +46,7 @@ struct Exchange {
     if (!head_delivered) {
       head_delivered = true;
       long status = 0;
-      curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+      curl->easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
       head.status = static_cast<int>(status);
       skip_body = !sink->on_head(head);
     }
@@ -123,23 +115,26 @@ HttpErrorKind kind_of(CURLcode code) {
 
 CurlHttpClient::CurlHttpClient() : CurlHttpClient(Options{}) {}
 
-CurlHttpClient::CurlHttpClient(Options options) : options_(std::move(options)) { initialise_curl_once(); }
+CurlHttpClient::CurlHttpClient(Options options) : options_(std::move(options)) {}
 
 HttpResult CurlHttpClient::get_impl(const HttpRequest& request, HttpBodySink& sink, std::stop_token stop) {
-  Easy easy(curl_easy_init());
+  const CurlLibrary* curl = curl_library();
+  if (curl == nullptr) return HttpError{HttpErrorKind::Transport, "the HTTP library could not be loaded"};
+  Easy easy(curl->easy_init());
   if (!easy) return HttpError{HttpErrorKind::Transport, "the HTTP client could not be created"};
   CURL* h = easy.get();
 
   Slist headers;
   for (const auto& header : request.headers) {
     std::string line = header.name + ": " + header.value;
-    curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+    curl_slist* grown = curl->slist_append(headers.get(), line.c_str());
     if (!grown) return HttpError{HttpErrorKind::Transport, "out of memory"};
     (void)headers.release();
     headers.reset(grown);
   }
 
   Exchange exchange;
+  exchange.curl = curl;
   exchange.handle = h;
   exchange.sink = &sink;
   exchange.stop = stop;
@@ -147,35 +142,35 @@ HttpResult CurlHttpClient::get_impl(const HttpRequest& request, HttpBodySink& si
   char error_text[CURL_ERROR_SIZE] = {};
   const char* protocols = request.https_only ? "https" : "http,https";
 
-  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, protocols);
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.max_redirects > 0 ? 1L : 0L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(request.max_redirects));
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl->easy_setopt(h, CURLOPT_URL, request.url.c_str());
+  curl->easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  curl->easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl->easy_setopt(h, CURLOPT_PROTOCOLS_STR, protocols);
+  curl->easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+  curl->easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.max_redirects > 0 ? 1L : 0L);
+  curl->easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(request.max_redirects));
+  curl->easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl->easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!options_.ca_file.empty()) {
-    curl_easy_setopt(h, CURLOPT_CAINFO, options_.ca_file.c_str());
-    curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+    curl->easy_setopt(h, CURLOPT_CAINFO, options_.ca_file.c_str());
+    curl->easy_setopt(h, CURLOPT_CAPATH, nullptr);
   }
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count()));
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_timeout.count()));
+  curl->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count()));
+  curl->easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_timeout.count()));
   // A declared length above the limit fails before the body is read.
-  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body_bytes));
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header_line);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body_bytes);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &exchange);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
+  curl->easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body_bytes));
+  curl->easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  curl->easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header_line);
+  curl->easy_setopt(h, CURLOPT_HEADERDATA, &exchange);
+  curl->easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body_bytes);
+  curl->easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
+  curl->easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl->easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl->easy_setopt(h, CURLOPT_XFERINFODATA, &exchange);
+  curl->easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
 
-  CURLcode code = curl_easy_perform(h);
+  CURLcode code = curl->easy_perform(h);
   if (code == CURLE_WRITE_ERROR && exchange.skip_body) return std::move(exchange.head);
   if (code == CURLE_WRITE_ERROR && exchange.sink_stopped)
     return HttpError{HttpErrorKind::Cancelled, "the transfer was stopped by its receiver"};
@@ -184,7 +179,7 @@ HttpResult CurlHttpClient::get_impl(const HttpRequest& request, HttpBodySink& si
                      "no data arrived for " + std::to_string(request.stall_timeout.count()) + " ms"};
   if (code == CURLE_ABORTED_BY_CALLBACK) return HttpError{HttpErrorKind::Cancelled, "the request was cancelled"};
   if (code != CURLE_OK) {
-    std::string text = error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
+    std::string text = error_text[0] != '\0' ? error_text : curl->easy_strerror(code);
     return HttpError{kind_of(code), std::move(text)};
   }
   // An answer without a body (204, an empty 200) still has a head.

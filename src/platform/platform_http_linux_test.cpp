@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <unistd.h>
@@ -61,6 +62,25 @@ class CurlHttpClientTest : public ::testing::Test {
 };
 LocalTestServer* CurlHttpClientTest::https_ = nullptr;
 LocalTestServer* CurlHttpClientTest::http_ = nullptr;
+
+bool curl_is_loaded() {
+  void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD);
+  if (handle != nullptr) dlclose(handle);
+  return handle != nullptr;
+}
+
+// The first test of the file: no request of this process may have loaded the library before it
+// (the test command runs each test in a process of its own anyway).
+TEST_F(CurlHttpClientTest, TheLibraryIsLoadedByTheFirstRequestNotByMakingAClient) {
+  https_->set_routes({{"/a", {{"body", "ok"}}}});
+  auto client = trusting();
+  EXPECT_FALSE(curl_is_loaded());
+  CountingSink sink;
+  auto result = client.get(get_request(https_->url("/a")), sink);
+  ASSERT_TRUE(result.ok()) << result.error().text;
+  EXPECT_EQ(sink.text, "ok");
+  EXPECT_TRUE(curl_is_loaded());
+}
 
 TEST_F(CurlHttpClientTest, StreamsALargeBodyInPiecesWithStatusHeadersAndRequestHeaders) {
   https_->set_routes({{"/big", {{"status", 200}, {"headers", {{"X-Release", "0.2.45"}}}, {"bodySize", 8 << 20}}}});
