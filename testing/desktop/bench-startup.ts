@@ -2,8 +2,8 @@
 // mode, over several rounds (the two sides take turns going first): the time from process
 // start until the first real page is on the screen, read from the display by
 // qiro_screen_watch; the footprint of the whole process tree (its distinct physical pages,
-// counted from /proc/<pid>/pagemap) once both windows (the main page and the notification
-// service page) have been idle for a while; and, as before, the engine's first contentful
+// counted from /proc/<pid>/pagemap) once the main page, the notification service page and the
+// hidden toast page have been idle for a while; and, as before, the engine's first contentful
 // paint and the tree's PSS. Prints a table, the medians and the desktop's ratios; asserts
 // nothing. Reading page frame numbers needs root (CAP_SYS_ADMIN).
 import { spawn, type ChildProcess } from 'node:child_process';
@@ -259,13 +259,12 @@ async function chromiumRun(site: StaticSite): Promise<Figures> {
     // Before the service window opens: it is visible here, and white over the main page.
     const onScreen = await screen.settle();
     await keepScreen('chromium');
-    // The service page in a second app window of the same browser, as the desktop has it.
-    spawn(CHROMIUM, [...CHROMIUM_FLAGS, `--user-data-dir=${profile}`, `--app=${site.origin}/notification-service.html`],
-      { stdio: 'ignore' });
-    await until(
-      () => connected.contexts().flatMap((c) => c.pages()).find((p) => p.url().endsWith('/notification-service.html')),
-      "chromium's service page",
-    );
+    // The service page and the toast page in app windows of the same browser, as the desktop
+    // has them (its service window makes the hidden toast window as it starts).
+    for (const page of ['notification-service.html', 'notification.html']) {
+      spawn(CHROMIUM, [...CHROMIUM_FLAGS, `--user-data-dir=${profile}`, `--app=${site.origin}/${page}`], { stdio: 'ignore' });
+      await until(() => connected.contexts().flatMap((c) => c.pages()).find((p) => p.url().endsWith(`/${page}`)), `chromium's ${page}`);
+    }
     await browser.close();  // disconnects; the browser keeps running
     browser = undefined;
     await sleep(IDLE_MS);
