@@ -88,6 +88,18 @@ export function newerPageParam(first: MessagePage): MessagePageParam | undefined
 // comparing a whole entry with its predecessor on every live frame would be wasted work.
 export const MESSAGE_ENTRY_OPTIONS = { staleTime: Infinity, structuralSharing: false } as const;
 
+// Several views read one conversation's messages: each entry is flattened once for all of them.
+const flatMessages = new WeakMap<MessagesEntry, ChatMessage[]>();
+function sharedFlatMessages(entry: MessagesEntry | undefined): ChatMessage[] {
+  if (!entry) return [];
+  let messages = flatMessages.get(entry);
+  if (!messages) {
+    messages = flattenMessages(entry);
+    flatMessages.set(entry, messages);
+  }
+  return messages;
+}
+
 export function useMessages(conversationId: string | null | undefined) {
   const query = useInfiniteQuery({
     queryKey: chatKeys.messages(conversationId ?? ''),
@@ -98,7 +110,7 @@ export function useMessages(conversationId: string | null | undefined) {
     ...MESSAGE_ENTRY_OPTIONS,
     enabled: Boolean(conversationId),
   });
-  const messages = useMemo(() => flattenMessages(query.data as MessagesEntry | undefined), [query.data]);
+  const messages = useMemo(() => sharedFlatMessages(query.data as MessagesEntry | undefined), [query.data]);
   return { ...query, pages: query.data?.pages ?? [], messages };
 }
 

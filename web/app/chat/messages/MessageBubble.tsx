@@ -28,7 +28,9 @@ export interface MessageBubbleProps {
 }
 
 // Touch screens have no hover: their menu is always there.
-const coarsePointer = () => globalThis.matchMedia?.('(hover: none), (pointer: coarse)').matches ?? false;
+// One query for every row: a fresh query per row is costly while rows mount during a scroll.
+let coarseQuery: MediaQueryList | null | undefined;
+const coarsePointer = () => (coarseQuery ??= globalThis.matchMedia?.('(hover: none), (pointer: coarse)') ?? null)?.matches ?? false;
 
 function BubbleContent(props: MessageBubbleProps) {
   const { message, own, read, names, userId, actions } = props;
