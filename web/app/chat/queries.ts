@@ -2,7 +2,7 @@
 import { useInfiniteQuery, useQuery, type QueryClient } from '@tanstack/react-query';
 import { useEffect, useMemo } from 'react';
 import type { ChatMessage, MemberPage, PinPage } from '../contracts/chat';
-import { flattenConversations, flattenMessages, type ConversationsEntry, type MessagePage, type MessagePageParam, type MessagesEntry } from './cache';
+import { flattenConversations, type ConversationsEntry, type MessagePage, type MessagePageParam, type MessagesEntry } from './cache';
 import {
   listChatConversationMembers,
   listChatConversations,
@@ -11,6 +11,7 @@ import {
   readChatSettings,
   searchChatMessages,
 } from './endpoints';
+import { flatMessagesOf } from './flat-messages';
 import { chatKeys } from './keys';
 import { pinsInMessageOrder } from './message-rules';
 
@@ -88,18 +89,6 @@ export function newerPageParam(first: MessagePage): MessagePageParam | undefined
 // comparing a whole entry with its predecessor on every live frame would be wasted work.
 export const MESSAGE_ENTRY_OPTIONS = { staleTime: Infinity, structuralSharing: false } as const;
 
-// Several views read one conversation's messages: each entry is flattened once for all of them.
-const flatMessages = new WeakMap<MessagesEntry, ChatMessage[]>();
-function sharedFlatMessages(entry: MessagesEntry | undefined): ChatMessage[] {
-  if (!entry) return [];
-  let messages = flatMessages.get(entry);
-  if (!messages) {
-    messages = flattenMessages(entry);
-    flatMessages.set(entry, messages);
-  }
-  return messages;
-}
-
 export function useMessages(conversationId: string | null | undefined) {
   const query = useInfiniteQuery({
     queryKey: chatKeys.messages(conversationId ?? ''),
@@ -110,7 +99,7 @@ export function useMessages(conversationId: string | null | undefined) {
     ...MESSAGE_ENTRY_OPTIONS,
     enabled: Boolean(conversationId),
   });
-  const messages = useMemo(() => sharedFlatMessages(query.data as MessagesEntry | undefined), [query.data]);
+  const messages = useMemo(() => flatMessagesOf(query.data as MessagesEntry | undefined), [query.data]);
   return { ...query, pages: query.data?.pages ?? [], messages };
 }
 
