@@ -50,6 +50,11 @@ try {
     );
   }
 
+  // The main thread's own time beside the frame times: a frame cannot be shorter than the display's interval.
+  const devtools = await page.context().newCDPSession(page);
+  await devtools.send('Performance.enable');
+  const busyTimes = async () => new Map((await devtools.send('Performance.getMetrics')).metrics.map(({ name, value }) => [name, value * 1000]));
+  const busyBefore = await busyTimes();
   const scroll = await page.evaluate(
     async ({ message, step }) => {
       const scroller = document.querySelector<HTMLElement>('[data-slot="conversation-view"] [data-virtuoso-scroller="true"]')!;
@@ -71,10 +76,14 @@ try {
     { message: oldest, step: SCROLL_STEP_PX },
   );
 
+  const busyAfter = await busyTimes();
+  const busyPerFrame = (name: string) => ms(((busyAfter.get(name) ?? 0) - (busyBefore.get(name) ?? 0)) / scroll.frames.length);
+
   console.log(`messages in the conversation: ${MESSAGES}`);
   console.log(`open to newest messages on screen: median ${ms(percentile(opening, 0.5))}, worst ${ms(Math.max(...opening))} (${ROUNDS} rounds)`);
   console.log(`most message rows in the DOM while scrolling: ${scroll.rows}`);
   console.log(`scroll newest → oldest: ${scroll.frames.length} frames in ${ms(scroll.total)}; frame time p50 ${ms(percentile(scroll.frames, 0.5))}, p95 ${ms(percentile(scroll.frames, 0.95))}, worst ${ms(Math.max(...scroll.frames))}`);
+  console.log(`main thread per frame while scrolling: busy ${busyPerFrame('TaskDuration')}, script ${busyPerFrame('ScriptDuration')}, layout ${busyPerFrame('LayoutDuration')}, style ${busyPerFrame('RecalcStyleDuration')}`);
 } finally {
   await browser.close();
   await service.close();

@@ -37,7 +37,7 @@ export function flattenMessages(entry: MessagesEntry | undefined): ChatMessage[]
 }
 
 const createdTimes = new WeakMap<ChatMessage, number>();
-function createdAtMs(message: ChatMessage): number {
+export function createdAtMs(message: ChatMessage): number {
   let at = createdTimes.get(message);
   if (at === undefined) {
     at = Date.parse(message.createdAt);

@@ -2,7 +2,7 @@
 import { useInfiniteQuery, useQuery, type QueryClient } from '@tanstack/react-query';
 import { useEffect, useMemo } from 'react';
 import type { ChatMessage, MemberPage, PinPage } from '../contracts/chat';
-import { flattenConversations, flattenMessages, type ConversationsEntry, type MessagePage, type MessagePageParam, type MessagesEntry } from './cache';
+import { flattenConversations, type ConversationsEntry, type MessagePage, type MessagePageParam, type MessagesEntry } from './cache';
 import {
   listChatConversationMembers,
   listChatConversations,
@@ -11,6 +11,7 @@ import {
   readChatSettings,
   searchChatMessages,
 } from './endpoints';
+import { flatMessagesOf } from './flat-messages';
 import { chatKeys } from './keys';
 import { pinsInMessageOrder } from './message-rules';
 
@@ -98,7 +99,7 @@ export function useMessages(conversationId: string | null | undefined) {
     ...MESSAGE_ENTRY_OPTIONS,
     enabled: Boolean(conversationId),
   });
-  const messages = useMemo(() => flattenMessages(query.data as MessagesEntry | undefined), [query.data]);
+  const messages = useMemo(() => flatMessagesOf(query.data as MessagesEntry | undefined), [query.data]);
   return { ...query, pages: query.data?.pages ?? [], messages };
 }
 

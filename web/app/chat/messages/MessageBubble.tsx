@@ -28,7 +28,9 @@ export interface MessageBubbleProps {
 }
 
 // Touch screens have no hover: their menu is always there.
-const coarsePointer = () => globalThis.matchMedia?.('(hover: none), (pointer: coarse)').matches ?? false;
+// One query for every row: a fresh query per row is costly while rows mount during a scroll.
+let coarseQuery: MediaQueryList | null | undefined;
+const coarsePointer = () => (coarseQuery ??= globalThis.matchMedia?.('(hover: none), (pointer: coarse)') ?? null)?.matches ?? false;
 
 function BubbleContent(props: MessageBubbleProps) {
   const { message, own, read, names, userId, actions } = props;
@@ -39,7 +41,6 @@ function BubbleContent(props: MessageBubbleProps) {
   const colours = own ? 'bg-slate-700 text-slate-50 dark:bg-slate-600' : 'bg-white/80 text-foreground dark:bg-white/10';
   const corner = own ? 'rounded-2xl rounded-ee-sm' : 'rounded-2xl rounded-es-sm';
   const surface = cn(colours, own ? 'rounded-ee-sm' : 'rounded-es-sm');
-  const text_ = hasText(message);
   if (layout === 'sticky-note') {
     return (
       <div className={cn('flex max-w-[70%] flex-col gap-1', failed && 'opacity-60')}>
@@ -58,7 +59,7 @@ function BubbleContent(props: MessageBubbleProps) {
           attachments={message.attachments}
           standalone={{
             meta,
-            caption: text_ ? <MessageBody html={message.content} highlight={props.highlightText} big={false} /> : null,
+            caption: hasText(message) ? <MessageBody html={message.content} highlight={props.highlightText} big={false} /> : null,
             captionSurface: colours,
             corner,
             failed,
@@ -74,7 +75,7 @@ function BubbleContent(props: MessageBubbleProps) {
       <div className={cn('flex max-w-[70%] flex-col gap-1', failed && 'opacity-60')}>
         <div className={cn('flex flex-col gap-1 rounded-2xl p-2', surface)}>
           <MessageAttachments attachments={message.attachments} />
-          {text_ && <MessageBody html={message.content} highlight={props.highlightText} big={false} />}
+          {hasText(message) && <MessageBody html={message.content} highlight={props.highlightText} big={false} />}
           <div className="flex justify-end">{meta}</div>
         </div>
         {reactions}
@@ -91,7 +92,7 @@ function BubbleContent(props: MessageBubbleProps) {
       {message.forwardedFrom && <ForwardedFrom origin={message.forwardedFrom} names={names} />}
       <ReplyQuote message={message} names={names} onClick={() => message.replyToId && actions.scrollToMessage(message.replyToId)} />
       <MessageAttachments attachments={message.attachments} />
-      {(message.attachments.length === 0 || text_) && <MessageBody html={message.content} highlight={props.highlightText} big={big} />}
+      {(message.attachments.length === 0 || hasText(message)) && <MessageBody html={message.content} highlight={props.highlightText} big={big} />}
       <div className="flex items-end justify-between gap-2">
         {reactions}
         {meta}

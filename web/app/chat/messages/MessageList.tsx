@@ -1,7 +1,7 @@
 // The conversation's messages, oldest at the top, in sender groups under day separators,
 // virtualised; loads pages at both ends, follows new messages and scrolls to requested ones.
 import { ArrowDownIcon, CheckIcon } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { Virtuoso, type VirtuosoHandle } from 'react-virtuoso';
 import type { ChatMessage } from '../../contracts/chat';
 import { EntityAvatar } from '../../avatars/EntityAvatar';
@@ -11,7 +11,7 @@ import { Skeleton } from '../../kit/skeleton';
 import { messageListMessages as text } from '../messages';
 import { buildSenderGroups, reconcileVirtualWindow, VIRTUAL_INDEX_ORIGIN, type SenderGroup } from './grouping';
 import type { MessageActions } from './message-actions';
-import { MessageBubble } from './MessageBubble';
+import { MessageBubble, type MessageBubbleProps } from './MessageBubble';
 import { MentionCardHost } from './MentionUserCard';
 import { MessageContextMenu, useMessageContextMenu } from './MessageMenus';
 import { AT_BOTTOM_THRESHOLD_PX, HIGHLIGHT_MS, showJumpToLatest } from './scroll-rules';
@@ -78,6 +78,76 @@ function SelectableRow({ id, selected, onToggle, children }: { id: string; selec
     </div>
   );
 }
+
+// What every row reads besides its own group, in one object that changes only when one of them does.
+interface RowContext {
+  userId: string;
+  readBy: ReadonlySet<string>;
+  names: ReadonlyMap<string, string>;
+  hideAvatars: boolean;
+  highlightId: string | null;
+  searchMatchId: string | null;
+  searchText: string | null;
+  selecting: boolean;
+  selected: ReadonlySet<string>;
+  actions: MessageActions;
+  toggleSelect: (id: string) => void;
+  onContextMenu: MessageBubbleProps['onContextMenu'];
+}
+
+function bubbleProps(message: ChatMessage, group: SenderGroup, index: number, row: RowContext): MessageBubbleProps {
+  return {
+    message,
+    own: group.isOwn,
+    read: row.readBy.has(message.id),
+    showSenderName: index === 0 && !group.isOwn && !row.hideAvatars,
+    names: row.names,
+    userId: row.userId,
+    highlighted: row.highlightId === message.id,
+    highlightText: row.searchMatchId === message.id ? row.searchText : null,
+    actions: row.actions,
+    menus: !row.selecting,
+    onContextMenu: row.onContextMenu,
+  };
+}
+
+// The list draws its items again on every scroll step; a group whose props are unchanged stops there.
+const GroupRow = memo(function GroupRow({ group, row }: { group: SenderGroup; row: RowContext }) {
+  return (
+    <div className="pt-3" data-group-id={group.id}>
+      {group.showDateSeparator && (
+        <div data-slot="date-separator" className="mb-2 flex items-center gap-2 px-4 text-xs text-muted-foreground">
+          <span className="h-px flex-1 bg-border" />
+          <span>{group.dateLabel}</span>
+          <span className="h-px flex-1 bg-border" />
+        </div>
+      )}
+      {group.isSystem ? (
+        group.messages.map((message) => <MessageBubble key={message.id} {...bubbleProps(message, group, 0, row)} />)
+      ) : (
+        <div className={cn('flex items-end gap-2 px-4', group.isOwn ? 'flex-row' : 'flex-row-reverse')}>
+          {!row.hideAvatars && !group.isOwn && (
+            <div className="sticky bottom-2 w-8 shrink-0 self-end">
+              <EntityAvatar seed={group.senderId} className="size-8" presenceMode="hidden" />
+            </div>
+          )}
+          <div className={cn('flex min-w-0 flex-1 flex-col gap-2', group.isOwn ? 'items-start' : 'items-end')}>
+            {group.messages.map((message, index) => {
+              const bubble = <MessageBubble key={message.id} {...bubbleProps(message, group, index, row)} />;
+              return row.selecting ? (
+                <SelectableRow key={message.id} id={message.id} selected={row.selected.has(message.id)} onToggle={row.toggleSelect}>
+                  {bubble}
+                </SelectableRow>
+              ) : (
+                bubble
+              );
+            })}
+          </div>
+        </div>
+      )}
+    </div>
+  );
+});
 
 export function MessageList(props: MessageListProps) {
   const { messages, pageStartIds, userId, active, loading } = props;
@@ -155,60 +225,15 @@ export function MessageList(props: MessageListProps) {
   scrollToMessageRef.current = scrollToMessage;
   const actions: MessageActions = useMemo(() => ({ ...props.actions, scrollToMessage: (id: string) => void scrollToMessageRef.current(id, true) }), [props.actions]);
   const contextMenu = useMessageContextMenu();
+  const { readBy, names, hideAvatars, searchMatchId, searchText } = props;
+  const { toggleSelect } = props.actions;
+  const row: RowContext = useMemo(
+    () => ({ userId, readBy, names, hideAvatars, highlightId, searchMatchId, searchText, selecting, selected, actions, toggleSelect, onContextMenu: contextMenu.open }),
+    [userId, readBy, names, hideAvatars, highlightId, searchMatchId, searchText, selecting, selected, actions, toggleSelect, contextMenu.open],
+  );
 
   if (loading && messages.length === 0) return <PageLoader />;
   if (messages.length === 0) return <div className="m-auto text-sm text-muted-foreground">{text.empty}</div>;
-
-  const renderGroup = (_index: number, group: SenderGroup) => (
-    <div className="pt-3" data-group-id={group.id}>
-      {group.showDateSeparator && (
-        <div data-slot="date-separator" className="mb-2 flex items-center gap-2 px-4 text-xs text-muted-foreground">
-          <span className="h-px flex-1 bg-border" />
-          <span>{group.dateLabel}</span>
-          <span className="h-px flex-1 bg-border" />
-        </div>
-      )}
-      {group.isSystem ? (
-        group.messages.map((message) => <MessageBubble key={message.id} {...bubbleProps(message, group, 0)} />)
-      ) : (
-        <div className={cn('flex items-end gap-2 px-4', group.isOwn ? 'flex-row' : 'flex-row-reverse')}>
-          {!props.hideAvatars && !group.isOwn && (
-            <div className="sticky bottom-2 w-8 shrink-0 self-end">
-              <EntityAvatar seed={group.senderId} className="size-8" presenceMode="hidden" />
-            </div>
-          )}
-          <div className={cn('flex min-w-0 flex-1 flex-col gap-2', group.isOwn ? 'items-start' : 'items-end')}>
-            {group.messages.map((message, index) => {
-              const bubble = <MessageBubble key={message.id} {...bubbleProps(message, group, index)} />;
-              return selecting ? (
-                <SelectableRow key={message.id} id={message.id} selected={selected.has(message.id)} onToggle={props.actions.toggleSelect}>
-                  {bubble}
-                </SelectableRow>
-              ) : (
-                bubble
-              );
-            })}
-          </div>
-        </div>
-      )}
-    </div>
-  );
-
-  function bubbleProps(message: ChatMessage, group: SenderGroup, index: number) {
-    return {
-      message,
-      own: group.isOwn,
-      read: props.readBy.has(message.id),
-      showSenderName: index === 0 && !group.isOwn && !props.hideAvatars,
-      names: props.names,
-      userId,
-      highlighted: highlightId === message.id,
-      highlightText: props.searchMatchId === message.id ? props.searchText : null,
-      actions,
-      menus: !selecting,
-      onContextMenu: contextMenu.open,
-    };
-  }
 
   return (
     <div className="relative flex min-h-0 flex-1 flex-col" data-slot="message-list">
@@ -220,7 +245,7 @@ export function MessageList(props: MessageListProps) {
         firstItemIndex={firstItemIndex}
         initialTopMostItemIndex={{ index: 'LAST', align: 'end' }}
         computeItemKey={(_index, group) => group.id}
-        itemContent={renderGroup}
+        itemContent={(_index, group) => <GroupRow group={group} row={row} />}
         increaseViewportBy={OVERSCAN_PX}
         alignToBottom
         atBottomThreshold={AT_BOTTOM_THRESHOLD_PX}

@@ -24,6 +24,17 @@ import { isEditedMessage } from '../message-rules';
 import { chatPaneMessages as paneText, messageListMessages as text } from '../messages';
 import { callSystemText } from './bubble-rules';
 
+// Formatting a time is among the dearest parts of drawing a row, and rows mount again and again.
+const clocks = new WeakMap<ChatMessage, string>();
+function clockOf(message: ChatMessage): string {
+  let clock = clocks.get(message);
+  if (clock === undefined) {
+    clock = formatFaClock(message.createdAt);
+    clocks.set(message, clock);
+  }
+  return clock;
+}
+
 const CALL_ICONS: Record<string, typeof PhoneIcon> = { callStarted: PhoneIcon, callEnded: PhoneOffIcon, callMissed: PhoneMissedIcon, callDeclined: PhoneOffIcon };
 
 export function SystemMessageRow({ message }: { message: ChatMessage }) {
@@ -33,7 +44,7 @@ export function SystemMessageRow({ message }: { message: ChatMessage }) {
       <span className={cn('flex items-center gap-1.5 rounded-full bg-muted px-3 py-1 text-xs', message.kind === 'callMissed' && 'text-destructive')}>
         <Icon className="size-3.5" aria-hidden />
         {callSystemText(message.kind, message.systemPayload)}
-        <span className="text-muted-foreground">{formatFaClock(message.createdAt)}</span>
+        <span className="text-muted-foreground">{clockOf(message)}</span>
       </span>
     </div>
   );
@@ -132,7 +143,7 @@ export function FooterMeta({ message, own, userId, read }: { message: ChatMessag
     <span data-slot="message-meta" className="flex shrink-0 items-center gap-1 text-[0.7rem] opacity-70">
       {message.isPinned && <PinIcon className="size-3" aria-label={text.pinned} role="img" />}
       {isEditedMessage(message) && message._status !== 'failed' && <span>{text.edited}</span>}
-      <span>{formatFaClock(message.createdAt)}</span>
+      <span>{clockOf(message)}</span>
       {own && <MessageStatus message={message} userId={userId} read={read} />}
     </span>
   );

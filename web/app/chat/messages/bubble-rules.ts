@@ -40,12 +40,17 @@ export function bubbleLayout(message: ChatMessage): BubbleLayout {
   return 'bubble';
 }
 
+// Every emoji holds one of these, written out or as an entity: a body with none of them is not
+// one, and is spared the parse that reading its text takes.
+const MAY_HOLD_EMOJI = /[&\u00a9\u00ae\u200d\u203c-\u3299\ufe0f\u20e3\ud800-\udfff]/;
+
 export function isBigEmoji(message: ChatMessage): boolean {
   return (
     !isStickyNoteMessageContent(message.content) &&
     message.attachments.length === 0 &&
     !message.replyTo &&
     !message.forwardedFrom &&
+    MAY_HOLD_EMOJI.test(message.content) &&
     isSingleEmoji(plainTextOf(message.content))
   );
 }

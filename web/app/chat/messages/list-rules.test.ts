@@ -86,6 +86,11 @@ describe('bubble layout', () => {
     ['only a thumbs-up', { content: '<p>👍</p>' }, 'bubble', true],
     ['a thumbs-up and a word', { content: '<p>👍 عالی</p>' }, 'bubble', false],
     ['a thumbs-up in a reply', { content: '<p>👍</p>', replyTo: reply }, 'bubble', false],
+    ['an emoji written as an entity', { content: '<p>&#x1F600;</p>' }, 'bubble', true],
+    ['a keycap', { content: '<p>1\uFE0F\u20E3</p>' }, 'bubble', true],
+    ['a technologist joined across markup', { content: '<p>👨<b>\u200D💻</b></p>' }, 'bubble', true],
+    ['a word only', { content: '<p>سلام</p>' }, 'bubble', false],
+    ['a digit only', { content: '<p>1</p>' }, 'bubble', false],
   ])('%s', (_name, fields, layout, big) => {
     const subject = message('m', 0, fields as Partial<ChatMessage>);
     expect([bubbleLayout(subject), isBigEmoji(subject)]).toEqual([layout, big]);
