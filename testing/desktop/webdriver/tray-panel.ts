@@ -49,10 +49,19 @@ export async function startTrayPanel(environment: NodeJS.ProcessEnv): Promise<Tr
   return {
     labels: async () => [...(await menuLayout()).layout.matchAll(/'label': <'([^']*)'>/g)].map((match) => match[1]!),
     click: async (label) => {
-      const { bus, menu, layout } = await menuLayout();
-      const id = new RegExp(`\\((\\d+), \\{[^}]*'label': <'${label}'>`).exec(layout)?.[1];
-      if (!id) throw new Error(`no menu item "${label}" in ${layout}`);
-      await gdbus(bus, menu, 'com.canonical.dbusmenu.Event', id, 'clicked', '<"">', '0');
+      // The page sends the tray a new menu whenever what it shows changes; an item read just
+      // before that is gone, and the click goes to the item of the menu shown now.
+      for (let attempt = 1; ; attempt++) {
+        const { bus, menu, layout } = await menuLayout();
+        const id = new RegExp(`\\((\\d+), \\{[^}]*'label': <'${label}'>`).exec(layout)?.[1];
+        if (!id) throw new Error(`no menu item "${label}" in ${layout}`);
+        try {
+          return void (await gdbus(bus, menu, 'com.canonical.dbusmenu.Event', id, 'clicked', '<"">', '0'));
+        } catch (error) {
+          if (attempt === 5 || !String(error).includes('does not refer to a menu item')) throw error;
+          await new Promise((done) => setTimeout(done, 200));
+        }
+      }
     },
     stop: () => void watcher.kill('SIGTERM'),
   };
