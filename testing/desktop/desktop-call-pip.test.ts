@@ -14,6 +14,7 @@ import { guardLoopback } from '../e2e/harness/loopback-guard.ts';
 import { setUpServerAndSignIn } from '../e2e/harness/sign-in.ts';
 import { standInCameraColour } from '../e2e/calls-probe/remote-camera.ts';
 import { desktopClientRun } from './webdriver/desktop-run.ts';
+import { inWindowShowing } from './webdriver/other-window.ts';
 import { personOf, signInOnWizard, waitForPanelOf } from './webdriver/organization-flow.ts';
 
 vi.setConfig({ testTimeout: 240_000, hookTimeout: 120_000 });
@@ -38,9 +39,9 @@ const people = () => {
   return { me, peer: run.service.users.find((user) => user.email === 'new@demo.qiro.test')! };
 };
 
-const waitUntil = async (client: WebDriver, script: string, what: string, timeout = 30_000, ...args: unknown[]) => {
+const waitUntil = async (client: WebDriver, script: string, what: string, timeout = 30_000) => {
   try {
-    await client.wait(async () => Boolean(await client.executeScript(script, ...args).catch(() => false)), timeout);
+    await client.wait(async () => Boolean(await client.executeScript(script).catch(() => false)), timeout);
   } catch {
     throw new Error(`${what} did not happen within ${timeout} ms`);
   }
@@ -91,18 +92,7 @@ async function pressInMain(label: string) {
 
 // Runs `read` in the pop-out window, back in the main window after.
 async function inPopOut<T>(read: (client: WebDriver) => Promise<T>): Promise<T> {
-  const client = run.client;
-  const main = await client.getWindowHandle();
-  for (const handle of await client.getAllWindowHandles()) {
-    if (handle === main) continue;
-    await client.switchTo().window(handle);
-    try {
-      if ((await client.getCurrentUrl()).includes('call-mini.html')) return await read(client);
-    } finally {
-      await client.switchTo().window(main);
-    }
-  }
-  throw new Error('no pop-out window is open');
+  return inWindowShowing(run.client, await run.client.getWindowHandle(), 'call-mini.html', read);
 }
 
 // The middle pixel of the pop-out's picture of `identity`, or null while none is drawn.

@@ -13,6 +13,7 @@ import { DEMO_ORGANIZATION, SECOND_ORGANIZATION, type DemoOrganization } from '.
 import { startTestService, type TestService } from '../../service/server.ts';
 import { CLIENT_EXECUTABLE, makeClientHome, startDesktopDriver, WEBKIT_WEBDRIVER, type ClientHome, type DesktopDriver } from './desktop-driver.ts';
 import { addOrganization, personOf, signInOnWizard, waitForPanelOf } from './organization-flow.ts';
+import { inWindowShowing } from './other-window.ts';
 import { DesktopPage } from './page.ts';
 import { startTrayPanel, type TrayPanel } from './tray-panel.ts';
 
@@ -144,20 +145,7 @@ export async function startNotificationDesktop(): Promise<NotificationDesktop> {
       if (!response.ok) throw new Error(`the service refused the frames: ${response.status}`);
       return ((await response.json()) as { cursors: string[] }).cursors;
     },
-    async inToastWindow(read) {
-      for (const handle of await client.getAllWindowHandles()) {
-        if (handle === mainHandle) continue;
-        await client.switchTo().window(handle);
-        if (!(await client.getCurrentUrl()).includes('notification.html')) continue;
-        try {
-          return await read(client);
-        } finally {
-          await client.switchTo().window(mainHandle);
-        }
-      }
-      await client.switchTo().window(mainHandle);
-      throw new Error('no toast window is open');
-    },
+    inToastWindow: (read) => inWindowShowing(client, mainHandle, 'notification.html', read),
     async close() {
       await Promise.race([client.quit().catch(() => {}), new Promise((done) => setTimeout(done, 5_000))]);
       await driver.stop();
