@@ -7,6 +7,7 @@ import type { Page } from 'playwright-core';
 import { describe, expect, test, vi } from 'vitest';
 import { signInResponseSchema } from '../../web/app/contracts/auth.ts';
 import { whiteboardFolderListSchema, whiteboardSchema } from '../../web/app/whiteboard/contracts.ts';
+import { kitMessages } from '../../web/app/kit/messages.ts';
 import { whiteboardMessages as text } from '../../web/app/whiteboard/messages.ts';
 import { launchBrowser } from './harness/browser.ts';
 import { guardLoopback } from './harness/loopback-guard.ts';
@@ -28,8 +29,12 @@ async function serviceToken(): Promise<string> {
   return signInResponseSchema.parse(await response.json()).accessToken;
 }
 
-async function api(path: string): Promise<unknown> {
-  const response = await fetch(`${run.service.origin}${path}`, { headers: { Authorization: `Bearer ${await serviceToken()}` } });
+async function api(path: string, init: { method: string; body: unknown } | null = null): Promise<unknown> {
+  const response = await fetch(`${run.service.origin}${path}`, {
+    method: init?.method ?? 'GET',
+    headers: { Authorization: `Bearer ${await serviceToken()}`, ...(init ? { 'Content-Type': 'application/json' } : {}) },
+    ...(init ? { body: JSON.stringify(init.body) } : {}),
+  });
   return response.json();
 }
 
@@ -46,6 +51,20 @@ async function openSignedInPage(): Promise<Page> {
   if (!signedIn) await setUpServerAndSignIn(page, run.service.origin, demo());
   signedIn = true;
   return page;
+}
+
+// A new board at the root, open in the editor; `at` gives points from the canvas's middle.
+async function newBoard(page: Page) {
+  await page.goto(`${run.service.origin}/panel/whiteboard`);
+  await page.getByRole('button', { name: text.createMenu }).click();
+  await page.getByRole('menuitem', { name: text.newBoard }).click();
+  await page.waitForURL(/\/panel\/whiteboard\/[0-9a-f]+$/);
+  const boardId = new URL(page.url()).pathname.split('/').pop()!;
+  const canvas = page.locator('.excalidraw canvas.interactive');
+  await canvas.waitFor();
+  const box = (await canvas.boundingBox())!;
+  const at = (dx: number, dy: number): [number, number] => [box.x + box.width / 2 + dx, box.y + box.height / 2 + dy];
+  return { boardId, at };
 }
 
 async function drawShape(page: Page, tool: 'rectangle' | 'ellipse', from: [number, number], to: [number, number]) {
@@ -148,6 +167,131 @@ describe('whiteboard editor', () => {
   });
 });
 
+const PERSIAN_FACE = readFileSync(resolve(import.meta.dirname, '../../node_modules/vazirmatn/misc/Farsi-Digits/fonts/webfonts/Vazirmatn-FD-Medium.woff2'));
+
+// A colour text as the page resolves it (variables replaced), for comparing two of them.
+async function resolvedColour(page: Page, property: string, value: string) {
+  return page.evaluate(
+    ([name, text]) => {
+      const probe = document.createElement('div');
+      probe.style.setProperty(name, text);
+      document.body.append(probe);
+      const colour = getComputedStyle(probe).getPropertyValue(name);
+      probe.remove();
+      return colour;
+    },
+    [property, value] as const,
+  );
+}
+
+async function documentLanguage(page: Page) {
+  return page.evaluate(() => [document.documentElement.lang, document.documentElement.dir]);
+}
+
+async function storedTexts(id: string) {
+  const board = whiteboardSchema.parse(await api(`/v1/whiteboards/${id}`));
+  return ((board.content.elements ?? []) as { type: string; isDeleted?: boolean; originalText?: string; fontFamily?: number }[])
+    .filter((element) => element.type === 'text' && !element.isDeleted)
+    .map((element) => ({ text: element.originalText, fontFamily: element.fontFamily }));
+}
+
+describe('the drawing editor in Persian', () => {
+  test('Persian text is drawn in the bundled Persian face and saved as font 11; the document stays Persian on the board and after it', async () => {
+    const page = await openSignedInPage();
+    const face = page.waitForResponse((response) => new URL(response.url()).pathname === '/excalidraw-assets/fonts/IranSans/Vazirmatn-FD-Medium.woff2');
+    const { boardId, at } = await newBoard(page);
+    expect(await documentLanguage(page)).toEqual(['fa', 'rtl']);
+    // The canvas ends where the side panel begins.
+    const canvasBox = (await page.locator('.excalidraw canvas.interactive').boundingBox())!;
+    const panelBox = (await page.getByRole('tree', { name: text.folderTree }).boundingBox())!;
+    expect(canvasBox.x + canvasBox.width).toBeLessThanOrEqual(panelBox.x);
+    // The editor speaks Persian.
+    expect(await page.getByTestId('toolbar-rectangle').getAttribute('aria-label')).toBe('مستطیل');
+
+    await page.mouse.dblclick(...at(-60, 0));
+    const writing = page.locator('textarea.excalidraw-wysiwyg');
+    await writing.waitFor();
+    expect(await writing.evaluate((area) => getComputedStyle(area).fontFamily)).toMatch(/^IRANSans\b/);
+    await page.keyboard.insertText('سلام ۱۲۳');
+    await page.keyboard.press('Escape');
+    await expect.poll(() => storedTexts(boardId), { timeout: 20_000 }).toEqual([{ text: 'سلام ۱۲۳', fontFamily: 11 }]);
+    expect((await (await face).body()).equals(PERSIAN_FACE)).toBe(true);
+    expect(await page.evaluate(() => [...document.fonts].some((font) => font.family === 'IRANSans' && font.status === 'loaded'))).toBe(true);
+    expect(await documentLanguage(page)).toEqual(['fa', 'rtl']);
+
+    await page.getByTestId('main-menu-trigger').click();
+    await page.getByText(text.backToList).click();
+    await page.waitForURL(/\/panel\/whiteboard$/);
+    await page.getByTestId('whiteboard-board').first().waitFor();
+    expect(await documentLanguage(page)).toEqual(['fa', 'rtl']);
+    expect(run.pageErrors).toEqual([]);
+  });
+
+  test.each([
+    { input: 'the code editor', editorLoads: true },
+    { input: 'the plain text area', editorLoads: false },
+  ])('the text-to-diagram dialog writes in $input and inserts the diagram with Ctrl+Enter', async ({ editorLoads }) => {
+    const page = await openSignedInPage();
+    if (!editorLoads) await page.route(/\/assets\/DiagramCodeEditor-[^/]+\.js$/, (route) => route.abort());
+    const { boardId } = await newBoard(page);
+    await page.locator('.App-toolbar__extra-tools-trigger').click();
+    await page.getByText('Mermaid to Excalidraw').click();
+    const dialog = page.locator('.ttd-dialog');
+    const preview = dialog.locator('.ttd-dialog-output-canvas-container canvas');
+    await preview.waitFor();
+    const example = await preview.elementHandle();
+    const diagram = 'flowchart LR\n  Alpha --> Beta';
+    if (editorLoads) {
+      const code = dialog.locator('[data-testid="diagram-code-editor"] .cm-content');
+      await code.waitFor();
+      expect(await dialog.locator('textarea.ttd-dialog-input').count()).toBe(0);
+      await code.click();
+      await page.keyboard.press('ControlOrMeta+a');
+      await page.keyboard.insertText(diagram);
+    } else {
+      const area = dialog.locator('textarea.ttd-dialog-input');
+      await area.waitFor();
+      expect(await area.evaluate((element) => element === document.activeElement)).toBe(true);
+      expect(await dialog.locator('[data-testid="diagram-code-editor"]').count()).toBe(0);
+      await area.fill(diagram);
+    }
+    // The preview is drawn anew for the new text before it is inserted.
+    await page.waitForFunction((element) => !element?.isConnected, example);
+    await preview.waitFor();
+    await page.keyboard.press('ControlOrMeta+Enter');
+    await dialog.waitFor({ state: 'detached' });
+    await expect.poll(async () => (await storedTexts(boardId)).map((entry) => entry.text).sort(), { timeout: 20_000 }).toEqual(['Alpha', 'Beta']);
+    expect(run.pageErrors).toEqual([]);
+  });
+
+  test("the editor's controls follow the application's dark theme", async () => {
+    const page = await openSignedInPage();
+    await page.goto(`${run.service.origin}/panel/whiteboard`);
+    const lightBackground = await resolvedColour(page, 'background-color', 'var(--background)');
+    await page.locator('[data-slot="user-menu-trigger"]').first().click();
+    await page.getByRole('menuitem', { name: kitMessages.themeMenu }).click();
+    await page.getByRole('menuitemradio', { name: kitMessages.themeDark }).click();
+    await page.waitForFunction(() => document.documentElement.classList.contains('dark'));
+    await page.keyboard.press('Escape');
+    await newBoard(page);
+    await page.locator('.excalidraw.theme--dark').waitFor();
+    const editor = await page.evaluate(() => {
+      const icon = document.querySelector('[data-testid="toolbar-rectangle"] + .ToolIcon__icon svg')!;
+      return { icon: getComputedStyle(icon).color, input: getComputedStyle(document.querySelector('.excalidraw')!).getPropertyValue('--input-bg-color') };
+    });
+    const darkBackground = await resolvedColour(page, 'background-color', 'var(--background)');
+    expect(darkBackground).not.toBe(lightBackground);
+    expect(editor.icon).toBe(await resolvedColour(page, 'color', 'var(--foreground)'));
+    expect(await resolvedColour(page, 'background-color', editor.input)).toBe(darkBackground);
+    await page.goto(`${run.service.origin}/panel/whiteboard`);
+    await page.locator('[data-slot="user-menu-trigger"]').first().click();
+    await page.getByRole('menuitem', { name: kitMessages.themeMenu }).click();
+    await page.getByRole('menuitemradio', { name: kitMessages.themeLight }).click();
+    await page.waitForFunction(() => !document.documentElement.classList.contains('dark'));
+    expect(run.pageErrors).toEqual([]);
+  });
+});
+
 describe('whiteboard folders', () => {
   test('a folder dropped into its own child is refused; a board dropped on a folder moves into it', async () => {
     const page = await openSignedInPage();
@@ -198,18 +342,28 @@ describe('sharing a board', () => {
   test('its picture goes into a chosen conversation as an attachment of a new message', async () => {
     const group = run.service.chat.store.createGroup(demo().id, { type: 'group', name: 'گروه بوم', memberIds: [] });
     const page = await openSignedInPage();
-    await page.goto(`${run.service.origin}/panel/whiteboard`);
-    await page.getByRole('button', { name: text.createMenu }).click();
-    await page.getByRole('menuitem', { name: text.newBoard }).click();
-    await page.waitForURL(/\/panel\/whiteboard\/[0-9a-f]+$/);
-    const canvas = page.locator('.excalidraw canvas.interactive');
-    await canvas.waitFor();
-    const box = (await canvas.boundingBox())!;
-    const middle = (dx: number, dy: number): [number, number] => [box.x + box.width / 2 + dx, box.y + box.height / 2 + dy];
-    await drawShape(page, 'rectangle', middle(-80, -60), middle(80, 60));
+    const { at } = await newBoard(page);
+    await drawShape(page, 'rectangle', at(-80, -60), at(80, 60));
 
+    // The share entries live in the canvas's context menu, not in the main menu.
     await page.getByTestId('main-menu-trigger').click();
-    await page.getByText(text.shareEntireToChat).click();
+    await page.getByText(text.backToList).waitFor();
+    expect(await page.getByText(text.shareEntireToChat).count()).toBe(0);
+    await page.keyboard.press('Escape');
+    const menu = page.locator('.excalidraw .context-menu');
+    const entries = () => menu.locator('.context-menu-item__label').allTextContents();
+    // On the shape (selected by the click): the selection's entries too; on empty canvas: the whole board's.
+    await page.mouse.click(...at(0, 0), { button: 'right' });
+    await menu.waitFor();
+    expect(await entries()).toEqual(expect.arrayContaining([text.shareEntireToChat, text.shareEntireToMail, text.shareSelectionToChat, text.shareSelectionToMail]));
+    await page.keyboard.press('Escape');
+    await menu.waitFor({ state: 'detached' });
+    await page.mouse.click(...at(250, 200));
+    await page.mouse.click(...at(250, 200), { button: 'right' });
+    await menu.waitFor();
+    expect((await entries()).slice(-2)).toEqual([text.shareEntireToChat, text.shareEntireToMail]);
+    await menu.getByText(text.shareEntireToChat).click();
+    await menu.waitFor({ state: 'detached' });
     const dialog = page.getByRole('dialog', { name: text.shareToChatTitle });
     const add = dialog.getByRole('button', { name: text.addToMessage });
     expect(await add.isEnabled()).toBe(false);
