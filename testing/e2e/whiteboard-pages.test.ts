@@ -90,28 +90,30 @@ async function dropPicture(page: Page, at: [number, number]) {
   );
 }
 
-async function localCopy(page: Page, id: string) {
+async function localRecord(page: Page, id: string) {
   return page.evaluate(
     (boardId) =>
-      new Promise<{ dirty: boolean; elementTypes: string[]; files: string[] } | null>((resolve, reject) => {
+      new Promise<{ dirty: boolean; content: string; displacedContent?: string } | null>((resolve, reject) => {
         const open = indexedDB.open('qiro-desktop-whiteboards-v1', 1);
         open.onerror = () => reject(open.error);
         open.onsuccess = () => {
           const request = open.result.transaction('boards').objectStore('boards').get(boardId);
-          request.onsuccess = () => {
-            const record = request.result as { dirty: boolean; content: string } | undefined;
-            if (!record) return resolve(null);
-            const content = JSON.parse(record.content) as { elements?: { type: string; isDeleted?: boolean }[]; files?: object };
-            resolve({
-              dirty: record.dirty,
-              elementTypes: (content.elements ?? []).filter((element) => !element.isDeleted).map((element) => element.type).sort(),
-              files: Object.keys(content.files ?? {}),
-            });
-          };
+          request.onsuccess = () => resolve(request.result ?? null);
         };
       }),
     id,
   );
+}
+
+async function localCopy(page: Page, id: string) {
+  const record = await localRecord(page, id);
+  if (!record) return null;
+  const content = JSON.parse(record.content) as { elements?: { type: string; isDeleted?: boolean }[]; files?: object };
+  return {
+    dirty: record.dirty,
+    elementTypes: (content.elements ?? []).filter((element) => !element.isDeleted).map((element) => element.type).sort(),
+    files: Object.keys(content.files ?? {}),
+  };
 }
 
 describe('whiteboard editor', () => {
@@ -164,6 +166,42 @@ describe('whiteboard editor', () => {
       await second.close();
     }
     expect(run.guard.refused).toEqual([]);
+  });
+});
+
+describe('an unsent copy set aside', () => {
+  test('is offered again after a reopen without pressing restore, and restoring it sends it', async () => {
+    const page = await openSignedInPage();
+    const { boardId, at } = await newBoard(page);
+    await drawShape(page, 'rectangle', at(-100, -100), at(0, 0));
+    await expect.poll(() => storedBoard(boardId), { timeout: 20_000 }).toMatchObject({ types: ['rectangle'] });
+    await expect.poll(async () => (await localCopy(page, boardId))?.dirty, { timeout: 10_000 }).toBe(false);
+
+    await page.context().setOffline(true);
+    await drawShape(page, 'ellipse', at(20, 20), at(120, 120));
+    await expect.poll(() => localCopy(page, boardId), { timeout: 5_000 }).toMatchObject({ dirty: true, elementTypes: ['ellipse', 'rectangle'] });
+    // The board is left while offline (its last send fails) and changed elsewhere meanwhile.
+    const leave = async () => {
+      await page.getByTestId('main-menu-trigger').click();
+      await page.getByText(text.backToList).click();
+      await page.waitForURL(/\/panel\/whiteboard$/);
+    };
+    await leave();
+    await api(`/v1/whiteboards/${boardId}`, { method: 'PATCH', body: { content: { type: 'excalidraw', version: 2, source: 'elsewhere', elements: [], appState: {} } } });
+    await page.context().setOffline(false);
+
+    const toast = page.getByText(text.localKeptAside);
+    await page.goto(`${run.service.origin}/panel/whiteboard/${boardId}`);
+    await toast.waitFor();
+    expect((await storedBoard(boardId)).types).toEqual([]);
+    // Left without pressing it, then opened again from the list: the copy is offered again.
+    await leave();
+    await toast.waitFor({ state: 'detached' });
+    await page.locator(`[data-testid="whiteboard-board"] a[href$="/${boardId}"]`).first().click();
+    await page.getByRole('button', { name: text.restoreLocal }).click();
+    await expect.poll(() => storedBoard(boardId), { timeout: 20_000 }).toMatchObject({ types: ['ellipse', 'rectangle'] });
+    expect((await localRecord(page, boardId))?.displacedContent).toBeUndefined();
+    expect(run.pageErrors).toEqual([]);
   });
 });
 
@@ -227,10 +265,11 @@ describe('the drawing editor in Persian', () => {
     expect(run.pageErrors).toEqual([]);
   });
 
+  // The dialog opens with the last inserted text, so each case writes its own.
   test.each([
-    { input: 'the code editor', editorLoads: true },
-    { input: 'the plain text area', editorLoads: false },
-  ])('the text-to-diagram dialog writes in $input and inserts the diagram with Ctrl+Enter', async ({ editorLoads }) => {
+    { input: 'the code editor', editorLoads: true, nodes: ['Alpha', 'Beta'] },
+    { input: 'the plain text area', editorLoads: false, nodes: ['Delta', 'Gamma'] },
+  ])('the text-to-diagram dialog writes in $input and inserts the diagram with Ctrl+Enter', async ({ editorLoads, nodes }) => {
     const page = await openSignedInPage();
     if (!editorLoads) await page.route(/\/assets\/DiagramCodeEditor-[^/]+\.js$/, (route) => route.abort());
     const { boardId } = await newBoard(page);
@@ -240,7 +279,7 @@ describe('the drawing editor in Persian', () => {
     const preview = dialog.locator('.ttd-dialog-output-canvas-container canvas');
     await preview.waitFor();
     const example = await preview.elementHandle();
-    const diagram = 'flowchart LR\n  Alpha --> Beta';
+    const diagram = `flowchart LR\n  ${nodes[0]} --> ${nodes[1]}`;
     if (editorLoads) {
       const code = dialog.locator('[data-testid="diagram-code-editor"] .cm-content');
       await code.waitFor();
@@ -260,7 +299,7 @@ describe('the drawing editor in Persian', () => {
     await preview.waitFor();
     await page.keyboard.press('ControlOrMeta+Enter');
     await dialog.waitFor({ state: 'detached' });
-    await expect.poll(async () => (await storedTexts(boardId)).map((entry) => entry.text).sort(), { timeout: 20_000 }).toEqual(['Alpha', 'Beta']);
+    await expect.poll(async () => (await storedTexts(boardId)).map((entry) => entry.text).sort(), { timeout: 20_000 }).toEqual(nodes);
     expect(run.pageErrors).toEqual([]);
   });
 
@@ -283,11 +322,6 @@ describe('the drawing editor in Persian', () => {
     expect(darkBackground).not.toBe(lightBackground);
     expect(editor.icon).toBe(await resolvedColour(page, 'color', 'var(--foreground)'));
     expect(await resolvedColour(page, 'background-color', editor.input)).toBe(darkBackground);
-    await page.goto(`${run.service.origin}/panel/whiteboard`);
-    await page.locator('[data-slot="user-menu-trigger"]').first().click();
-    await page.getByRole('menuitem', { name: kitMessages.themeMenu }).click();
-    await page.getByRole('menuitemradio', { name: kitMessages.themeLight }).click();
-    await page.waitForFunction(() => !document.documentElement.classList.contains('dark'));
     expect(run.pageErrors).toEqual([]);
   });
 });
@@ -334,6 +368,28 @@ describe('whiteboard folders', () => {
     await page.getByText(text.movedToFolder).waitFor();
     const parentId = root.items.find((folder) => folder.name === 'والد')!.id;
     expect(whiteboardSchema.parse(await api(`/v1/whiteboards/${boardId}`)).folderId).toBe(parentId);
+
+    // A board dropped on the sidebar's folder leaves the list at once.
+    const { boardId: secondId } = await newBoard(page);
+    await page.goto(`${run.service.origin}/panel/whiteboard`);
+    const secondRow = page.locator('[data-testid="whiteboard-board"]').filter({ has: page.locator(`a[href$="/${secondId}"]`) });
+    await secondRow.first().waitFor();
+    await secondRow.first().dragTo(parentRow);
+    await secondRow.first().waitFor({ state: 'detached' });
+    expect(whiteboardSchema.parse(await api(`/v1/whiteboards/${secondId}`)).folderId).toBe(parentId);
+    expect(run.pageErrors).toEqual([]);
+  });
+});
+
+describe('the template gallery', () => {
+  test('lists the daily stand-up template under its own title', async () => {
+    const page = await openSignedInPage();
+    await page.goto(`${run.service.origin}/panel/whiteboard`);
+    await page.getByRole('button', { name: text.createMenu }).click();
+    await page.getByRole('menuitem', { name: text.fromTemplate }).click();
+    const gallery = page.getByRole('dialog', { name: text.galleryTitle });
+    await gallery.getByPlaceholder(text.gallerySearch).fill('استنداپ');
+    await gallery.getByText('استنداپ روزانه تیم', { exact: true }).waitFor();
     expect(run.pageErrors).toEqual([]);
   });
 });
@@ -358,8 +414,8 @@ describe('sharing a board', () => {
     expect(await entries()).toEqual(expect.arrayContaining([text.shareEntireToChat, text.shareEntireToMail, text.shareSelectionToChat, text.shareSelectionToMail]));
     await page.keyboard.press('Escape');
     await menu.waitFor({ state: 'detached' });
-    await page.mouse.click(...at(250, 200));
-    await page.mouse.click(...at(250, 200), { button: 'right' });
+    await page.mouse.click(...at(-250, 200));
+    await page.mouse.click(...at(-250, 200), { button: 'right' });
     await menu.waitFor();
     expect((await entries()).slice(-2)).toEqual([text.shareEntireToChat, text.shareEntireToMail]);
     await menu.getByText(text.shareEntireToChat).click();
