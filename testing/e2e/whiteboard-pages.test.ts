@@ -53,11 +53,15 @@ async function openSignedInPage(): Promise<Page> {
   return page;
 }
 
+async function chooseToCreate(page: Page, item: string) {
+  await page.getByRole('button', { name: text.createMenu }).click();
+  await page.getByRole('menuitem', { name: item }).click();
+}
+
 // A new board at the root, open in the editor; `at` gives points from the canvas's middle.
 async function newBoard(page: Page) {
   await page.goto(`${run.service.origin}/panel/whiteboard`);
-  await page.getByRole('button', { name: text.createMenu }).click();
-  await page.getByRole('menuitem', { name: text.newBoard }).click();
+  await chooseToCreate(page, text.newBoard);
   await page.waitForURL(/\/panel\/whiteboard\/[0-9a-f]+$/);
   const boardId = new URL(page.url()).pathname.split('/').pop()!;
   const canvas = page.locator('.excalidraw canvas.interactive');
@@ -121,14 +125,7 @@ describe('whiteboard editor', () => {
     const page = await openSignedInPage();
     await page.goto(`${run.service.origin}/panel/whiteboard`);
     await page.getByText(text.noBoards).waitFor();
-    await page.getByRole('button', { name: text.createMenu }).click();
-    await page.getByRole('menuitem', { name: text.newBoard }).click();
-    await page.waitForURL(/\/panel\/whiteboard\/[0-9a-f]+$/);
-    const boardId = new URL(page.url()).pathname.split('/').pop()!;
-    const canvas = page.locator('.excalidraw canvas.interactive');
-    await canvas.waitFor();
-    const box = (await canvas.boundingBox())!;
-    const at = (dx: number, dy: number): [number, number] => [box.x + box.width / 2 + dx, box.y + box.height / 2 + dy];
+    const { boardId, at } = await newBoard(page);
 
     await drawShape(page, 'rectangle', at(-100, -150), at(50, -50));
     await dropPicture(page, at(120, 100));
@@ -333,8 +330,7 @@ describe('whiteboard folders', () => {
     await page.getByRole('button', { name: text.createMenu }).waitFor();
 
     const makeFolder = async (name: string) => {
-      await page.getByRole('button', { name: text.createMenu }).click();
-      await page.getByRole('menuitem', { name: text.newFolder }).click();
+      await chooseToCreate(page, text.newFolder);
       const dialog = page.getByRole('dialog', { name: text.newFolder });
       await dialog.getByLabel(text.folderNamePlaceholder).fill(name);
       await dialog.getByRole('button', { name: text.create }).click();
@@ -358,10 +354,7 @@ describe('whiteboard folders', () => {
     expect(root.items.map((folder) => folder.name)).toContain('والد');
 
     // A board at the root moves into the child folder by a drop on the list's folder row.
-    await page.getByRole('button', { name: text.createMenu }).click();
-    await page.getByRole('menuitem', { name: text.newBoard }).click();
-    await page.waitForURL(/\/panel\/whiteboard\/[0-9a-f]+$/);
-    const boardId = new URL(page.url()).pathname.split('/').pop()!;
+    const { boardId } = await newBoard(page);
     await page.goto(`${run.service.origin}/panel/whiteboard`);
     const boardRow = page.getByTestId('whiteboard-board').first();
     await boardRow.dragTo(page.getByTestId('whiteboard-folder').filter({ hasText: 'والد' }));
@@ -385,8 +378,7 @@ describe('the template gallery', () => {
   test('lists the daily stand-up template under its own title', async () => {
     const page = await openSignedInPage();
     await page.goto(`${run.service.origin}/panel/whiteboard`);
-    await page.getByRole('button', { name: text.createMenu }).click();
-    await page.getByRole('menuitem', { name: text.fromTemplate }).click();
+    await chooseToCreate(page, text.fromTemplate);
     const gallery = page.getByRole('dialog', { name: text.galleryTitle });
     await gallery.getByPlaceholder(text.gallerySearch).fill('استنداپ');
     await gallery.getByText('استنداپ روزانه تیم', { exact: true }).waitFor();
