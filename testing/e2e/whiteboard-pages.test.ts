@@ -167,7 +167,10 @@ describe('whiteboard editor', () => {
 });
 
 describe('an unsent copy set aside', () => {
-  test('is offered again after a reopen without pressing restore, and restoring it sends it', async () => {
+  test.each([
+    { press: text.restoreLocal, stored: ['ellipse', 'rectangle'] },
+    { press: text.discardLocal, stored: [] },
+  ])('is offered again after a reopen until $press is pressed', async ({ press, stored }) => {
     const page = await openSignedInPage();
     const { boardId, at } = await newBoard(page);
     await drawShape(page, 'rectangle', at(-100, -100), at(0, 0));
@@ -195,9 +198,10 @@ describe('an unsent copy set aside', () => {
     await leave();
     await toast.waitFor({ state: 'detached' });
     await page.locator(`[data-testid="whiteboard-board"] a[href$="/${boardId}"]`).first().click();
-    await page.getByRole('button', { name: text.restoreLocal }).click();
-    await expect.poll(() => storedBoard(boardId), { timeout: 20_000 }).toMatchObject({ types: ['ellipse', 'rectangle'] });
-    expect((await localRecord(page, boardId))?.displacedContent).toBeUndefined();
+    await page.getByRole('button', { name: press }).click();
+    await expect.poll(async () => (await localRecord(page, boardId))?.displacedContent).toBeUndefined();
+    await expect.poll(() => storedBoard(boardId), { timeout: 20_000 }).toMatchObject({ types: stored });
+    await expect.poll(() => localCopy(page, boardId), { timeout: 10_000 }).toMatchObject({ dirty: false, elementTypes: stored });
     expect(run.pageErrors).toEqual([]);
   });
 });
@@ -297,6 +301,27 @@ describe('the drawing editor in Persian', () => {
     await page.keyboard.press('ControlOrMeta+Enter');
     await dialog.waitFor({ state: 'detached' });
     await expect.poll(async () => (await storedTexts(boardId)).map((entry) => entry.text).sort(), { timeout: 20_000 }).toEqual(nodes);
+    expect(run.pageErrors).toEqual([]);
+  });
+
+  test('a code editor slow to load shows the loading mark until it arrives', async () => {
+    const page = await openSignedInPage();
+    let release!: () => void;
+    const released = new Promise<void>((resolve) => (release = resolve));
+    await page.route(/\/assets\/DiagramCodeEditor-[^/]+\.js$/, async (route) => {
+      await released;
+      await route.continue();
+    });
+    await newBoard(page);
+    await page.locator('.App-toolbar__extra-tools-trigger').click();
+    await page.getByText('Mermaid to Excalidraw').click();
+    const dialog = page.locator('.ttd-dialog');
+    await dialog.locator('.ttd-dialog-input--loading .Spinner').waitFor();
+    expect(await dialog.locator('textarea.ttd-dialog-input').count()).toBe(0);
+    release();
+    await dialog.locator('[data-testid="diagram-code-editor"] .cm-content').waitFor();
+    expect(await dialog.locator('.ttd-dialog-input--loading').count()).toBe(0);
+    await page.unroute(/\/assets\/DiagramCodeEditor-[^/]+\.js$/);
     expect(run.pageErrors).toEqual([]);
   });
 
