@@ -40,12 +40,16 @@ packagedFiles['pdfjs/LICENSE'] = join(pdfjs, 'LICENSE');
 for (const name of readdirSync(join(pdfjs, 'wasm'))) packagedFiles[`pdfjs/wasm/${name}`] = join(pdfjs, 'wasm', name);
 
 // The drawing editor's fonts, served under the asset path the entry page gives it.
-const drawingFonts = join(dirname(createRequire(import.meta.url).resolve('@excalidraw/excalidraw')), 'fonts');
+const drawingPackage = resolve(dirname(createRequire(import.meta.url).resolve('@excalidraw/excalidraw')), '../..');
+const drawingFonts = join(drawingPackage, 'dist/prod/fonts');
 for (const entry of readdirSync(drawingFonts, { recursive: true, withFileTypes: true })) {
   if (!entry.isFile()) continue;
   const source = join(entry.parentPath, entry.name);
   packagedFiles[`excalidraw-assets/fonts/${source.slice(drawingFonts.length + 1)}`] = source;
 }
+// The editor's Persian family (font id 11) is the bundled Persian face with Persian digits.
+packagedFiles['excalidraw-assets/fonts/IranSans/Vazirmatn-FD-Medium.woff2'] = join(faces, 'Vazirmatn-FD-Medium.woff2');
+packagedFiles['excalidraw-assets/fonts/IranSans/OFL.txt'] = join(vazirmatn, 'OFL.txt');
 
 
 const CONTENT_TYPES: Record<string, string> = {
@@ -79,6 +83,9 @@ function packagedFilesPlugin(): Plugin {
 export default defineConfig({
   root,
   plugins: [react(), tailwindcss(), packagedFilesPlugin()],
+  // The editor's readable build carries the project's patch (patches/, applied on install); the
+  // application's own build minifies it.
+  resolve: { alias: [{ find: /^@excalidraw\/excalidraw$/, replacement: join(drawingPackage, 'dist/dev/index.js') }] },
   server: { host: '127.0.0.1', port: 5151, strictPort: true },
   build: {
     outDir: 'dist',

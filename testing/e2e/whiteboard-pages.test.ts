@@ -7,6 +7,7 @@ import type { Page } from 'playwright-core';
 import { describe, expect, test, vi } from 'vitest';
 import { signInResponseSchema } from '../../web/app/contracts/auth.ts';
 import { whiteboardFolderListSchema, whiteboardSchema } from '../../web/app/whiteboard/contracts.ts';
+import { kitMessages } from '../../web/app/kit/messages.ts';
 import { whiteboardMessages as text } from '../../web/app/whiteboard/messages.ts';
 import { launchBrowser } from './harness/browser.ts';
 import { guardLoopback } from './harness/loopback-guard.ts';
@@ -28,8 +29,12 @@ async function serviceToken(): Promise<string> {
   return signInResponseSchema.parse(await response.json()).accessToken;
 }
 
-async function api(path: string): Promise<unknown> {
-  const response = await fetch(`${run.service.origin}${path}`, { headers: { Authorization: `Bearer ${await serviceToken()}` } });
+async function api(path: string, init: { method: string; body: unknown } | null = null): Promise<unknown> {
+  const response = await fetch(`${run.service.origin}${path}`, {
+    method: init?.method ?? 'GET',
+    headers: { Authorization: `Bearer ${await serviceToken()}`, ...(init ? { 'Content-Type': 'application/json' } : {}) },
+    ...(init ? { body: JSON.stringify(init.body) } : {}),
+  });
   return response.json();
 }
 
@@ -46,6 +51,24 @@ async function openSignedInPage(): Promise<Page> {
   if (!signedIn) await setUpServerAndSignIn(page, run.service.origin, demo());
   signedIn = true;
   return page;
+}
+
+async function chooseToCreate(page: Page, item: string) {
+  await page.getByRole('button', { name: text.createMenu }).click();
+  await page.getByRole('menuitem', { name: item }).click();
+}
+
+// A new board at the root, open in the editor; `at` gives points from the canvas's middle.
+async function newBoard(page: Page) {
+  await page.goto(`${run.service.origin}/panel/whiteboard`);
+  await chooseToCreate(page, text.newBoard);
+  await page.waitForURL(/\/panel\/whiteboard\/[0-9a-f]+$/);
+  const boardId = new URL(page.url()).pathname.split('/').pop()!;
+  const canvas = page.locator('.excalidraw canvas.interactive');
+  await canvas.waitFor();
+  const box = (await canvas.boundingBox())!;
+  const at = (dx: number, dy: number): [number, number] => [box.x + box.width / 2 + dx, box.y + box.height / 2 + dy];
+  return { boardId, at };
 }
 
 async function drawShape(page: Page, tool: 'rectangle' | 'ellipse', from: [number, number], to: [number, number]) {
@@ -71,28 +94,30 @@ async function dropPicture(page: Page, at: [number, number]) {
   );
 }
 
-async function localCopy(page: Page, id: string) {
+async function localRecord(page: Page, id: string) {
   return page.evaluate(
     (boardId) =>
-      new Promise<{ dirty: boolean; elementTypes: string[]; files: string[] } | null>((resolve, reject) => {
+      new Promise<{ dirty: boolean; content: string; displacedContent?: string } | null>((resolve, reject) => {
         const open = indexedDB.open('qiro-desktop-whiteboards-v1', 1);
         open.onerror = () => reject(open.error);
         open.onsuccess = () => {
           const request = open.result.transaction('boards').objectStore('boards').get(boardId);
-          request.onsuccess = () => {
-            const record = request.result as { dirty: boolean; content: string } | undefined;
-            if (!record) return resolve(null);
-            const content = JSON.parse(record.content) as { elements?: { type: string; isDeleted?: boolean }[]; files?: object };
-            resolve({
-              dirty: record.dirty,
-              elementTypes: (content.elements ?? []).filter((element) => !element.isDeleted).map((element) => element.type).sort(),
-              files: Object.keys(content.files ?? {}),
-            });
-          };
+          request.onsuccess = () => resolve(request.result ?? null);
         };
       }),
     id,
   );
+}
+
+async function localCopy(page: Page, id: string) {
+  const record = await localRecord(page, id);
+  if (!record) return null;
+  const content = JSON.parse(record.content) as { elements?: { type: string; isDeleted?: boolean }[]; files?: object };
+  return {
+    dirty: record.dirty,
+    elementTypes: (content.elements ?? []).filter((element) => !element.isDeleted).map((element) => element.type).sort(),
+    files: Object.keys(content.files ?? {}),
+  };
 }
 
 describe('whiteboard editor', () => {
@@ -100,14 +125,7 @@ describe('whiteboard editor', () => {
     const page = await openSignedInPage();
     await page.goto(`${run.service.origin}/panel/whiteboard`);
     await page.getByText(text.noBoards).waitFor();
-    await page.getByRole('button', { name: text.createMenu }).click();
-    await page.getByRole('menuitem', { name: text.newBoard }).click();
-    await page.waitForURL(/\/panel\/whiteboard\/[0-9a-f]+$/);
-    const boardId = new URL(page.url()).pathname.split('/').pop()!;
-    const canvas = page.locator('.excalidraw canvas.interactive');
-    await canvas.waitFor();
-    const box = (await canvas.boundingBox())!;
-    const at = (dx: number, dy: number): [number, number] => [box.x + box.width / 2 + dx, box.y + box.height / 2 + dy];
+    const { boardId, at } = await newBoard(page);
 
     await drawShape(page, 'rectangle', at(-100, -150), at(50, -50));
     await dropPicture(page, at(120, 100));
@@ -148,6 +166,188 @@ describe('whiteboard editor', () => {
   });
 });
 
+describe('an unsent copy set aside', () => {
+  test.each([
+    { press: text.restoreLocal, stored: ['ellipse', 'rectangle'] },
+    { press: text.discardLocal, stored: [] },
+  ])('is offered again after a reopen until $press is pressed', async ({ press, stored }) => {
+    const page = await openSignedInPage();
+    const { boardId, at } = await newBoard(page);
+    await drawShape(page, 'rectangle', at(-100, -100), at(0, 0));
+    await expect.poll(() => storedBoard(boardId), { timeout: 20_000 }).toMatchObject({ types: ['rectangle'] });
+    await expect.poll(async () => (await localCopy(page, boardId))?.dirty, { timeout: 10_000 }).toBe(false);
+
+    await page.context().setOffline(true);
+    await drawShape(page, 'ellipse', at(20, 20), at(120, 120));
+    await expect.poll(() => localCopy(page, boardId), { timeout: 5_000 }).toMatchObject({ dirty: true, elementTypes: ['ellipse', 'rectangle'] });
+    // The board is left while offline (its last send fails) and changed elsewhere meanwhile.
+    const leave = async () => {
+      await page.getByTestId('main-menu-trigger').click();
+      await page.getByText(text.backToList).click();
+      await page.waitForURL(/\/panel\/whiteboard$/);
+    };
+    await leave();
+    await api(`/v1/whiteboards/${boardId}`, { method: 'PATCH', body: { content: { type: 'excalidraw', version: 2, source: 'elsewhere', elements: [], appState: {} } } });
+    await page.context().setOffline(false);
+
+    const toast = page.getByText(text.localKeptAside);
+    await page.goto(`${run.service.origin}/panel/whiteboard/${boardId}`);
+    await toast.waitFor();
+    expect((await storedBoard(boardId)).types).toEqual([]);
+    // Left without pressing it, then opened again from the list: the copy is offered again.
+    await leave();
+    await toast.waitFor({ state: 'detached' });
+    await page.locator(`[data-testid="whiteboard-board"] a[href$="/${boardId}"]`).first().click();
+    await page.getByRole('button', { name: press }).click();
+    await expect.poll(async () => (await localRecord(page, boardId))?.displacedContent).toBeUndefined();
+    await expect.poll(() => storedBoard(boardId), { timeout: 20_000 }).toMatchObject({ types: stored });
+    await expect.poll(() => localCopy(page, boardId), { timeout: 10_000 }).toMatchObject({ dirty: false, elementTypes: stored });
+    expect(run.pageErrors).toEqual([]);
+  });
+});
+
+const PERSIAN_FACE = readFileSync(resolve(import.meta.dirname, '../../node_modules/vazirmatn/misc/Farsi-Digits/fonts/webfonts/Vazirmatn-FD-Medium.woff2'));
+
+// A colour text as the page resolves it (variables replaced), for comparing two of them.
+async function resolvedColour(page: Page, property: string, value: string) {
+  return page.evaluate(
+    ([name, text]) => {
+      const probe = document.createElement('div');
+      probe.style.setProperty(name, text);
+      document.body.append(probe);
+      const colour = getComputedStyle(probe).getPropertyValue(name);
+      probe.remove();
+      return colour;
+    },
+    [property, value] as const,
+  );
+}
+
+async function documentLanguage(page: Page) {
+  return page.evaluate(() => [document.documentElement.lang, document.documentElement.dir]);
+}
+
+async function storedTexts(id: string) {
+  const board = whiteboardSchema.parse(await api(`/v1/whiteboards/${id}`));
+  return ((board.content.elements ?? []) as { type: string; isDeleted?: boolean; originalText?: string; fontFamily?: number }[])
+    .filter((element) => element.type === 'text' && !element.isDeleted)
+    .map((element) => ({ text: element.originalText, fontFamily: element.fontFamily }));
+}
+
+describe('the drawing editor in Persian', () => {
+  test('Persian text is drawn in the bundled Persian face and saved as font 11; the document stays Persian on the board and after it', async () => {
+    const page = await openSignedInPage();
+    const face = page.waitForResponse((response) => new URL(response.url()).pathname === '/excalidraw-assets/fonts/IranSans/Vazirmatn-FD-Medium.woff2');
+    const { boardId, at } = await newBoard(page);
+    expect(await documentLanguage(page)).toEqual(['fa', 'rtl']);
+    // The canvas ends where the side panel begins.
+    const canvasBox = (await page.locator('.excalidraw canvas.interactive').boundingBox())!;
+    const panelBox = (await page.getByRole('tree', { name: text.folderTree }).boundingBox())!;
+    expect(canvasBox.x + canvasBox.width).toBeLessThanOrEqual(panelBox.x);
+    // The editor speaks Persian.
+    expect(await page.getByTestId('toolbar-rectangle').getAttribute('aria-label')).toBe('مستطیل');
+
+    await page.mouse.dblclick(...at(-60, 0));
+    const writing = page.locator('textarea.excalidraw-wysiwyg');
+    await writing.waitFor();
+    expect(await writing.evaluate((area) => getComputedStyle(area).fontFamily)).toMatch(/^IRANSans\b/);
+    await page.keyboard.insertText('سلام ۱۲۳');
+    await page.keyboard.press('Escape');
+    await expect.poll(() => storedTexts(boardId), { timeout: 20_000 }).toEqual([{ text: 'سلام ۱۲۳', fontFamily: 11 }]);
+    expect((await (await face).body()).equals(PERSIAN_FACE)).toBe(true);
+    expect(await page.evaluate(() => [...document.fonts].some((font) => font.family === 'IRANSans' && font.status === 'loaded'))).toBe(true);
+    expect(await documentLanguage(page)).toEqual(['fa', 'rtl']);
+
+    await page.getByTestId('main-menu-trigger').click();
+    await page.getByText(text.backToList).click();
+    await page.waitForURL(/\/panel\/whiteboard$/);
+    await page.getByTestId('whiteboard-board').first().waitFor();
+    expect(await documentLanguage(page)).toEqual(['fa', 'rtl']);
+    expect(run.pageErrors).toEqual([]);
+  });
+
+  // The dialog opens with the last inserted text, so each case writes its own.
+  test.each([
+    { input: 'the code editor', editorLoads: true, nodes: ['Alpha', 'Beta'] },
+    { input: 'the plain text area', editorLoads: false, nodes: ['Delta', 'Gamma'] },
+  ])('the text-to-diagram dialog writes in $input and inserts the diagram with Ctrl+Enter', async ({ editorLoads, nodes }) => {
+    const page = await openSignedInPage();
+    if (!editorLoads) await page.route(/\/assets\/DiagramCodeEditor-[^/]+\.js$/, (route) => route.abort());
+    const { boardId } = await newBoard(page);
+    await page.locator('.App-toolbar__extra-tools-trigger').click();
+    await page.getByText('Mermaid to Excalidraw').click();
+    const dialog = page.locator('.ttd-dialog');
+    const preview = dialog.locator('.ttd-dialog-output-canvas-container canvas');
+    await preview.waitFor();
+    const example = await preview.elementHandle();
+    const diagram = `flowchart LR\n  ${nodes[0]} --> ${nodes[1]}`;
+    if (editorLoads) {
+      const code = dialog.locator('[data-testid="diagram-code-editor"] .cm-content');
+      await code.waitFor();
+      expect(await dialog.locator('textarea.ttd-dialog-input').count()).toBe(0);
+      await code.click();
+      await page.keyboard.press('ControlOrMeta+a');
+      await page.keyboard.insertText(diagram);
+    } else {
+      const area = dialog.locator('textarea.ttd-dialog-input');
+      await area.waitFor();
+      expect(await area.evaluate((element) => element === document.activeElement)).toBe(true);
+      expect(await dialog.locator('[data-testid="diagram-code-editor"]').count()).toBe(0);
+      await area.fill(diagram);
+    }
+    // The preview is drawn anew for the new text before it is inserted.
+    await page.waitForFunction((element) => !element?.isConnected, example);
+    await preview.waitFor();
+    await page.keyboard.press('ControlOrMeta+Enter');
+    await dialog.waitFor({ state: 'detached' });
+    await expect.poll(async () => (await storedTexts(boardId)).map((entry) => entry.text).sort(), { timeout: 20_000 }).toEqual(nodes);
+    expect(run.pageErrors).toEqual([]);
+  });
+
+  test('a code editor slow to load shows the loading mark until it arrives', async () => {
+    const page = await openSignedInPage();
+    let release!: () => void;
+    const released = new Promise<void>((resolve) => (release = resolve));
+    await page.route(/\/assets\/DiagramCodeEditor-[^/]+\.js$/, async (route) => {
+      await released;
+      await route.continue();
+    });
+    await newBoard(page);
+    await page.locator('.App-toolbar__extra-tools-trigger').click();
+    await page.getByText('Mermaid to Excalidraw').click();
+    const dialog = page.locator('.ttd-dialog');
+    await dialog.locator('.ttd-dialog-input--loading .Spinner').waitFor();
+    expect(await dialog.locator('textarea.ttd-dialog-input').count()).toBe(0);
+    release();
+    await dialog.locator('[data-testid="diagram-code-editor"] .cm-content').waitFor();
+    expect(await dialog.locator('.ttd-dialog-input--loading').count()).toBe(0);
+    await page.unroute(/\/assets\/DiagramCodeEditor-[^/]+\.js$/);
+    expect(run.pageErrors).toEqual([]);
+  });
+
+  test("the editor's controls follow the application's dark theme", async () => {
+    const page = await openSignedInPage();
+    await page.goto(`${run.service.origin}/panel/whiteboard`);
+    const lightBackground = await resolvedColour(page, 'background-color', 'var(--background)');
+    await page.locator('[data-slot="user-menu-trigger"]').first().click();
+    await page.getByRole('menuitem', { name: kitMessages.themeMenu }).click();
+    await page.getByRole('menuitemradio', { name: kitMessages.themeDark }).click();
+    await page.waitForFunction(() => document.documentElement.classList.contains('dark'));
+    await page.keyboard.press('Escape');
+    await newBoard(page);
+    await page.locator('.excalidraw.theme--dark').waitFor();
+    const editor = await page.evaluate(() => {
+      const icon = document.querySelector('[data-testid="toolbar-rectangle"] + .ToolIcon__icon svg')!;
+      return { icon: getComputedStyle(icon).color, input: getComputedStyle(document.querySelector('.excalidraw')!).getPropertyValue('--input-bg-color') };
+    });
+    const darkBackground = await resolvedColour(page, 'background-color', 'var(--background)');
+    expect(darkBackground).not.toBe(lightBackground);
+    expect(editor.icon).toBe(await resolvedColour(page, 'color', 'var(--foreground)'));
+    expect(await resolvedColour(page, 'background-color', editor.input)).toBe(darkBackground);
+    expect(run.pageErrors).toEqual([]);
+  });
+});
+
 describe('whiteboard folders', () => {
   test('a folder dropped into its own child is refused; a board dropped on a folder moves into it', async () => {
     const page = await openSignedInPage();
@@ -155,8 +355,7 @@ describe('whiteboard folders', () => {
     await page.getByRole('button', { name: text.createMenu }).waitFor();
 
     const makeFolder = async (name: string) => {
-      await page.getByRole('button', { name: text.createMenu }).click();
-      await page.getByRole('menuitem', { name: text.newFolder }).click();
+      await chooseToCreate(page, text.newFolder);
       const dialog = page.getByRole('dialog', { name: text.newFolder });
       await dialog.getByLabel(text.folderNamePlaceholder).fill(name);
       await dialog.getByRole('button', { name: text.create }).click();
@@ -180,16 +379,34 @@ describe('whiteboard folders', () => {
     expect(root.items.map((folder) => folder.name)).toContain('والد');
 
     // A board at the root moves into the child folder by a drop on the list's folder row.
-    await page.getByRole('button', { name: text.createMenu }).click();
-    await page.getByRole('menuitem', { name: text.newBoard }).click();
-    await page.waitForURL(/\/panel\/whiteboard\/[0-9a-f]+$/);
-    const boardId = new URL(page.url()).pathname.split('/').pop()!;
+    const { boardId } = await newBoard(page);
     await page.goto(`${run.service.origin}/panel/whiteboard`);
     const boardRow = page.getByTestId('whiteboard-board').first();
     await boardRow.dragTo(page.getByTestId('whiteboard-folder').filter({ hasText: 'والد' }));
     await page.getByText(text.movedToFolder).waitFor();
     const parentId = root.items.find((folder) => folder.name === 'والد')!.id;
     expect(whiteboardSchema.parse(await api(`/v1/whiteboards/${boardId}`)).folderId).toBe(parentId);
+
+    // A board dropped on the sidebar's folder leaves the list at once.
+    const { boardId: secondId } = await newBoard(page);
+    await page.goto(`${run.service.origin}/panel/whiteboard`);
+    const secondRow = page.locator('[data-testid="whiteboard-board"]').filter({ has: page.locator(`a[href$="/${secondId}"]`) });
+    await secondRow.first().waitFor();
+    await secondRow.first().dragTo(parentRow);
+    await secondRow.first().waitFor({ state: 'detached' });
+    expect(whiteboardSchema.parse(await api(`/v1/whiteboards/${secondId}`)).folderId).toBe(parentId);
+    expect(run.pageErrors).toEqual([]);
+  });
+});
+
+describe('the template gallery', () => {
+  test('lists the daily stand-up template under its own title', async () => {
+    const page = await openSignedInPage();
+    await page.goto(`${run.service.origin}/panel/whiteboard`);
+    await chooseToCreate(page, text.fromTemplate);
+    const gallery = page.getByRole('dialog', { name: text.galleryTitle });
+    await gallery.getByPlaceholder(text.gallerySearch).fill('استنداپ');
+    await gallery.getByText('استنداپ روزانه تیم', { exact: true }).waitFor();
     expect(run.pageErrors).toEqual([]);
   });
 });
@@ -198,18 +415,28 @@ describe('sharing a board', () => {
   test('its picture goes into a chosen conversation as an attachment of a new message', async () => {
     const group = run.service.chat.store.createGroup(demo().id, { type: 'group', name: 'گروه بوم', memberIds: [] });
     const page = await openSignedInPage();
-    await page.goto(`${run.service.origin}/panel/whiteboard`);
-    await page.getByRole('button', { name: text.createMenu }).click();
-    await page.getByRole('menuitem', { name: text.newBoard }).click();
-    await page.waitForURL(/\/panel\/whiteboard\/[0-9a-f]+$/);
-    const canvas = page.locator('.excalidraw canvas.interactive');
-    await canvas.waitFor();
-    const box = (await canvas.boundingBox())!;
-    const middle = (dx: number, dy: number): [number, number] => [box.x + box.width / 2 + dx, box.y + box.height / 2 + dy];
-    await drawShape(page, 'rectangle', middle(-80, -60), middle(80, 60));
+    const { at } = await newBoard(page);
+    await drawShape(page, 'rectangle', at(-80, -60), at(80, 60));
 
+    // The share entries live in the canvas's context menu, not in the main menu.
     await page.getByTestId('main-menu-trigger').click();
-    await page.getByText(text.shareEntireToChat).click();
+    await page.getByText(text.backToList).waitFor();
+    expect(await page.getByText(text.shareEntireToChat).count()).toBe(0);
+    await page.keyboard.press('Escape');
+    const menu = page.locator('.excalidraw .context-menu');
+    const entries = () => menu.locator('.context-menu-item__label').allTextContents();
+    // On the shape (selected by the click): the selection's entries too; on empty canvas: the whole board's.
+    await page.mouse.click(...at(0, 0), { button: 'right' });
+    await menu.waitFor();
+    expect(await entries()).toEqual(expect.arrayContaining([text.shareEntireToChat, text.shareEntireToMail, text.shareSelectionToChat, text.shareSelectionToMail]));
+    await page.keyboard.press('Escape');
+    await menu.waitFor({ state: 'detached' });
+    await page.mouse.click(...at(-250, 200));
+    await page.mouse.click(...at(-250, 200), { button: 'right' });
+    await menu.waitFor();
+    expect((await entries()).slice(-2)).toEqual([text.shareEntireToChat, text.shareEntireToMail]);
+    await menu.getByText(text.shareEntireToChat).click();
+    await menu.waitFor({ state: 'detached' });
     const dialog = page.getByRole('dialog', { name: text.shareToChatTitle });
     const add = dialog.getByRole('button', { name: text.addToMessage });
     expect(await add.isEnabled()).toBe(false);

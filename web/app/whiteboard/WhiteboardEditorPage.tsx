@@ -1,8 +1,8 @@
 // The board editor (/panel/whiteboard/{boardId}): the board is opened from the device's copy or
 // the service's, then edited locally first and kept in step with the service.
-import { Excalidraw, MainMenu, restoreAppState, restoreElements } from '@excalidraw/excalidraw';
+import { Excalidraw, FONT_FAMILY, MainMenu, restoreAppState, restoreElements } from '@excalidraw/excalidraw';
 import '@excalidraw/excalidraw/index.css';
-import './whiteboard-editor.css';
+import './editor/whiteboard-editor.css';
 import type { ExcalidrawImperativeAPI, ExcalidrawInitialDataState } from '@excalidraw/excalidraw/types';
 import { useQueryClient } from '@tanstack/react-query';
 import { useTheme } from 'next-themes';
@@ -16,6 +16,7 @@ import { getWhiteboard, updateWhiteboard } from './endpoints';
 import { chooseBoardContent } from './load-rule';
 import { getLocalBoard, mergeLocalBoard, putLocalBoard, readLocalContent } from './local-store';
 import { whiteboardMessages as text } from './messages';
+import { BoardShareEntries } from './editor/BoardShareEntries';
 import { NameDialog } from './NameDialog';
 import { sceneContentJson } from './scene-content';
 import { useBoardPersistence } from './use-board-persistence';
@@ -27,6 +28,7 @@ import { resolveViewBackground } from './view-background';
 
 const LIST = '/panel/whiteboard';
 const LIBRARY_RETURN_URL = `${typeof window === 'undefined' ? '' : window.location.origin}/panel/whiteboard`;
+const loadCodeEditor = () => import('./editor/DiagramCodeEditor');
 
 interface OpenedBoard {
   board: Whiteboard;
@@ -39,8 +41,10 @@ async function openBoard(boardId: string): Promise<OpenedBoard> {
   const [board, local] = await Promise.all([getWhiteboard.request(boardId), getLocalBoard(boardId).catch(() => undefined)]);
   const serverJson = JSON.stringify(board.content);
   const choice = chooseBoardContent(local, board, serverJson);
-  if (choice === 'local') return { board, content: readLocalContent(local), serverJson: null, displaced: null };
-  const displaced = choice === 'server-keeping-local' && local ? local.content : null;
+  // A copy set aside earlier stays until the person restores or discards it.
+  const keptAside = local?.displacedContent ?? null;
+  if (choice === 'local') return { board, content: readLocalContent(local), serverJson: null, displaced: keptAside };
+  const displaced = choice === 'server-keeping-local' && local ? local.content : keptAside;
   await putLocalBoard({
     id: boardId,
     content: serverJson,
@@ -57,11 +61,12 @@ async function openBoard(boardId: string): Promise<OpenedBoard> {
   return { board, content: board.content, serverJson, displaced };
 }
 
+// New text is written in the Persian face; the stored view state does not keep the choice.
 function initialDataOf(content: Record<string, unknown>, background: string): ExcalidrawInitialDataState {
   const appState = restoreAppState((content.appState ?? null) as never, null);
   return {
     elements: restoreElements((content.elements ?? null) as never, null),
-    appState: { ...appState, viewBackgroundColor: background },
+    appState: { ...appState, viewBackgroundColor: background, currentItemFontFamily: FONT_FAMILY.IRANSans },
     files: (content.files ?? undefined) as ExcalidrawInitialDataState['files'],
   };
 }
@@ -114,8 +119,6 @@ function BoardEditor({ opened }: { opened: OpenedBoard }) {
   const { onChange } = useBoardPersistence(board.id, openedJson, dark);
   const sharing = useWhiteboardSharing();
   const shareSnapshot = (road: ShareRoad, scope: SnapshotScope) => api && sharing.share(road, () => exportWhiteboardSnapshot(api, scope, title));
-  // Read when the menu opens, which renders its items afresh.
-  const hasSelection = api ? Object.values(api.getAppState().selectedElementIds).some(Boolean) : false;
 
   useEffect(() => {
     api?.updateScene({ appState: { viewBackgroundColor: resolveViewBackground() } });
@@ -124,7 +127,8 @@ function BoardEditor({ opened }: { opened: OpenedBoard }) {
   useEffect(() => {
     if (!api || !opened.displaced) return;
     const displaced = opened.displaced;
-    toast.warning(text.localKeptAside, {
+    const forget = () => void mergeLocalBoard(board.id, { displacedContent: undefined });
+    const shown = toast.warning(text.localKeptAside, {
       duration: Infinity,
       action: {
         label: text.restoreLocal,
@@ -132,10 +136,12 @@ function BoardEditor({ opened }: { opened: OpenedBoard }) {
           const restored = initialDataOf(readLocalContent({ id: board.id, content: displaced, updatedAtLocal: '', dirty: true, thumbnailDirty: false }), resolveViewBackground());
           if (restored.files) api.addFiles(Object.values(restored.files));
           api.updateScene({ elements: restored.elements ?? [], appState: restored.appState as never });
-          void mergeLocalBoard(board.id, { displacedContent: undefined });
+          forget();
         },
       },
+      cancel: { label: text.discardLocal, onClick: forget },
     });
+    return () => void toast.dismiss(shown);
   }, [api, board.id, opened.displaced]);
 
   const rename = async (name: string) => {
@@ -151,10 +157,14 @@ function BoardEditor({ opened }: { opened: OpenedBoard }) {
   };
 
   return (
-    <div className="relative h-full min-h-0 flex-1" data-testid="whiteboard-editor">
+    <div className="relative h-full min-h-0 flex-1" lang="fa-IR" data-testid="whiteboard-editor">
       <Excalidraw
         initialData={initialData}
-        excalidrawAPI={setApi}
+        onExcalidrawAPI={setApi}
+        renderCustomContextMenu={(_elements, appState, close) => (
+          <BoardShareEntries appState={appState} busy={sharing.busy} close={close} onShare={shareSnapshot} />
+        )}
+        loadCodeEditor={loadCodeEditor}
         onChange={onChange}
         theme={dark ? 'dark' : 'light'}
         langCode="fa-IR"
@@ -167,15 +177,6 @@ function BoardEditor({ opened }: { opened: OpenedBoard }) {
           <MainMenu.Separator />
           <MainMenu.Item onSelect={() => setRenaming(true)}>{title || text.untitledMenuTitle}</MainMenu.Item>
           <MainMenu.Item onSelect={() => toast.info(text.liveCollaborationSoon)}>{text.liveCollaboration}</MainMenu.Item>
-          <MainMenu.Separator />
-          <MainMenu.Item disabled={sharing.busy} onSelect={() => shareSnapshot('chat', 'entire')}>{text.shareEntireToChat}</MainMenu.Item>
-          <MainMenu.Item disabled={sharing.busy} onSelect={() => shareSnapshot('mail', 'entire')}>{text.shareEntireToMail}</MainMenu.Item>
-          {hasSelection && (
-            <>
-              <MainMenu.Item disabled={sharing.busy} onSelect={() => shareSnapshot('chat', 'selection')}>{text.shareSelectionToChat}</MainMenu.Item>
-              <MainMenu.Item disabled={sharing.busy} onSelect={() => shareSnapshot('mail', 'selection')}>{text.shareSelectionToMail}</MainMenu.Item>
-            </>
-          )}
           <MainMenu.Separator />
           <MainMenu.DefaultItems.Help />
         </MainMenu>

@@ -109,7 +109,7 @@ export default function WhiteboardSidebar() {
       return next;
     });
 
-  const drop = useFolderDrop((target) => toast.success(target === null ? text.movedToRoot : text.movedToFolder));
+  const drop = useFolderDrop((target) => toast.success(target === null ? text.movedToRoot : text.movedToFolder), { broadcast: true });
   const run = useFolderChange();
 
   const rowActions = (folder: WhiteboardFolder, Item: typeof DropdownMenuItem | typeof ContextMenuItem) => (

@@ -104,6 +104,33 @@ describe('board sync', () => {
     expect((await getLocalBoard('s2'))?.dirty).toBe(false);
   });
 
+  test('the final send waits for a running sync and holds off the next tick until it is done', async () => {
+    await putLocalBoard({ id: 's4', content: '{"v":1}', updatedAtLocal: SERVER_TIME, dirty: true, thumbnailDirty: false, localRevision: 1 });
+    const gate = deferred();
+    const order: string[] = [];
+    const sendContent = vi.fn(async () => {
+      await gate.promise;
+      order.push('sync');
+      return { updatedAt: SERVER_TIME, version: 2 };
+    });
+    const { sync } = syncOf('s4', { sendContent });
+    const running = sync.sync('normal');
+    await vi.waitFor(() => expect(sendContent).toHaveBeenCalledTimes(1));
+    const finalGate = deferred();
+    const final = sync.finalSend(async () => {
+      order.push('final');
+      await finalGate.promise;
+    });
+    gate.resolve();
+    await running;
+    await vi.waitFor(() => expect(order).toEqual(['sync', 'final']));
+    expect(await sync.sync('normal')).toBe('busy');
+    finalGate.resolve();
+    await final;
+    await saveLocalEdit('s4', '{"v":2}');
+    expect(await sync.sync('normal')).toBe('synced');
+  });
+
   test('a new thumbnail made during its upload stays dirty; a failed upload keeps its flag and logs', async () => {
     await putLocalBoard({ id: 's3', content: '{}', updatedAtLocal: SERVER_TIME, dirty: false, thumbnailDirty: true, thumbnailDataUrl: 'data:old' });
     const { sync } = syncOf('s3', { uploadThumbnail: vi.fn(async () => void (await mergeLocalBoard('s3', { thumbnailDataUrl: 'data:new', thumbnailDirty: true }))) });

@@ -26,26 +26,31 @@ function parsedContent(text: string): Record<string, unknown> {
 }
 
 export class BoardSync {
-  #running = false;
+  #running: Promise<unknown> | null = null;
 
   constructor(
     private readonly boardId: string,
     private readonly deps: BoardSyncDeps,
   ) {}
 
-  get running(): boolean {
-    return this.#running;
+  // Errors before the uploads (reading the copy) reach the caller; upload errors are logged.
+  sync(mode: SyncMode): Promise<SyncOutcome> {
+    if (this.#running) return Promise.resolve('busy');
+    return this.#hold(this.#sync(mode));
   }
 
-  // Errors before the uploads (reading the copy) reach the caller; upload errors are logged.
-  async sync(mode: SyncMode): Promise<SyncOutcome> {
-    if (this.#running) return 'busy';
-    this.#running = true;
-    try {
-      return await this.#sync(mode);
-    } finally {
-      this.#running = false;
-    }
+  // The last send of a page that goes away: at once when no sync runs, else right after the
+  // running one, so an older upload never lands after it.
+  finalSend<T>(send: () => Promise<T>): Promise<T> {
+    return this.#hold(this.#running ? this.#running.then(send, send) : send());
+  }
+
+  #hold<T>(run: Promise<T>): Promise<T> {
+    const held: Promise<T> = run.finally(() => {
+      if (this.#running === held) this.#running = null;
+    });
+    this.#running = held;
+    return held;
   }
 
   async #sync(mode: SyncMode): Promise<SyncOutcome> {

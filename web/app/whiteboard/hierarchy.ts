@@ -20,7 +20,12 @@ export async function hierarchyChanged(client: QueryClient, options: { broadcast
 export type MoveOutcome = 'moved' | 'unchanged' | 'into-own-branch';
 
 // A folder never goes into itself or below itself: the target's chain of folders is read first.
-export async function moveWhiteboardItem(client: QueryClient, payload: WhiteboardDragPayload, targetId: string | null): Promise<MoveOutcome> {
+export async function moveWhiteboardItem(
+  client: QueryClient,
+  payload: WhiteboardDragPayload,
+  targetId: string | null,
+  options: { broadcast?: boolean } = {},
+): Promise<MoveOutcome> {
   if (payload.id === targetId || payload.parentId === targetId) return 'unchanged';
   if (payload.kind === 'folder') {
     if (targetId !== null) {
@@ -31,7 +36,7 @@ export async function moveWhiteboardItem(client: QueryClient, payload: Whiteboar
   } else {
     await updateWhiteboard.request(payload.id, { folderId: targetId });
   }
-  await hierarchyChanged(client);
+  await hierarchyChanged(client, options);
   return 'moved';
 }
 

@@ -16,6 +16,7 @@ export const whiteboardMessages = {
   liveCollaborationSoon: 'همکاری آنلاین در حال پیاده‌سازی است',
   localKeptAside: 'نسخهٔ سرور این بوم جدیدتر است؛ تغییرات ذخیره‌نشدهٔ این دستگاه کنار گذاشته شد.',
   restoreLocal: 'بازگرداندن تغییرات این دستگاه',
+  discardLocal: 'دور انداختن',
   // The list page.
   root: 'بوم‌های من',
   searchPlaceholder: 'جستجو در بوم‌ها…',

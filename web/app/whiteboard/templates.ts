@@ -10,7 +10,7 @@ export interface WhiteboardTemplate {
 }
 
 export const WHITEBOARD_TEMPLATES: readonly WhiteboardTemplate[] = [
-  { id: 'daily-standup', title: 'استندآپ روزانه تیم', description: 'برای هماهنگی روزانه تیم با ساختار ساده.', category: 'جلسه', chip: 'جلسه کوتاه' },
+  { id: 'daily-standup', title: 'استنداپ روزانه تیم', description: 'برای هماهنگی روزانه تیم با ساختار ساده.', category: 'جلسه', chip: 'جلسه کوتاه' },
   { id: 'retro', title: 'رترو اسپرینت', description: 'مرور کارهای خوب، چالش‌ها و اقدام‌های بعدی.', category: 'جلسه', chip: 'بازنگری' },
   { id: 'user-journey', title: 'نقشه سفر کاربر', description: 'تحلیل مسیر کاربر و نقاط درد.', category: 'محصول', chip: 'تجربه کاربر' },
   { id: 'impact-effort', title: 'ماتریس تاثیر / تلاش', description: 'اولویت‌بندی سریع ایده‌ها با ماتریس تاثیر/هزینه.', category: 'محصول', chip: 'اولویت‌بندی' },

@@ -126,8 +126,8 @@ export function useBoardPersistence(boardId: string, serverJson: string | null, 
       saveLocally.flush();
       const json = currentJson();
       if (json === null || json === sentJson.current) return;
-      uploads
-        .sendContent(boardId, JSON.parse(json) as Record<string, unknown>, 'keep-alive')
+      sync
+        .finalSend(() => uploads.sendContent(boardId, JSON.parse(json) as Record<string, unknown>, 'keep-alive'))
         .then(() => (sentJson.current = json))
         .catch((error: unknown) => console.error('Whiteboard keep-alive send failed:', error));
     };

@@ -6,7 +6,8 @@ import { toast } from '../kit/toast/toaster';
 import { acceptsWhiteboardDrag, endWhiteboardDrag, markDropTarget, moveWhiteboardItem, readWhiteboardDrop, unmarkDropTarget } from './hierarchy';
 import { whiteboardMessages as text } from './messages';
 
-export function useFolderDrop(onMoved: (targetId: string | null) => void) {
+// `broadcast`: the move is announced to the list page (a drop in the sidebar).
+export function useFolderDrop(onMoved: (targetId: string | null) => void, options: { broadcast?: boolean } = {}) {
   const client = useQueryClient();
   return (targetId: string | null) => ({
     'data-whiteboard-folder-drop': '',
@@ -25,7 +26,7 @@ export function useFolderDrop(onMoved: (targetId: string | null) => void) {
       if (!payload) return;
       event.preventDefault();
       endWhiteboardDrag();
-      moveWhiteboardItem(client, payload, targetId).then(
+      moveWhiteboardItem(client, payload, targetId, options).then(
         (outcome) => {
           if (outcome === 'into-own-branch') toast.error(text.intoOwnBranch);
           if (outcome === 'moved') onMoved(targetId);
