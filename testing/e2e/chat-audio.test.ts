@@ -118,6 +118,14 @@ describe('chat audio', () => {
     expect(await song.getByRole('button', { name: text.pause }).count()).toBe(1);
   });
 
+  test('a sound message carries its time inside its player', async () => {
+    for (const message of [ids.voiceMessage, ids.song]) {
+      const meta = view().locator(`[data-message-id="${message}"] [data-slot="message-meta"]`);
+      expect(await capsule(message).locator('[data-slot="message-meta"]').count()).toBe(1);
+      expect(await meta.count()).toBe(1);
+    }
+  });
+
   test('the speed button cycles 1, 1.5, 2 and 1 on the element', async () => {
     const seen: number[] = [(await audio()).rate];
     for (const speed of [1, 1.5, 2]) {

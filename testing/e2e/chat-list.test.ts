@@ -104,6 +104,21 @@ describe('conversation list', () => {
     expect(service.chat.store.isMember(ids.quiet, service.users[0]!.id)).toBe(false);
   });
 
+  test('a long name and a long preview truncate inside the panel; no row is pushed out', async () => {
+    const [me, peer] = service.users;
+    const long = service.chat.store.createGroup(me!.id, { type: 'group', name: 'گروهی با نامی بسیار بسیار طولانی که در هیچ ستونی در یک سطر جا نمی‌شود', memberIds: [peer!.id] });
+    service.chat.store.send(long.id, me!.id, { content: `<p>${'پیش‌نمایش_بی_فاصله_'.repeat(8)}</p>` });
+    await page.reload();
+    await row(long.id).waitFor();
+    const panel = (await page.locator('[data-slot="sidebar-scroll-body"]').boundingBox())!;
+    for (const shown of await list().locator('button[data-conversation-id]').all()) {
+      const box = (await shown.boundingBox())!;
+      expect([box.x >= panel.x - 0.5, box.x + box.width <= panel.x + panel.width + 0.5]).toEqual([true, true]);
+    }
+    const avatar = (await row(long.id).locator('[data-slot="entity-avatar"]').first().boundingBox())!;
+    expect(avatar.x + avatar.width).toBeLessThanOrEqual(panel.x + panel.width + 0.5);
+  });
+
   test('no page error was thrown and nothing left the machine', () => {
     expect(errors).toEqual([]);
     expect(guard.refused).toEqual([]);

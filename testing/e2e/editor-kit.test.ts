@@ -84,7 +84,7 @@ test('a picture the mail store cannot take is refused in Persian; a PNG is uploa
   await expect.poll(storedHtml).not.toContain('image-upload');
   const html = (await storedHtml())!;
   const src = /<img src="([^"]+)" alt="128x128" title="128x128">/.exec(html)?.[1];
-  expect(src).toMatch(new RegExp(`^${service.origin}/storage/mail-attachments/`));
+  expect(src).toMatch(new RegExp(`^${service.origin}/storage/mail-downloads/`));
   const stored = await fetch(src!);
   expect([stored.status, stored.headers.get('content-type')]).toEqual([200, 'image/png']);
   expect(html.startsWith('<p>سلام دنیا <a ')).toBe(true);

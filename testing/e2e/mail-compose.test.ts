@@ -5,6 +5,7 @@ import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
 import { composeMessages as compose, encryptionSectionMessages as encryptionText } from '../../web/app/mail/compose/messages.ts';
 import { mailDetailSchema, mailPageSchema } from '../../web/app/mail/mail-contracts.ts';
+import { mailMessages as mailText } from '../../web/app/mail/messages.ts';
 import { signatureMessages as signatures } from '../../web/app/mail/signatures/messages.ts';
 import { templatePageMessages as templates } from '../../web/app/mail/templates/messages.ts';
 import { mailTestUsers } from '../service/areas/mail-test-people.ts';
@@ -142,10 +143,46 @@ describe('sealed mail', () => {
       },
       { timeout: 10_000, interval: 250 },
     );
-    await saveOnTheWayOut(page);
+    // The writer is told before leaving that the text will not be kept.
+    await shell(page).locator('header').getByRole('button', { name: compose.cancel }).click();
+    await leaveDialog(page).getByRole('alert').filter({ hasText: compose.leaveSealedBody }).waitFor();
+    await leaveDialog(page).getByRole('button', { name: compose.leaveSave }).click();
     await page.waitForURL(/\/panel\/messages$/);
     const stored = mailDetailSchema.parse(await api(people.sender, `/v1/mail/messages/${await draftNamed('پرونده سری')}`));
     expect(stored.body).toBe('');
+    await page.close();
+  });
+});
+
+describe('checks and marks', () => {
+  test('an error goes as soon as its field is filled; the other stays until its own is', async () => {
+    const page = await openPage(browser.context, '/panel/compose');
+    await page.getByRole('heading', { name: compose.composeTitle }).waitFor();
+    await shell(page).locator('header').getByRole('button', { name: compose.send, exact: true }).click();
+    await page.getByText(compose.subjectRequired).waitFor();
+    await page.getByText(compose.toRequired).waitFor();
+    await page.getByLabel(compose.subject, { exact: true }).fill('گزارش');
+    await page.getByText(compose.subjectRequired).waitFor({ state: 'detached' });
+    expect(await page.getByText(compose.toRequired).isVisible()).toBe(true);
+    await pick(page, compose.toPlaceholder, people.reader.fullName!);
+    await page.getByText(compose.toRequired).waitFor({ state: 'detached' });
+    await shell(page).locator('header').getByRole('button', { name: compose.cancel }).click();
+    await leaveDialog(page).getByRole('button', { name: compose.leaveDiscard }).click();
+    await page.waitForURL(/\/panel\/messages$/);
+    await page.close();
+  });
+
+  test('the reader’s own mark turns to read once the message is opened', async () => {
+    const sent = await fetch(`${service.origin}/v1/mail/messages`, {
+      method: 'POST',
+      headers: { Authorization: `Bearer ${service.sessions.open(people.reader.id).accessToken}`, 'Content-Type': 'application/json' },
+      body: JSON.stringify({ subject: 'نامه برای خواندن', body: '<p>سلام</p>', to: [people.sender.id], cc: [], bcc: [], attachmentIds: [] }),
+    });
+    expect(sent.status).toBe(201);
+    const page = await openPage(browser.context, '/panel/messages');
+    await page.getByRole('button').filter({ hasText: 'نامه برای خواندن' }).click();
+    const own = page.getByTestId('mail-recipient').filter({ hasText: people.sender.fullName! });
+    await own.getByLabel(mailText.recipientRead).waitFor();
     await page.close();
   });
 });

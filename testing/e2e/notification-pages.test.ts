@@ -96,6 +96,14 @@ describe('messenger accounts', () => {
     await page.getByRole('columnheader', { name: 'بله' }).waitFor();
 
     await page.getByRole('tab', { name: text.tabs.messengers }).click();
+    // A switch the service fails to keep is told once, by the switch itself.
+    run.service.faults.failNext({ method: 'PATCH', path: '/v1/notifications/me/messengers/bale', code: 'SERVICE_UNAVAILABLE' });
+    await bale.getByRole('switch', { name: text.enableLabel('بله') }).click();
+    const toasts = page.locator('[data-sonner-toast][data-type="error"]');
+    await toasts.first().waitFor();
+    await poll(() => bale.getByRole('switch', { name: text.enableLabel('بله') }).isEnabled()).toBe(true);
+    expect(await toasts.allTextContents()).toEqual([text.updateFailed]);
+    expect(book().person(demo().id).links.get('bale')?.isEnabled).toBe(true);
     await bale.getByRole('switch', { name: text.enableLabel('بله') }).click();
     await bale.getByText(text.disabledBadge).waitFor();
     expect(book().person(demo().id).links.get('bale')?.isEnabled).toBe(false);

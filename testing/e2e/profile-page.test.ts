@@ -110,3 +110,32 @@ test('the integration key is saved and read back after a reload', async () => {
   expect(guard.refused).toEqual([]);
   expect(errors).toEqual([]);
 });
+
+test('a stored address that is not valid does not block a save; a picture left unsaved is removed on leaving', async () => {
+  const account = service.sessions.user(demo().id)!;
+  const address = account.email;
+  account.email = 'not-an-address';
+  try {
+    await page.goto(`${service.origin}/account/profile`);
+    await page.getByRole('tab', { name: text.tabProfile }).waitFor();
+    const name = page.getByLabel(text.fullNameLabel);
+    await name.fill('کاربر نمونه دوم');
+    await save();
+    expect(service.sessions.user(demo().id)?.fullName).toBe('کاربر نمونه دوم');
+
+    const saved = storedAvatar();
+    await chooseAndCrop();
+    const unsaved = await page.evaluate(() => document.querySelector<HTMLImageElement>('[data-slot="entity-avatar"] img')?.src ?? '');
+    expect(unsaved).toMatch(new RegExp(`^${service.origin}/storage/avatars/`));
+    expect(unsaved).not.toBe(saved);
+    // Away through the app, as a link would go, without saving.
+    await page.evaluate(() => {
+      history.pushState({}, '', '/panel/chat');
+      dispatchEvent(new PopStateEvent('popstate'));
+    });
+    await expect.poll(async () => (await fetch(unsaved)).status).toBe(404);
+    expect([storedAvatar(), (await fetch(saved!)).status]).toEqual([saved, 200]);
+  } finally {
+    account.email = address;
+  }
+});

@@ -6,6 +6,7 @@ import { expect, test, vi } from 'vitest';
 import { signInResponseSchema } from '../../web/app/contracts/auth.ts';
 import { stickyNotePageSchema } from '../../web/app/sticky-notes/contracts.ts';
 import { stickyNoteMessages as text } from '../../web/app/sticky-notes/messages.ts';
+import { DEFAULT_NOTE_COLORS } from '../../web/app/sticky-notes/palette.ts';
 import { setUpServerAndSignIn } from './harness/sign-in.ts';
 import { webAppRun } from './harness/web-app-run.ts';
 
@@ -14,7 +15,7 @@ vi.setConfig({ testTimeout: 120_000 });
 
 const person = (email: string) => run.service.users.find((user) => user.email === email)!;
 
-async function storedNotes() {
+async function notesRequest(path: string, init: RequestInit = {}) {
   const me = person('demo@demo.qiro.test');
   const login = await fetch(`${run.service.origin}/v1/auth/login`, {
     method: 'POST',
@@ -22,8 +23,11 @@ async function storedNotes() {
     body: JSON.stringify({ email: me.email, password: me.password }),
   });
   const { accessToken } = signInResponseSchema.parse(await login.json());
-  const response = await fetch(`${run.service.origin}/v1/sticky-notes`, { headers: { Authorization: `Bearer ${accessToken}` } });
-  return stickyNotePageSchema.parse(await response.json()).items;
+  return fetch(`${run.service.origin}${path}`, { ...init, headers: { Authorization: `Bearer ${accessToken}`, 'Content-Type': 'application/json' } });
+}
+
+async function storedNotes() {
+  return stickyNotePageSchema.parse(await (await notesRequest('/v1/sticky-notes')).json()).items;
 }
 
 // Moves inside the page, as a link would, so that what the page holds in memory stays.
@@ -87,4 +91,29 @@ test('a note is written, shared into a conversation as a card, edited, and its c
   expect((await storedNotes())[0]).toMatchObject({ chatLinkedConversationId: null, chatLinkedMessageId: null });
   expect(run.guard.refused).toEqual([]);
   expect(run.pageErrors).toEqual([]);
+});
+
+test('a note asked for from the list comes to the front, and gives it up to the next card pressed', async () => {
+  for (const [body, x] of [['<p>نوت چپ</p>', 40], ['<p>نوت راست</p>', 420]] as const) {
+    const made = await notesRequest('/v1/sticky-notes', { method: 'POST', body: JSON.stringify({ body, colors: DEFAULT_NOTE_COLORS, position: { x, y: 40 }, size: { width: 300, height: 240 } }) });
+    expect(made.status).toBe(201);
+  }
+  const page = await run.openPage();
+  await page.goto(`${run.service.origin}/panel/sticky-note`);
+  const card = (text: string) => page.getByTestId('sticky-note-card').filter({ hasText: text });
+  const depth = (text: string) => card(text).evaluate((element) => getComputedStyle(element).zIndex);
+  await card('نوت راست').waitFor();
+
+  await page.getByTestId('sticky-note-row').filter({ hasText: 'نوت چپ' }).click();
+  await expect.poll(() => depth('نوت چپ')).toBe('10');
+  expect(await depth('نوت راست')).toBe('9');
+
+  await card('نوت راست').click({ position: { x: 150, y: 200 } });
+  await expect.poll(() => depth('نوت راست')).toBe('10');
+  expect(await depth('نوت چپ')).toBe('9');
+  // Typing into the pressed card renders the board again; the card asked for earlier stays behind.
+  await page.keyboard.type('ادامه');
+  await expect.poll(async () => (await storedNotes()).find((note) => note.body.includes('نوت راست'))?.body, { timeout: 10_000 }).toContain('ادامه');
+  expect([await depth('نوت چپ'), await depth('نوت راست')]).toEqual(['9', '10']);
+  await page.close();
 });

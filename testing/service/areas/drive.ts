@@ -24,6 +24,8 @@ import { json, noContent, ProblemReply } from '../replies.ts';
 import type { RouteContext, ServiceArea } from '../routing.ts';
 import { readBody, unrestricted } from './auth.ts';
 import { sampleFiles } from './drive-sample-files.ts';
+import { mailAttachmentFile, signedMailDownload } from './mail-attachments.ts';
+import { mayReadMailAttachment } from './mail.ts';
 
 export const DRIVE_STORAGE_PREFIX = '/storage/drive/';
 export const DRIVE_SHARE_PREFIX = '/share/drive/';
@@ -51,7 +53,7 @@ interface StoredAttachment {
   createdAt: string;
 }
 
-type ChatFileReader = (ownerId: string, id: string) => { fileName: string; mimeType: string; bytes: Buffer } | null;
+type AttachmentReader = (kind: 'chat' | 'mail', ownerId: string, id: string) => { fileName: string; mimeType: string; bytes: Buffer } | null;
 
 type TicketSource = { kind: 'drive'; id: string; destination: TransferDestination } | { kind: 'chat' | 'mail'; id: string };
 
@@ -191,9 +193,9 @@ export class DriveBook {
     return ticket;
   }
 
-  // A ticket is good for one receipt, by the person it was issued to. A chat attachment's bytes
-  // are the chat store's: `chatFile` reads them.
-  takeTicket(ownerId: string, ticket: string, pointer: string, chatFile: ChatFileReader): { fileName: string; mimeType: string; bytes: Buffer; source: TicketSource } {
+  // A ticket is good for one receipt, by the person it was issued to. An attachment's bytes are
+  // its own area's: `readAttachment` reads them.
+  takeTicket(ownerId: string, ticket: string, pointer: string, readAttachment: AttachmentReader): { fileName: string; mimeType: string; bytes: Buffer; source: TicketSource } {
     const held = this.#tickets.get(ticket);
     if (!held || held.ownerId !== ownerId) throw new ProblemReply('NOT_FOUND', { errors: [{ pointer, detail: 'unknown ticket' }] });
     this.#tickets.delete(ticket);
@@ -203,7 +205,7 @@ export class DriveBook {
       if (!node?.bytes) throw new ProblemReply('NOT_FOUND');
       return { fileName: node.name, mimeType: node.mimeType ?? 'application/octet-stream', bytes: node.bytes, source };
     }
-    const attachment = source.kind === 'chat' ? chatFile(ownerId, source.id) : this.mailAttachments.get(source.id);
+    const attachment = readAttachment(source.kind, ownerId, source.id);
     if (!attachment) throw new ProblemReply('NOT_FOUND');
     return { fileName: attachment.fileName, mimeType: attachment.mimeType, bytes: attachment.bytes, source };
   }
@@ -277,6 +279,7 @@ async function uploadedFile(context: RouteContext): Promise<{ file: File; parent
 }
 
 function mailRecord(context: RouteContext, attachment: StoredAttachment): MailAttachmentRecord {
+  const address = signedMailDownload(context.state, context.origin, attachment.id);
   return {
     id: attachment.id,
     messageId: null,
@@ -284,14 +287,18 @@ function mailRecord(context: RouteContext, attachment: StoredAttachment): MailAt
     fileSize: attachment.bytes.length,
     mimeType: attachment.mimeType,
     createdAt: attachment.createdAt,
-    url: `${context.origin}/storage/mail-transfers/${attachment.id}`,
-    urlExpiresAt: new Date(Date.now() + ADDRESS_LIFETIME_MS).toISOString(),
+    url: address.url,
+    urlExpiresAt: address.expiresAt,
   };
 }
 
-const chatFileOf = (context: RouteContext): ChatFileReader => {
+const attachmentReaderOf = (context: RouteContext): AttachmentReader => {
   const { attachments, store } = context.state.chat;
-  return (userId, id) => attachments.readableFile(userId, id, (reader, attachmentId) => store.showsAttachment(reader, attachmentId));
+  return (kind, userId, id) => {
+    if (kind === 'chat') return attachments.readableFile(userId, id, (reader, attachmentId) => store.showsAttachment(reader, attachmentId));
+    const file = mayReadMailAttachment(context.state, id, userId) ? mailAttachmentFile(context.state, id) : undefined;
+    return file ? { fileName: file.name, mimeType: file.type, bytes: file.bytes } : null;
+  };
 };
 
 function fileReply(node: { name: string; mimeType: string | null; bytes: Buffer | null }, disposition: 'inline' | 'attachment') {
@@ -307,9 +314,7 @@ function attachmentTicket(context: RouteContext, kind: 'chat' | 'mail') {
   const { userId, drive } = signedIn(context);
   readBody(attachmentTicketBodySchema, context.body ?? {});
   const id = context.params.id ?? '';
-  const mailAttachment = drive.mailAttachments.get(id);
-  const own = kind === 'chat' ? chatFileOf(context)(userId, id) !== null : mailAttachment?.ownerId === userId;
-  if (!own) throw new ProblemReply('NOT_FOUND');
+  if (attachmentReaderOf(context)(kind, userId, id) === null) throw new ProblemReply('NOT_FOUND');
   return json({ ticket: drive.issueTicket(userId, { kind, id }) }, 201);
 }
 
@@ -386,11 +391,6 @@ export const driveArea: ServiceArea = {
     },
     [`GET ${DRIVE_STORAGE_PREFIX}{key}`]: (context) => fileReply(context.state.drive.redeem(context.params.key ?? '', false), 'inline'),
     [`GET ${DRIVE_SHARE_PREFIX}{key}`]: (context) => fileReply(context.state.drive.redeem(context.params.key ?? '', true), 'attachment'),
-    'GET /storage/mail-transfers/{id}': (context) => {
-      const attachment = context.state.drive.mailAttachments.get(context.params.id ?? '');
-      if (!attachment) throw new ProblemReply('NOT_FOUND');
-      return fileReply({ name: attachment.fileName, mimeType: attachment.mimeType, bytes: attachment.bytes }, 'attachment');
-    },
     'POST /v1/drive/nodes/{id}/transfer-tickets': (context) => {
       const { userId, drive } = signedIn(context);
       const { destination } = readBody(driveTicketBodySchema, context.body);
@@ -410,7 +410,7 @@ export const driveArea: ServiceArea = {
         if (clash) throw nameConflict(`/files/${index}/name`);
         taken.add(file.name.toLowerCase());
       });
-      const received = files.map((file, index) => ({ file, content: drive.takeTicket(userId, file.ticket, `/files/${index}/ticket`, chatFileOf(context)) }));
+      const received = files.map((file, index) => ({ file, content: drive.takeTicket(userId, file.ticket, `/files/${index}/ticket`, attachmentReaderOf(context)) }));
       const items = received.map(({ file, content }) => record(context, drive.addFile(userId, target, file.name, content.mimeType, content.bytes)));
       return json({ items }, 201);
     },
@@ -419,7 +419,7 @@ export const driveArea: ServiceArea = {
     'POST /v1/chat/transferred-attachments': (context) => {
       const { userId, drive } = signedIn(context);
       const { ticket } = readBody(receiveTicketBodySchema, context.body);
-      const content = drive.takeTicket(userId, ticket, '/ticket', chatFileOf(context));
+      const content = drive.takeTicket(userId, ticket, '/ticket', attachmentReaderOf(context));
       if (content.source.kind === 'drive' && content.source.destination !== 'chat') throw new ProblemReply('FORBIDDEN', { detail: 'The ticket is for another destination.' });
       if (content.bytes.length > chatAttachmentLimit(content.mimeType)) throw new ProblemReply('PAYLOAD_TOO_LARGE');
       // The copy is the chat store's own upload, so the message that sends it can claim it.
@@ -428,7 +428,7 @@ export const driveArea: ServiceArea = {
     'POST /v1/mail/transferred-attachments': (context) => {
       const { userId, drive } = signedIn(context);
       const { ticket } = readBody(receiveTicketBodySchema, context.body);
-      const content = drive.takeTicket(userId, ticket, '/ticket', chatFileOf(context));
+      const content = drive.takeTicket(userId, ticket, '/ticket', attachmentReaderOf(context));
       if (content.source.kind === 'drive' && content.source.destination !== 'mail') throw new ProblemReply('FORBIDDEN', { detail: 'The ticket is for another destination.' });
       if (!isMailAttachmentMediaType(content.mimeType)) throw new ProblemReply('UNPROCESSABLE', { detail: 'This type of file cannot be attached.' });
       if (content.bytes.length > MAIL_ATTACHMENT_MAX_BYTES) throw new ProblemReply('PAYLOAD_TOO_LARGE');

@@ -1,27 +1,77 @@
-// The mail area's attachment store: POST
-// /v1/mail/attachments takes one multipart field `file` under the mail attachment policy and
-// answers the stored file's address, from which it is served.
-import { randomBytes } from 'node:crypto';
+// The mail area's attachment files: POST /v1/mail/attachments takes one multipart field `file`
+// under the mail attachment policy; the drive hands over copies for mail. Either is served only
+// through signed addresses that expire, made for a person who may read the file.
+import { createHmac, randomBytes, timingSafeEqual } from 'node:crypto';
 import { isMailAttachmentMediaType, MAIL_ATTACHMENT_MAX_BYTES } from '../../../web/app/contracts/attachments.ts';
-import { json, ProblemReply } from '../replies.ts';
-import type { ServiceArea } from '../routing.ts';
+import { json, ProblemReply, type Reply } from '../replies.ts';
+import type { RouteContext, ServiceArea } from '../routing.ts';
 import { perService } from '../area-state.ts';
 import type { ServiceState } from '../state.ts';
 import { unrestricted } from './auth.ts';
 
-export const ATTACHMENT_PREFIX = '/storage/mail-attachments/';
+export const MAIL_DOWNLOAD_PREFIX = '/storage/mail-downloads/';
+const ADDRESS_LIFETIME_MS = 5 * 60_000;
 
-interface StoredAttachment {
+export interface MailAttachmentFile {
   ownerId: string;
-  type: string;
   name: string;
+  type: string;
   bytes: Buffer;
 }
 
-const storeOf = perService(() => new Map<string, StoredAttachment>());
+interface AttachmentBook {
+  uploads: Map<string, MailAttachmentFile>;
+  signingKey: Buffer;
+}
 
-export function storedMailAttachment(state: ServiceState, id: string): Readonly<StoredAttachment> | undefined {
-  return storeOf(state).get(id);
+const bookOf = perService((): AttachmentBook => ({ uploads: new Map(), signingKey: randomBytes(32) }));
+
+// An upload, or a copy the drive made for mail.
+export function mailAttachmentFile(state: ServiceState, id: string): Readonly<MailAttachmentFile> | undefined {
+  const uploaded = bookOf(state).uploads.get(id);
+  if (uploaded) return uploaded;
+  const copied = state.drive.mailAttachments.get(id);
+  return copied && { ownerId: copied.ownerId, name: copied.fileName, type: copied.mimeType, bytes: copied.bytes };
+}
+
+const signatureOf = (state: ServiceState, id: string, expiresAt: number) =>
+  createHmac('sha256', bookOf(state).signingKey).update(`${id}.${expiresAt}`).digest('base64url');
+
+// A download address good for a few minutes; it carries no session, so it is made only for a
+// person the caller has checked.
+export function signedMailDownload(state: ServiceState, origin: string, id: string): { url: string; expiresAt: string } {
+  const expiresAt = Date.now() + ADDRESS_LIFETIME_MS;
+  const url = `${origin}${MAIL_DOWNLOAD_PREFIX}${encodeURIComponent(id)}/${expiresAt}/${signatureOf(state, id, expiresAt)}`;
+  return { url, expiresAt: new Date(expiresAt).toISOString() };
+}
+
+const SIGNED_ADDRESS = /\/storage\/mail-downloads\/([^/"'\s<>]+)\/\d+\/[\w-]+/g;
+
+// Pictures in a body point at signed addresses that expire; a reader gets those of the writer's
+// own uploads signed afresh.
+export function resignedBody(state: ServiceState, origin: string, body: string, writerId: string | undefined): string {
+  return body.replace(SIGNED_ADDRESS, (address, id: string) => {
+    const attachmentId = decodeURIComponent(id);
+    if (writerId === undefined || mailAttachmentFile(state, attachmentId)?.ownerId !== writerId) return address;
+    return new URL(signedMailDownload(state, origin, attachmentId).url).pathname;
+  });
+}
+
+function download(context: RouteContext): Reply {
+  const { id = '', expires = '', signature = '' } = context.params;
+  const expiresAt = Number(expires);
+  const expected = Buffer.from(signatureOf(context.state, id, expiresAt));
+  const given = Buffer.from(signature);
+  if (!Number.isSafeInteger(expiresAt) || given.length !== expected.length || !timingSafeEqual(given, expected)) throw new ProblemReply('NOT_FOUND');
+  if (expiresAt < Date.now()) throw new ProblemReply('GONE');
+  const file = mailAttachmentFile(context.state, id);
+  if (!file) throw new ProblemReply('NOT_FOUND');
+  return {
+    status: 200,
+    body: file.bytes,
+    contentType: file.type,
+    headers: { 'Content-Disposition': `attachment; filename*=UTF-8''${encodeURIComponent(file.name)}` },
+  };
 }
 
 export const mailAttachmentsArea: ServiceArea = {
@@ -38,27 +88,10 @@ export const mailAttachmentsArea: ServiceArea = {
       if (file.size > MAIL_ATTACHMENT_MAX_BYTES) throw new ProblemReply('PAYLOAD_TOO_LARGE');
       const id = randomBytes(12).toString('hex');
       const name = file instanceof File ? file.name : 'file';
-      storeOf(context.state).set(id, { ownerId: userId, type: file.type, name, bytes: Buffer.from(await file.arrayBuffer()) });
-      const createdAt = new Date().toISOString();
-      return json(
-        {
-          id,
-          messageId: null,
-          fileName: name,
-          fileSize: file.size,
-          mimeType: file.type,
-          createdAt,
-          url: `${context.origin}${ATTACHMENT_PREFIX}${id}`,
-          // The stored file's address does not expire.
-          urlExpiresAt: '9999-12-31T23:59:59.999Z',
-        },
-        201,
-      );
+      bookOf(context.state).uploads.set(id, { ownerId: userId, type: file.type, name, bytes: Buffer.from(await file.arrayBuffer()) });
+      const address = signedMailDownload(context.state, context.origin, id);
+      return json({ id, messageId: null, fileName: name, fileSize: file.size, mimeType: file.type, createdAt: new Date().toISOString(), url: address.url, urlExpiresAt: address.expiresAt }, 201);
     },
-    [`GET ${ATTACHMENT_PREFIX}{id}`]: (context) => {
-      const attachment = storeOf(context.state).get(context.params.id ?? '');
-      if (!attachment) throw new ProblemReply('NOT_FOUND');
-      return { status: 200, body: attachment.bytes, contentType: attachment.type };
-    },
+    [`GET ${MAIL_DOWNLOAD_PREFIX}{id}/{expires}/{signature}`]: download,
   },
 };

@@ -1,7 +1,6 @@
 // The mail service: mailboxes with filters and cursors, sending between the organisation's
 // people, each person's flags and reminders, views, attachment download addresses, and the
 // encryption key the account page stores. Requests and answers use the app's mail contracts.
-import { randomBytes } from 'node:crypto';
 import type { z } from 'zod';
 import {
   encryptionKeyChangeSchema,
@@ -16,13 +15,10 @@ import { json, noContent, problem, ProblemReply, type Reply } from '../replies.t
 import type { RouteContext, RouteHandler, ServiceArea } from '../routing.ts';
 import type { ServiceState } from '../state.ts';
 import { readBody, unrestricted } from './auth.ts';
-import { storedMailAttachment } from './mail-attachments.ts';
+import { mailAttachmentFile, resignedBody, signedMailDownload } from './mail-attachments.ts';
 import { draftBookOf, draftDetail, draftListItem } from './mail-drafts.ts';
 import { MailRefusal, MailStore, type AttachmentInfo, type ListFilter, type Person } from './mail-store.ts';
 import { directoryPeople } from './people.ts';
-
-export const DOWNLOAD_PREFIX = '/storage/mail-downloads/';
-const DOWNLOAD_TTL_MS = 5 * 60_000;
 
 const domainOf = (email: string) => email.slice(email.lastIndexOf('@') + 1).toLowerCase();
 
@@ -31,15 +27,7 @@ function everyone(state: ServiceState): Person[] {
   return [...domains].flatMap((domain) => directoryPeople(state, domain));
 }
 
-interface MailBook {
-  store: MailStore;
-  downloads: Map<string, { attachmentId: string; expiresAt: number }>;
-}
-
-const bookOf = perService((state): MailBook => ({
-  store: new MailStore((id) => everyone(state).find((person) => person.id === id)),
-  downloads: new Map(),
-}));
+const storeOf = perService((state) => new MailStore((id) => everyone(state).find((person) => person.id === id)));
 
 const personOf = (state: ServiceState) => (id: string) => everyone(state).find((person) => person.id === id);
 
@@ -50,7 +38,7 @@ function draftPage(context: RouteContext, userId: string, search: string | undef
 }
 
 export function mailStoreOf(state: ServiceState): MailStore {
-  return bookOf(state).store;
+  return storeOf(state);
 }
 
 const readQuery = <Schema extends z.ZodType>(schema: Schema, url: URL): z.output<Schema> =>
@@ -60,7 +48,7 @@ function route(handle: (context: RouteContext, userId: string, store: MailStore)
   return (context) => {
     const { userId } = unrestricted(context);
     try {
-      return handle(context, userId, bookOf(context.state).store);
+      return handle(context, userId, storeOf(context.state));
     } catch (error) {
       if (!(error instanceof MailRefusal)) throw error;
       return problem(error.code, { detail: error.message });
@@ -100,12 +88,16 @@ function colleaguesOf(context: RouteContext, userId: string): Set<string> {
   return new Set(directoryPeople(context.state, domainOf(email)).map((person) => person.id));
 }
 
-// An upload, or a copy the drive handed over for mail.
+// One of the person's own attachments, not yet sent.
 function attachmentOf(state: ServiceState, id: string, userId: string): AttachmentInfo | undefined {
-  const uploaded = storedMailAttachment(state, id);
-  if (uploaded) return uploaded.ownerId === userId ? { id, fileName: uploaded.name, fileSize: uploaded.bytes.length, mimeType: uploaded.type } : undefined;
-  const copied = state.drive.mailAttachments.get(id);
-  return copied?.ownerId === userId ? { id, fileName: copied.fileName, fileSize: copied.bytes.length, mimeType: copied.mimeType } : undefined;
+  const file = mailAttachmentFile(state, id);
+  return file?.ownerId === userId ? { id, fileName: file.name, fileSize: file.bytes.length, mimeType: file.type } : undefined;
+}
+
+// The sender's own attachments, and those of every message the person sent or received.
+export function mayReadMailAttachment(state: ServiceState, id: string, userId: string): boolean {
+  const file = mailAttachmentFile(state, id);
+  return file !== undefined && (file.ownerId === userId || storeOf(state).mayFetchAttachment(id, userId));
 }
 
 function send(context: RouteContext, userId: string, store: MailStore): Reply {
@@ -140,24 +132,10 @@ function send(context: RouteContext, userId: string, store: MailStore): Reply {
   return json({ id }, 201);
 }
 
-function downloadAddress(context: RouteContext, userId: string, store: MailStore): Reply {
+function downloadAddress(context: RouteContext, userId: string): Reply {
   const attachmentId = context.params.id ?? '';
-  if (!storedMailAttachment(context.state, attachmentId) || !store.mayFetchAttachment(attachmentId, userId)) throw new ProblemReply('NOT_FOUND');
-  const token = randomBytes(18).toString('base64url');
-  bookOf(context.state).downloads.set(token, { attachmentId, expiresAt: Date.now() + DOWNLOAD_TTL_MS });
-  return json({ url: `${context.origin}${DOWNLOAD_PREFIX}${token}` });
-}
-
-function download(context: RouteContext): Reply {
-  const grant = bookOf(context.state).downloads.get(context.params.token ?? '');
-  const stored = grant && grant.expiresAt > Date.now() ? storedMailAttachment(context.state, grant.attachmentId) : undefined;
-  if (!stored) throw new ProblemReply('NOT_FOUND');
-  return {
-    status: 200,
-    body: stored.bytes,
-    contentType: stored.type,
-    headers: { 'Content-Disposition': `attachment; filename*=UTF-8''${encodeURIComponent(stored.name)}` },
-  };
+  if (!mayReadMailAttachment(context.state, attachmentId, userId)) throw new ProblemReply('NOT_FOUND');
+  return json({ url: signedMailDownload(context.state, context.origin, attachmentId).url });
 }
 
 export const mailArea: ServiceArea = {
@@ -174,8 +152,8 @@ export const mailArea: ServiceArea = {
     'GET /v1/mail/messages/{id}': route((context, userId, store) => {
       const id = context.params.id ?? '';
       const draft = draftBookOf(context.state).find(userId, id);
-      if (!draft) return json(store.read(id, userId));
-      return json(draftDetail(draft, personOf(context.state), (attachmentId) => attachmentOf(context.state, attachmentId, userId)));
+      const detail = draft ? draftDetail(draft, personOf(context.state), (attachmentId) => attachmentOf(context.state, attachmentId, userId)) : store.read(id, userId);
+      return json(detail.isEncrypted ? detail : { ...detail, body: resignedBody(context.state, context.origin, detail.body, detail.sender?.id) });
     }),
     'DELETE /v1/mail/messages/{id}': route((context, userId, store) => {
       store.trash(context.params.id ?? '', userId);
@@ -199,7 +177,6 @@ export const mailArea: ServiceArea = {
       return noContent;
     }),
     'GET /v1/mail/attachments/{id}/url': route(downloadAddress),
-    [`GET ${DOWNLOAD_PREFIX}{token}`]: download,
     'GET /v1/me/encryption-key': route((_, userId, store) => json({ encryptionPublicKey: store.key(userId) })),
     'PUT /v1/me/encryption-key': route((context, userId, store) => {
       const { encryptionPublicKey } = readBody(encryptionKeyChangeSchema, context.body);

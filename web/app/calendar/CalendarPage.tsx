@@ -164,7 +164,7 @@ export default function CalendarPage() {
           </div>
         </ResizablePanel>
         <ResizableHandle withHandle />
-        <ResizablePanel defaultSize={sizes.current[1]} style={{ minWidth: NOTES_MIN_PX }}>
+        <ResizablePanel defaultSize={sizes.current[1]} minPixels={NOTES_MIN_PX}>
           <DayNotePane day={selected} dateKey={selectedKey} saved={savedNotes.get(selectedKey)} loading={notes.isPending} failed={notes.isError} />
         </ResizablePanel>
       </ResizablePanelGroup>

@@ -1,10 +1,11 @@
 // The live-room query and the call mutations the chat views and the call host use.
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { skipToken, useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useSetAtom } from 'jotai';
 import { useEffect } from 'react';
 import { apiErrorCode, apiErrorMessage } from '../api/api-errors';
 import { toast } from '../kit/toast/toaster';
 import { updateLiveRoomPresenceAtom } from './atoms';
+import type { CachedLiveRoom } from './call-frames';
 import { declineRing, joinLiveRoom, leaveLiveRoom, readLiveRoom } from './endpoints';
 import { liveRoomKeys } from './keys';
 import { callMessages } from './messages';
@@ -41,6 +42,12 @@ export function useLiveRoom(conversationId: string | null | undefined, options: 
     else update({ type: 'replace', liveRoomId: room.id, conversationId: id, participantIds: room.participantIds });
   }, [room, id, update]);
   return query;
+}
+
+// The number of people in the conversation's call as far as the cache knows it, without asking.
+export function useCachedLiveRoomCount(conversationId: string): number {
+  const { data: room } = useQuery<CachedLiveRoom | null>({ queryKey: liveRoomKeys.conversation(conversationId), queryFn: skipToken });
+  return room && !room.endedAt ? room.participantIds.length : 0;
 }
 
 export function useStartLiveRoom() {

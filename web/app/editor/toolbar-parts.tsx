@@ -28,7 +28,7 @@ export function Toolbar({ className, children, variant = 'fixed', ...props }: Co
         data-variant={variant}
         dir="rtl"
         onKeyDown={move}
-        className={cn('flex items-center gap-1 overflow-x-auto border-b bg-background px-2 py-1', className)}
+        className={cn('flex flex-wrap items-center gap-1 border-b bg-background px-2 py-1', className)}
         {...props}
       >
         {children}

@@ -44,10 +44,12 @@ export type ResizablePanelProps = Omit<ComponentProps<typeof Panel>, 'defaultSiz
   defaultSize?: number;
   minSize?: number;
   maxSize?: number;
+  /** A lower bound in pixels, instead of `minSize`. */
+  minPixels?: number;
 };
 
-export function ResizablePanel({ defaultSize, minSize, maxSize, ...props }: ResizablePanelProps) {
-  return <Panel defaultSize={percent(defaultSize)} minSize={percent(minSize)} maxSize={percent(maxSize)} {...props} />;
+export function ResizablePanel({ defaultSize, minSize, maxSize, minPixels, ...props }: ResizablePanelProps) {
+  return <Panel defaultSize={percent(defaultSize)} minSize={minPixels ?? percent(minSize)} maxSize={percent(maxSize)} {...props} />;
 }
 
 export function ResizableHandle({ withHandle, className, ...props }: ComponentProps<typeof Separator> & { withHandle?: boolean }) {

@@ -10,7 +10,7 @@ import { Button } from '../kit/button';
 import { ResizableHandle, ResizablePanel, ResizablePanelGroup } from '../kit/resizable';
 import { useIsMobile } from '../kit/use-is-mobile';
 import { useAuth } from '../session/auth-context';
-import { lowerUnreadCount, mailKeys, mergeIntoMessage } from './mail-cache';
+import { lowerUnreadCount, mailKeys, markRecipientRead, mergeIntoMessage } from './mail-cache';
 import { isMailbox, PANE_SIZES_KEY } from './mail-display';
 import { changeMailState } from './mail-endpoints';
 import { isMailDetail } from './mail-contracts';
@@ -23,7 +23,7 @@ const SIZES_STORED_AFTER_MS = 500;
 const PANE_MIN = 20;
 
 // Sends {read: true} once per selection, when the detail of an unread message has arrived.
-function useMarkOpened(mailbox: MailboxStateValue) {
+function useMarkOpened(mailbox: MailboxStateValue, userId: string | null) {
   const client = useQueryClient();
   const marked = useRef<string | null>(null);
   const { selectedMessageId, selectedMessage, selectedQuery } = mailbox;
@@ -37,11 +37,12 @@ function useMarkOpened(mailbox: MailboxStateValue) {
     changeMailState.request(selectedMessageId, { read: true }).then(
       (flags) => {
         mergeIntoMessage(client, selectedMessageId, flags);
+        if (userId) markRecipientRead(client, selectedMessageId, userId);
         lowerUnreadCount(client);
       },
       (error: unknown) => console.error('Failed to mark message opened:', loggableError(error)),
     );
-  }, [client, selectedMessageId, selectedMessage, selectedQuery.isFetching]);
+  }, [client, selectedMessageId, selectedMessage, selectedQuery.isFetching, userId]);
 }
 
 function usePaneSizeStore() {
@@ -75,7 +76,7 @@ export default function MailboxPage() {
   const idParam = params.get('messageId') ?? params.get('id');
   useEffect(() => setType(isMailbox(typeParam) ? typeParam : 'inbox'), [typeParam, setType]);
   useEffect(() => setSelectedMessageId(idParam), [idParam, setSelectedMessageId]);
-  useMarkOpened(mailbox);
+  useMarkOpened(mailbox, userId);
 
   const select = (id: string) =>
     setParams(

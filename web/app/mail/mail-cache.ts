@@ -2,7 +2,7 @@
 // and into each cached list copy, list pages seeding the detail entries.
 import type { InfiniteData, QueryClient } from '@tanstack/react-query';
 import type { MailFilterParams } from './mail-filters';
-import type { Mailbox, MailPage, MailRecord, MailReminder } from './mail-contracts';
+import { isMailDetail, type Mailbox, type MailPage, type MailRecord, type MailReminder } from './mail-contracts';
 
 export const mailKeys = {
   all: ['mail'] as const,
@@ -43,5 +43,12 @@ export function seedDetails(client: QueryClient, page: MailPage): void {
 export function lowerUnreadCount(client: QueryClient): void {
   client.setQueryData<{ unread: number; drafts: number }>(mailKeys.counts, (counts) =>
     counts ? { ...counts, unread: Math.max(0, counts.unread - 1) } : counts,
+  );
+}
+
+// The reader's own entry among the recipients follows their opening of the message.
+export function markRecipientRead(client: QueryClient, id: string, userId: string): void {
+  client.setQueryData<MailRecord>(mailKeys.message(id), (record) =>
+    isMailDetail(record) ? { ...record, recipients: record.recipients.map((recipient) => (recipient.userId === userId ? { ...recipient, read: true } : recipient)) } : record,
   );
 }

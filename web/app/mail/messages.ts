@@ -80,6 +80,7 @@ export const mailMessages = {
   unnamedPdf: 'فایل.pdf',
   unnamedFile: 'فایل',
   downloadFile: (name: string) => `دانلود ${name}`,
+  downloadAttachment: 'دانلود',
   fileActions: (name: string) => `عملیات ${name}`,
   attachmentUnavailable: 'لینک فایل در دسترس نیست',
   replies: 'پاسخ‌ها',

@@ -70,6 +70,8 @@ export const useReplaceNotificationSettings = (scope: NotificationScope | null) 
 function useMessengerWrite<V>(scope: NotificationScope | null, send: (variables: V) => Promise<unknown>) {
   const client = useQueryClient();
   return useMutation({
+    // Each caller tells its own failure; the query client's toast would be a second one.
+    meta: { errorToast: false },
     mutationFn: async (variables: V) => {
       if (!scope) throw new Error(text.updateFailed);
       const guard = notificationAccountGuard(client, scope);

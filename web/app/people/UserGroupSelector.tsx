@@ -59,6 +59,12 @@ function OptionAvatar({ option, size }: { option: PickerOption; size: 'sm' | 'md
 const asList = (value: PickerOption | PickerOption[] | null | undefined): PickerOption[] =>
   Array.isArray(value) ? value : value ? [value] : [];
 
+// An option matches by its name or id only, never by the type in its item value.
+const matchesSearch = (_value: string, search: string, keywords: string[] = []) => {
+  const needle = search.trim().toLocaleLowerCase();
+  return keywords.some((keyword) => keyword.toLocaleLowerCase().includes(needle)) ? 1 : 0;
+};
+
 const onEnterOrSpace = (action: () => void) => (event: KeyboardEvent) => {
   if (event.key !== 'Enter' && event.key !== ' ') return;
   event.preventDefault();
@@ -123,6 +129,7 @@ export function UserGroupSelector(props: UserGroupSelectorProps) {
       <PopoverTrigger asChild disabled={disabled}>
         <div
           role="combobox"
+          aria-label={placeholder}
           aria-expanded={open}
           aria-disabled={disabled}
           tabIndex={disabled ? -1 : 0}
@@ -165,7 +172,7 @@ export function UserGroupSelector(props: UserGroupSelectorProps) {
         </div>
       </PopoverTrigger>
       <PopoverContent dir="rtl" align="start" className="w-(--radix-popover-trigger-width) p-0">
-        <Command dir="rtl" className="flex flex-col">
+        <Command dir="rtl" filter={matchesSearch} className="flex flex-col">
           <Command.Input placeholder={searchPlaceholder} className="h-9 border-b bg-transparent px-3 text-sm outline-hidden" />
           <Command.List className="max-h-72 overflow-y-auto">
             <Command.Empty className="py-6 text-center text-sm text-muted-foreground">{emptyMessage}</Command.Empty>

@@ -99,6 +99,21 @@ describe('UserGroupSelector', () => {
     expect(onChange).toHaveBeenLastCalledWith(null);
   });
 
+  test.each([
+    ['user', []],
+    ['group', []],
+    ['  رضا ', []],
+    ['REZ', ['Reza']],
+    ['فن', ['فنی']],
+    [uuid(1).slice(-6), ['مریم']],
+  ])('the search %j matches names and ids only', async (search, found) => {
+    const user = userEvent.setup();
+    render(<UserGroupSelector users={users} groups={groups} placeholder="انتخاب گیرنده..." />);
+    await user.click(screen.getByRole('combobox', { name: 'انتخاب گیرنده...' }));
+    await user.keyboard(search);
+    expect(screen.queryAllByRole('option').map((option) => option.textContent?.trim())).toEqual(found);
+  });
+
   test('multiple: toggles chips, removes one with its control, and hides excluded options', async () => {
     const onChange = vi.fn();
     const user = userEvent.setup();

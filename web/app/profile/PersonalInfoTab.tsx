@@ -55,6 +55,8 @@ export function PersonalInfoTab() {
   }, [id, fullName, email, avatarUrl, phone, unit]);
 
   useEffect(() => () => void (cropping && URL.revokeObjectURL(cropping.src)), [cropping]);
+  // Leaving the page without saving leaves no picture behind in storage.
+  useEffect(() => () => void removeQuietly(unsaved.current), []);
 
   function choose(event: ChangeEvent<HTMLInputElement>) {
     const file = event.target.files?.[0];

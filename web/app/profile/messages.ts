@@ -27,7 +27,6 @@ export const profileMessages = {
   phonePlaceholder: '09123456789',
   phoneDescription: 'این فیلد غیر قابل تغییر است',
   fullNameTooShort: 'نام باید حداقل ۲ کاراکتر باشد',
-  emailInvalid: 'ایمیل معتبر نیست',
   notAnImage: 'لطفاً یک فایل تصویری انتخاب کنید',
   fileTooLarge: 'حجم فایل نباید بیشتر از ۵ مگابایت باشد',
   noProfile: 'خطا: اطلاعات کاربر یافت نشد',

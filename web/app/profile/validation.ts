@@ -7,7 +7,8 @@ export const NEW_PASSWORD_MIN = 8;
 
 export const profileFormSchema = z.object({
   fullName: z.string().trim().min(2, text.fullNameTooShort),
-  email: z.email(text.emailInvalid),
+  // Shown but neither editable nor sent: a stored address that is not valid must not block a save.
+  email: z.string(),
   phone: z.string().optional(),
   unit: z.string().optional(),
   avatarUrl: z.string().optional(),

@@ -66,9 +66,12 @@ export function StickyNoteCard({ note, board, front, onFront, onRename, onDelete
     // Only when the card appears: later moves are the person's own.
   }, []);
 
+  // Only a new request brings the card forward; the board hands in a new `onFront` every render.
+  const latestOnFront = useRef(onFront);
+  latestOnFront.current = onFront;
   useEffect(() => {
-    if (focusRequest?.noteId === note.id) onFront();
-  }, [focusRequest, note.id, onFront]);
+    if (focusRequest?.noteId === note.id) latestOnFront.current();
+  }, [focusRequest, note.id]);
 
   useEffect(() => {
     let timer: number | undefined;

@@ -18,7 +18,9 @@ import {
 } from '../../kit/context-menu';
 import { chatListMessages as text } from '../messages';
 import { useMarkRead } from '../mutations';
+import { useCachedLiveRoomCount } from '../../calls/live-room-queries';
 import { ConversationAvatar } from './ConversationAvatar';
+import { LiveRoomBadge } from './LiveRoomBadge';
 import { DeleteConversationDialog, LeaveConversationDialog } from './ConversationDialogs';
 import { conversationExitAction, conversationTypeNoun, type AvatarIdentity } from './conversation-rules';
 import { messagePreview } from './message-preview';
@@ -50,6 +52,7 @@ export function ConversationListItem({ conversation, title, avatar, active, syst
   const preview = messagePreview(conversation.lastMessage);
   const exit = conversationExitAction(conversation, systemRole);
   const [dialog, setDialog] = useState<'leave' | 'delete' | null>(null);
+  const inCall = useCachedLiveRoomCount(conversation.id);
 
   const row = (
     <button
@@ -69,6 +72,7 @@ export function ConversationListItem({ conversation, title, avatar, active, syst
         </span>
         <span className="flex items-center gap-1 text-sm text-muted-foreground">
           <EmojiText className="min-w-0 flex-1 truncate" text={preview} maxLength={PREVIEW_MAX_CHARS} ellipsis="…" fallback={text.noMessage} />
+          <LiveRoomBadge count={inCall} />
           {muted && <BellOffIcon className="size-3.5 shrink-0" aria-label={text.mutedIcon} role="img" />}
           {badge && (
             <span

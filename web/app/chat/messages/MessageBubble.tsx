@@ -3,6 +3,7 @@ import { memo, useState } from 'react';
 import type { ChatMessage } from '../../contracts/chat';
 import { cn } from '../../kit/cn';
 import { MessageOriginProvider } from '../audio/origins';
+import { AudioAttachment, VoiceAttachment } from '../audio/players';
 import { messageListMessages as text } from '../messages';
 import { bubbleLayout, hasText, isBigEmoji } from './bubble-rules';
 import type { MessageActions } from './message-actions';
@@ -71,13 +72,11 @@ function BubbleContent(props: MessageBubbleProps) {
     );
   }
   if (layout === 'audio') {
+    const [sound] = message.attachments;
+    const Player = sound?.category === 'voice' ? VoiceAttachment : AudioAttachment;
     return (
       <div className={cn('flex max-w-[70%] flex-col gap-1', failed && 'opacity-60')}>
-        <div className={cn('flex flex-col gap-1 rounded-2xl p-2', surface)}>
-          <MessageAttachments attachments={message.attachments} />
-          {hasText(message) && <MessageBody html={message.content} highlight={props.highlightText} big={false} />}
-          <div className="flex justify-end">{meta}</div>
-        </div>
+        {sound && <Player attachment={sound} meta={meta} />}
         {reactions}
       </div>
     );

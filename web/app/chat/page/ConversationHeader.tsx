@@ -4,6 +4,7 @@ import { useAtomValue, useSetAtom } from 'jotai';
 import { ArrowRightIcon, ChevronDownIcon, ChevronUpIcon, Loader2Icon, MoreVerticalIcon, PhoneIcon, SearchIcon, XIcon } from 'lucide-react';
 import { useNavigate } from 'react-router';
 import type { ChatConversation } from '../../contracts/chat';
+import type { LiveRoom } from '../../contracts/chat-socket';
 import { primeCallJoinGesture } from '../../calls/audio/prime-gesture';
 import { activeCallAtom, callIntentAtom } from '../../calls/atoms';
 import { useLiveRoom } from '../../calls/live-room-queries';
@@ -14,6 +15,7 @@ import { TextShimmer } from '../../kit/text-shimmer';
 import { useIsMobile } from '../../kit/use-is-mobile';
 import { presenceByUserIdAtom } from '../atoms';
 import { ConversationAvatar } from '../list/ConversationAvatar';
+import { LiveRoomBadge } from '../list/LiveRoomBadge';
 import { useConversationPresentation } from '../list/use-presentation';
 import { chatPageMessages as text } from '../messages';
 import { typingText } from '../messages/bubble-rules';
@@ -56,11 +58,19 @@ function StatusLine({ conversation, typing, peerId }: { conversation: ChatConver
   );
 }
 
-function CallButton({ conversation }: { conversation: ChatConversation }) {
+function CallArea({ conversation }: { conversation: ChatConversation }) {
   const { data: room } = useLiveRoom(conversation.id);
+  return (
+    <>
+      <LiveRoomBadge count={room?.participantIds.length ?? 0} />
+      {(conversation.type === 'direct' || conversation.type === 'group') && <CallButton conversation={conversation} room={room ?? null} />}
+    </>
+  );
+}
+
+function CallButton({ conversation, room }: { conversation: ChatConversation; room: LiveRoom | null }) {
   const activeCall = useAtomValue(activeCallAtom);
   const setIntent = useSetAtom(callIntentAtom);
-  if (conversation.type !== 'direct' && conversation.type !== 'group') return null;
   const inThisCall = activeCall?.conversationId === conversation.id;
   const label = inThisCall ? text.inThisCall : room ? text.joinCall : text.startCall;
   return (
@@ -107,7 +117,7 @@ export function ConversationHeader({ conversation, typing, onOpenInfo, onOpenSea
         </div>
         <StatusLine conversation={conversation} typing={typing} peerId={peer?.id ?? null} />
       </div>
-      <CallButton conversation={conversation} />
+      <CallArea conversation={conversation} />
       <Button size="icon" variant="ghost" aria-label={text.search} title={text.search} onClick={onOpenSearch}>
         <SearchIcon />
       </Button>

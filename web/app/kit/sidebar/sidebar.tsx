@@ -136,10 +136,14 @@ export function SidebarContent({ className, ...props }: ComponentProps<'div'>) {
   );
 }
 
-/** The scrolling body of a side panel: its bar on the physical right edge, its content right to left. */
+/**
+ * The scrolling body of a side panel: its bar on the physical right edge, its content right to left.
+ * It scrolls only up and down, so its content is as wide as the panel and long rows truncate
+ * instead of widening it (the viewport's own wrapper would grow to the widest row).
+ */
 export function SidebarScrollBody({ className, children, ...props }: ComponentProps<typeof ScrollArea>) {
   return (
-    <ScrollArea edge data-slot="sidebar-scroll-body" data-sidebar="scroll-body" className={cn('min-h-0 flex-1', className)} {...props}>
+    <ScrollArea edge data-slot="sidebar-scroll-body" data-sidebar="scroll-body" className={cn('min-h-0 flex-1', className)} viewportClassName="[&>div]:!block" {...props}>
       <div dir="rtl" className="flex flex-col gap-2">
         {children}
       </div>

@@ -23,6 +23,7 @@ function TagsField({ tags, onChange, disabled }: { tags: string[]; onChange: (ta
         value={entry}
         disabled={disabled}
         placeholder={text.tagPlaceholder}
+        className="text-ellipsis"
         onChange={(event) => setEntry(event.target.value)}
         onKeyDown={(event) => {
           if (event.key !== 'Enter' || event.nativeEvent.isComposing) return;
@@ -35,8 +36,8 @@ function TagsField({ tags, onChange, disabled }: { tags: string[]; onChange: (ta
       {tags.length > 0 && (
         <div className="flex flex-wrap gap-1">
           {tags.map((tag) => (
-            <Badge key={tag} variant="secondary" className="gap-1">
-              {tag}
+            <Badge key={tag} variant="secondary" className="max-w-full gap-1">
+              <span className="truncate">{tag}</span>
               <button type="button" aria-label={text.removeTag(tag)} onClick={() => onChange(tags.filter((other) => other !== tag))}>
                 <IconX className="size-3" aria-hidden="true" />
               </button>

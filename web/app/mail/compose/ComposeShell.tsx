@@ -191,7 +191,7 @@ export function ComposeShell({ title, form, fields, copies, sizesKey, sending, e
           </ResizablePanelGroup>
         )}
       </div>
-      <LeaveDialog open={asking || guard.blocked} onStay={stay} onDiscard={discard} onSave={saveAndLeave} />
+      <LeaveDialog open={asking || guard.blocked} sealed={encrypted} onStay={stay} onDiscard={discard} onSave={saveAndLeave} />
     </div>
   );
 }

@@ -45,7 +45,8 @@ export function EncryptionSection({ wording, state, onChange }: { wording: 'comp
         <>
           <p className="rounded-md bg-amber-50 p-2 text-xs text-amber-800 dark:bg-amber-950 dark:text-amber-200">{words.note}</p>
           <Label htmlFor={`encrypt-key-${wording}`}>{text.keyLabel}</Label>
-          <div className="relative">
+          {/* Left to right like the key, so the buttons sit at the end its padding keeps free. */}
+          <div className="relative" dir="ltr">
             <Textarea
               id={`encrypt-key-${wording}`}
               dir="ltr"

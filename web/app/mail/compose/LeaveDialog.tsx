@@ -1,10 +1,11 @@
 // Asked before a composer with unsaved changes is left: stay, leave without saving, or save and leave.
+// A sealed body is never stored, so the writer is told that saving keeps everything but the text.
 import { useState } from 'react';
 import { Button } from '../../kit/button';
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from '../../kit/dialog';
 import { composeMessages as text } from './messages';
 
-export function LeaveDialog({ open, onStay, onDiscard, onSave }: { open: boolean; onStay: () => void; onDiscard: () => void; onSave: () => Promise<boolean> }) {
+export function LeaveDialog({ open, sealed, onStay, onDiscard, onSave }: { open: boolean; sealed: boolean; onStay: () => void; onDiscard: () => void; onSave: () => Promise<boolean> }) {
   const [saving, setSaving] = useState(false);
   return (
     <Dialog open={open} onOpenChange={(next) => !next && !saving && onStay()}>
@@ -13,6 +14,11 @@ export function LeaveDialog({ open, onStay, onDiscard, onSave }: { open: boolean
           <DialogTitle>{text.leaveTitle}</DialogTitle>
           <DialogDescription>{text.leaveText}</DialogDescription>
         </DialogHeader>
+        {sealed && (
+          <p role="alert" className="rounded-md bg-amber-50 p-2 text-sm text-amber-800 dark:bg-amber-950 dark:text-amber-200">
+            {text.leaveSealedBody}
+          </p>
+        )}
         <DialogFooter>
           <Button type="button" variant="outline" disabled={saving} onClick={onStay}>
             {text.cancel}

@@ -68,7 +68,10 @@ export function MailReplyForm({ mailbox, parent, userId }: { mailbox: MailboxSta
     reset();
     mailbox.closeReplyDialog();
   };
-  const change = (kind: RecipientKind, value: PickerOption[]) => setRecipients((current) => ({ ...current, [kind]: value }));
+  const change = (kind: RecipientKind, value: PickerOption[]) => {
+    setRecipients((current) => ({ ...current, [kind]: value }));
+    if (kind === 'to' && value.length > 0) setToError(null);
+  };
   const hide = (section: 'cc' | 'bcc' | 'files') => {
     setShown((current) => ({ ...current, [section]: false }));
     if (section === 'files') setAttachments([]);

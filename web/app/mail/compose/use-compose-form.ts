@@ -38,8 +38,12 @@ export function useComposeForm() {
     if (!filling.current) draftSession.markChanged();
   }, []);
 
-  const setSubject = (value: string) => (setSubjectValue(value), changed());
-  const setRecipient = (kind: RecipientKind, value: PickerOption[]) => (setRecipients((current) => ({ ...current, [kind]: value })), changed());
+  // A field filled in loses its error at once, not at the next send.
+  const settle = (field: keyof ComposeErrors, filled: boolean) => filled && setErrors((current) => (current[field] ? { ...current, [field]: undefined } : current));
+  const setSubject = (value: string) => (setSubjectValue(value), settle('subject', value.length > 0), changed());
+  const setRecipient = (kind: RecipientKind, value: PickerOption[]) => (
+    setRecipients((current) => ({ ...current, [kind]: value })), kind === 'to' && settle('to', value.length > 0), changed()
+  );
   const setTags = (value: string[]) => (setTagsValue(value), changed());
   const changeAttachments = useCallback(
     (update: (items: AttachmentItem[]) => AttachmentItem[]) => {
