@@ -89,11 +89,28 @@ describe('OrganizationNotificationClient tokens', () => {
     );
     const pending = organizationClient.getAccessToken();
     await vi.waitFor(() => expect(http.refreshSession).toHaveBeenCalled());
-    organizationClient.updateSession(sessionExpiringIn(900, 'access-new', 'refresh-new'));
+    // A new sign-in lands in the slot, and reaches the client as the storage event would bring it.
+    const signedIn = sessionExpiringIn(900, 'access-new', 'refresh-new');
+    writeOrganizationSession(ORG, null, signedIn);
+    organizationClient.updateSession(signedIn);
     finish();
     expect(await pending).toBeNull();
-    expect(readOrganizationSession(ORG, null)?.access_token).toBe('access-1');
+    expect(readOrganizationSession(ORG, null)?.access_token).toBe('access-new');
     expect(await organizationClient.getAccessToken()).toBe('access-new');
+  });
+
+  it('a stop during a refresh still stores the session the service answered', async () => {
+    const { organizationClient, http } = client(sessionExpiringIn(10));
+    let finish!: () => void;
+    http.refreshSession.mockImplementationOnce(
+      () => new Promise<StoredSession>((resolve) => (finish = () => resolve(sessionExpiringIn(900, 'access-2', 'refresh-2')))),
+    );
+    const pending = organizationClient.getAccessToken();
+    await vi.waitFor(() => expect(http.refreshSession).toHaveBeenCalled());
+    organizationClient.stop();
+    finish();
+    expect(await pending).toBeNull();
+    expect(readOrganizationSession(ORG, null)).toMatchObject({ access_token: 'access-2', refresh_token: 'refresh-2' });
   });
 });
 
