@@ -13,7 +13,7 @@ import { changelogArea } from './areas/changelog.ts';
 import { callsArea } from './areas/calls.ts';
 import { chatArea, ChatService } from './areas/chat.ts';
 import { ChatUnreadBook, chatUnreadArea } from './areas/chat-unread.ts';
-import { discoveryArea } from './areas/discovery.ts';
+import { discoveryArea, withoutOrganizationPrefix } from './areas/discovery.ts';
 import { downloadArea } from './areas/download.ts';
 import { DriveBook, driveArea } from './areas/drive.ts';
 import { mailAttachmentsArea } from './areas/mail-attachments.ts';
@@ -192,7 +192,15 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
   const router = new Router(areas);
   const requests: RecordedRequest[] = [];
 
+  // An organisation under a path prefix is served as if at the root.
+  const unprefix = (request: IncomingMessage) => {
+    const url = new URL(request.url ?? '/', 'http://service');
+    url.pathname = withoutOrganizationPrefix(url.pathname, state.organizations);
+    request.url = `${url.pathname}${url.search}`;
+  };
+
   async function answer(request: IncomingMessage, response: ServerResponse, listener: Listener): Promise<void> {
+    unprefix(request);
     const url = new URL(request.url ?? '/', listener.origin);
     const method = request.method ?? 'GET';
     const cors = corsHeaders(request.headers.origin);
@@ -253,6 +261,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     const listener: Listener = { kind, server, origin: '' };
     server.on('request', handlerFor(() => listener));
     server.on('upgrade', (request, socket, head) => {
+      unprefix(request);
       if (!areas.some((area) => area.upgrade?.(request, socket, head, state))) socket.destroy();
     });
     await new Promise<void>((resolve, reject) => {
