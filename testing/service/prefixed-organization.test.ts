@@ -49,5 +49,18 @@ describe('an organisation under a path prefix', () => {
     const headers = { Authorization: `Bearer ${accessToken}` };
     expect(await call(`${config.chatApiUrl}/v1/chat/conversations`, { headers })).toMatchObject({ status: 200 });
     expect(await call(`${config.apiBaseUrl}/v1/mail/messages/counts`, { headers })).toMatchObject({ status: 200 });
+    // An address that lost the prefix, as one rebuilt from the origin alone, finds nothing.
+    expect(await call(`${service.origin}/v1/chat/conversations`, { headers })).toMatchObject({ status: 404 });
+  });
+
+  test('leaves the demo organisation answered at the root', async () => {
+    const demo = service.users[0]!;
+    const signIn = await call(`${service.origin}/v1/auth/login`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ email: demo.email, password: demo.password }),
+    });
+    const { accessToken } = signInResponseSchema.parse(signIn.body);
+    expect(await call(`${service.origin}/v1/chat/conversations`, { headers: { Authorization: `Bearer ${accessToken}` } })).toMatchObject({ status: 200 });
   });
 });

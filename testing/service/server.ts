@@ -192,15 +192,30 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
   const router = new Router(areas);
   const requests: RecordedRequest[] = [];
 
-  // An organisation under a path prefix is served as if at the root.
-  const unprefix = (request: IncomingMessage) => {
+  // An organisation under a path prefix is served as if at the root; gives the prefix taken off.
+  const unprefix = (request: IncomingMessage): string => {
     const url = new URL(request.url ?? '/', 'http://service');
-    url.pathname = withoutOrganizationPrefix(url.pathname, state.organizations);
-    request.url = `${url.pathname}${url.search}`;
+    const path = withoutOrganizationPrefix(url.pathname, state.organizations);
+    request.url = `${path}${url.search}`;
+    return url.pathname.slice(0, url.pathname.length - path.length);
+  };
+  // A person of such an organisation is answered only under its prefix, as its real service
+  // would be: an address that lost the prefix finds nothing.
+  const outsideOwnPrefix = (request: IncomingMessage, prefix: string): boolean => {
+    if (!request.headers.authorization) return false;
+    let userId: string;
+    try {
+      userId = state.sessions.authenticate(request.headers.authorization, { allowExpired: true }).userId;
+    } catch {
+      return false;
+    }
+    const email = state.sessions.user(userId)?.email ?? '';
+    const own = state.organizations.find((organization) => email.endsWith(`@${organization.domain}`));
+    return (own?.pathPrefix ?? '') !== prefix;
   };
 
   async function answer(request: IncomingMessage, response: ServerResponse, listener: Listener): Promise<void> {
-    unprefix(request);
+    const prefix = unprefix(request);
     const url = new URL(request.url ?? '/', listener.origin);
     const method = request.method ?? 'GET';
     const cors = corsHeaders(request.headers.origin);
@@ -232,7 +247,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
         return;
       }
     }
-    const found = router.find(method, url.pathname);
+    const found = outsideOwnPrefix(request, prefix) ? null : router.find(method, url.pathname);
     if (typeof found !== 'object' || found === null) {
       const isApi = url.pathname.startsWith('/v1/') || url.pathname.startsWith('/api/');
       const file = options.webRoot && !isApi && (method === 'GET' || method === 'HEAD')
