@@ -3,7 +3,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { readOrganizationSession, writeOrganizationSession } from '../refresh/organization-session-slots';
 import { countingStream, profileOf, sessionExpiringIn, testCoordinator } from './client-test-fixtures';
-import { NotificationHttpClient } from './notification-http-client';
+import { NotificationHttpClient, organizationRequestsOver } from './notification-http-client';
 import { OrganizationNotificationClient } from './organization-notification-client';
 
 const ORG = 'acme.example';
@@ -28,12 +28,7 @@ describe('a refresh answered 200 with a body that does not parse', () => {
         readSession: (id) => readOrganizationSession(id, null),
         writeSession: (id, next) => writeOrganizationSession(id, null, next),
       },
-      requests: {
-        refreshSession: (origin, token) => http.refreshSession(origin, token),
-        reconcileChatUnread: (origin, token) => http.reconcileChatUnread(origin, token),
-        executeChatAction: (origin, token, action) => http.executeChatAction(origin, token, action),
-        reconcileNotifications: (origin, token) => http.reconcileNotificationSummary(origin, token),
-      },
+      requests: organizationRequestsOver(http),
       coordinator: testCoordinator(),
       accept: async (delivery) => ({ accepted: true, duplicate: false, ackCursor: delivery.cursor }),
       onState: () => undefined,

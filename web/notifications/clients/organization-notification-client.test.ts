@@ -81,25 +81,20 @@ describe('OrganizationNotificationClient tokens', () => {
     expect(organizationClient.snapshot()).toMatchObject({ connection: 'disconnected', loginRequired: false });
   });
 
-  it('a session change during a refresh makes its answer harmless', async () => {
-    const { organizationClient, http } = client(sessionExpiringIn(10));
-    let finish!: () => void;
-    http.refreshSession.mockImplementationOnce(
-      () => new Promise<StoredSession>((resolve) => (finish = () => resolve(sessionExpiringIn(900, 'stale', 'stale')))),
-    );
-    const pending = organizationClient.getAccessToken();
-    await vi.waitFor(() => expect(http.refreshSession).toHaveBeenCalled());
-    // A new sign-in lands in the slot, and reaches the client as the storage event would bring it.
-    const signedIn = sessionExpiringIn(900, 'access-new', 'refresh-new');
-    writeOrganizationSession(ORG, null, signedIn);
-    organizationClient.updateSession(signedIn);
-    finish();
-    expect(await pending).toBeNull();
-    expect(readOrganizationSession(ORG, null)?.access_token).toBe('access-new');
-    expect(await organizationClient.getAccessToken()).toBe('access-new');
-  });
-
-  it('a stop during a refresh still stores the session the service answered', async () => {
+  // The answer to a refresh that went out is stored unless a newer session took the slot meanwhile.
+  it.each<[string, (organizationClient: OrganizationNotificationClient) => void, string, string]>([
+    [
+      'a new sign-in (in the slot, and brought to the client as the storage event would)',
+      (organizationClient) => {
+        const signedIn = sessionExpiringIn(900, 'access-new', 'refresh-new');
+        writeOrganizationSession(ORG, null, signedIn);
+        organizationClient.updateSession(signedIn);
+      },
+      'access-new',
+      'access-new',
+    ],
+    ['a stop of the client', (organizationClient) => organizationClient.stop(), 'access-2', 'access-2'],
+  ])('%s during a refresh leaves the slot holding the right session', async (_name, change, stored, used) => {
     const { organizationClient, http } = client(sessionExpiringIn(10));
     let finish!: () => void;
     http.refreshSession.mockImplementationOnce(
@@ -107,10 +102,11 @@ describe('OrganizationNotificationClient tokens', () => {
     );
     const pending = organizationClient.getAccessToken();
     await vi.waitFor(() => expect(http.refreshSession).toHaveBeenCalled());
-    organizationClient.stop();
+    change(organizationClient);
     finish();
     expect(await pending).toBeNull();
-    expect(readOrganizationSession(ORG, null)).toMatchObject({ access_token: 'access-2', refresh_token: 'refresh-2' });
+    expect(readOrganizationSession(ORG, null)?.access_token).toBe(stored);
+    expect(await organizationClient.getAccessToken()).toBe(used);
   });
 });
 

@@ -15,7 +15,7 @@ import type { StoredSession } from '../../app/session/session-store';
 import type { HostBridge, HostEvent } from '../../desktop/host-bridge';
 import type { RefreshCoordinatorLike } from '../clients/coordinated-refresh';
 import { NotificationConnectionManager, type ManagedClient, type ProfileBinding } from '../clients/notification-connection-manager';
-import { NotificationHttpClient } from '../clients/notification-http-client';
+import { NotificationHttpClient, organizationRequestsOver } from '../clients/notification-http-client';
 import { NotificationSessionKeeper, type KeptOrganization, type SessionKeeperOptions } from '../clients/notification-session-keeper';
 import { OrganizationNotificationClient, type OrganizationClientOptions } from '../clients/organization-notification-client';
 import type { EngineScheduler } from '../engine/engine-dependencies';
@@ -253,12 +253,7 @@ export async function startNotificationService(options: NotificationServiceOptio
         profile,
         session,
         credentials: source,
-        requests: {
-          refreshSession: (origin, token) => http.refreshSession(origin, token),
-          reconcileChatUnread: (origin, token) => http.reconcileChatUnread(origin, token),
-          executeChatAction: (origin, token, action) => http.executeChatAction(origin, token, action),
-          reconcileNotifications: (origin, token) => http.reconcileNotificationSummary(origin, token),
-        },
+        requests: organizationRequestsOver(http),
         coordinator,
         accept: binding.accept,
         onAlertRead: (ids) => engines.suppressReadAlerts(ids),
