@@ -133,9 +133,13 @@ bool valid_text(const std::string& text) {
 class AppIndicatorTrayIcon final : public TrayIcon {
  public:
   AppIndicatorTrayIcon(const TrayIconSpec& spec, std::unique_ptr<IconFolder> folder, AppIndicator* indicator)
-      : TrayIcon(spec), image_png_(spec.image_png), folder_(std::move(folder)), indicator_(indicator) {}
+      : TrayIcon(spec), image_png_(spec.image_png), folder_(std::move(folder)), indicator_(indicator) {
+    g_signal_connect(indicator, APP_INDICATOR_SIGNAL_CONNECTION_CHANGED, G_CALLBACK(&AppIndicatorTrayIcon::on_connection),
+                     this);
+  }
 
   ~AppIndicatorTrayIcon() override {
+    g_signal_handlers_disconnect_by_data(indicator_.get(), this);
     // The indicator goes first, so it lets go of the menu before the menu is destroyed.
     indicator_.reset();
     gtk_menu_.reset();
@@ -169,10 +173,15 @@ class AppIndicatorTrayIcon final : public TrayIcon {
     return TrayDone{};
   }
 
-  // The indicator shows no tooltip: its title carries the text instead.
+  // The indicator shows no tooltip: its title carries the text instead, once a panel shows the
+  // indicator. Without a panel the desktop's tray shows a stand-in icon whose window takes the
+  // title as its name, and a window named like the main window is not wanted.
   TrayResult<TrayDone> show_tooltip_impl(const std::string& tooltip) override {
     if (!valid_text(tooltip)) return failed("the tray tooltip is not valid UTF-8");
-    app_indicator_set_title(indicator_.get(), tooltip.c_str());
+    title_ = tooltip;
+    gboolean connected = FALSE;
+    g_object_get(indicator_.get(), "connected", &connected, nullptr);
+    if (connected) app_indicator_set_title(indicator_.get(), title_.c_str());
     return TrayDone{};
   }
 
@@ -196,6 +205,10 @@ class AppIndicatorTrayIcon final : public TrayIcon {
     std::string id;
   };
 
+  static void on_connection(AppIndicator* indicator, gboolean connected, gpointer data) {
+    if (connected) app_indicator_set_title(indicator, static_cast<AppIndicatorTrayIcon*>(data)->title_.c_str());
+  }
+
   static void on_activate(GtkMenuItem*, gpointer data) {
     const auto* choice = static_cast<const Choice*>(data);
     // A handler may replace the menu, which frees `choice`.
@@ -215,6 +228,7 @@ class AppIndicatorTrayIcon final : public TrayIcon {
   }
 
   std::vector<unsigned char> image_png_;
+  std::string title_;
   std::unique_ptr<IconFolder> folder_;
   int next_badged_name_ = 0;
   GObjectRef<AppIndicator> indicator_;
