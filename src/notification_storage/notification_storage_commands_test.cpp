@@ -1,5 +1,6 @@
 #include "notification_storage_commands.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -214,11 +215,16 @@ TEST_F(CommandsTest, AHostileProfileFileIsRefusedByEveryCommandWithinAFrame) {
         {"sign-out removal", [&] { return delete_notification_profile_for_logout(*services, "main", "a.example"); }},
     };
     for (const auto& [command, call] : commands) {
-      const auto started = std::chrono::steady_clock::now();
-      const std::string reply = reply_text(call());
-      const auto took = std::chrono::steady_clock::now() - started;
-      EXPECT_EQ(reply, corrupt) << name << ", " << command;
-      EXPECT_LT(took, std::chrono::milliseconds(50)) << name << ", " << command;
+      // The quickest of three answers: a loaded machine may pause any one of them, but a file
+      // read whole takes seconds every time.
+      auto quickest = std::chrono::steady_clock::duration::max();
+      for (int attempt = 0; attempt < 3; ++attempt) {
+        const auto started = std::chrono::steady_clock::now();
+        const std::string reply = reply_text(call());
+        quickest = std::min(quickest, std::chrono::steady_clock::now() - started);
+        EXPECT_EQ(reply, corrupt) << name << ", " << command;
+      }
+      EXPECT_LT(quickest, std::chrono::milliseconds(50)) << name << ", " << command;
     }
     EXPECT_EQ(std::filesystem::file_size(path), text.size()) << name;
   }
