@@ -1,5 +1,9 @@
 #include "notification_storage_commands.h"
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "notification_storage_caching_vault.h"
@@ -178,6 +182,52 @@ TEST_F(CommandsTest, ACorruptProfileFileFailsMainsSessionCommands) {
   // The sign-out removal deletes the session first, then meets the file.
   EXPECT_EQ(reply_text(delete_notification_profile_for_logout(*services, "main", "a.example")), corrupt);
   EXPECT_FALSE(stored("a.example"));
+}
+
+// Files made to stall the reader: each just under the size cap, each refused by every command
+// at once (within a frame's time), and left as it is.
+TEST_F(CommandsTest, AHostileProfileFileIsRefusedByEveryCommandWithinAFrame) {
+  constexpr std::size_t kSize = kMaxProfileFileBytes - 16;
+  const auto repeated = [](std::string_view unit, std::size_t bytes) {
+    std::string text;
+    text.reserve(bytes);
+    while (text.size() + unit.size() <= bytes) text += unit;
+    return text;
+  };
+  const std::string envelope_head = R"({"version":1,"activeOrganizationId":null,"profiles":)";
+  const std::pair<std::string, std::string> files_of[] = {
+      {"nested arrays", repeated("[", kSize)},
+      {"nested objects", repeated(R"({"a":)", kSize)},
+      {"arrays inside the profile list", envelope_head + "[" + repeated("[", kSize - envelope_head.size() - 1)},
+      {"one profile of a million values", envelope_head + "[[" + repeated("1,", kSize - envelope_head.size() - 2) + "1]]}"},
+      {"a top-level text", "\"" + repeated("a", kSize) + "\""},
+      {"a top-level number", repeated("9", kSize)},
+  };
+  const std::string corrupt = "error: notification profile storage is corrupt";
+  for (const auto& [name, text] : files_of) {
+    put_file(path, text);
+    const std::pair<std::string_view, std::function<lib::CommandOutcome()>> commands[] = {
+        {"list", [&] { return list_notification_profiles(*services); }},
+        {"read active", [&] { return read_active_notification_organization(*services); }},
+        {"upsert", [&] { return upsert_notification_profile(*services, sample_profile("b.example")); }},
+        {"set active", [&] { return set_active_notification_organization(*services, std::nullopt); }},
+        {"read session", [&] { return read_notification_session(*services, "main", "a.example"); }},
+        {"sign-out removal", [&] { return delete_notification_profile_for_logout(*services, "main", "a.example"); }},
+    };
+    for (const auto& [command, call] : commands) {
+      // The quickest of three answers: a loaded machine may pause any one of them, but a file
+      // read whole takes seconds every time.
+      auto quickest = std::chrono::steady_clock::duration::max();
+      for (int attempt = 0; attempt < 3; ++attempt) {
+        const auto started = std::chrono::steady_clock::now();
+        const std::string reply = reply_text(call());
+        quickest = std::min(quickest, std::chrono::steady_clock::now() - started);
+        EXPECT_EQ(reply, corrupt) << name << ", " << command;
+      }
+      EXPECT_LT(quickest, std::chrono::milliseconds(50)) << name << ", " << command;
+    }
+    EXPECT_EQ(std::filesystem::file_size(path), text.size()) << name;
+  }
 }
 
 // ---- reading and writing sessions --------------------------------------------------------------

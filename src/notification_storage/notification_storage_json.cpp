@@ -9,9 +9,11 @@ namespace {
 using nlohmann::json;
 
 // Builds the document like nlohmann's own DOM parser, but stops at a repeated key, which the
-// DOM parser would silently let overwrite the first.
+// DOM parser would silently let overwrite the first, and at the first value outside the shape.
 class StrictDomBuilder {
  public:
+  explicit StrictDomBuilder(JsonShape shape) : shape_(shape) {}
+
   bool null() { return put(nullptr); }
   bool boolean(bool value) { return put(value); }
   bool number_integer(json::number_integer_t value) { return put(value); }
@@ -20,28 +22,17 @@ class StrictDomBuilder {
   bool string(json::string_t& value) { return put(std::move(value)); }
   bool binary(json::binary_t&) { return fail("binary values are not JSON"); }
 
-  bool start_object(std::size_t) {
-    open_.push_back(place(json::object()));
-    return true;
-  }
+  bool start_object(std::size_t) { return open(json::object()); }
   bool key(json::string_t& key) {
     json& object = *open_.back();
     if (object.contains(key)) return fail("duplicate key `" + key + "`");
+    if (!count_member()) return false;
     pending_ = &object[key];
     return true;
   }
-  bool end_object() {
-    open_.pop_back();
-    return true;
-  }
-  bool start_array(std::size_t) {
-    open_.push_back(place(json::array()));
-    return true;
-  }
-  bool end_array() {
-    open_.pop_back();
-    return true;
-  }
+  bool end_object() { return close(); }
+  bool start_array(std::size_t) { return open(json::array()); }
+  bool end_array() { return close(); }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
     return fail(error.what());
   }
@@ -50,6 +41,25 @@ class StrictDomBuilder {
   std::string problem;
 
  private:
+  bool open(json container) {
+    if (open_.size() == shape_.members.size()) return fail("nested deeper than the record");
+    if (!open_.empty() && open_.back()->is_array() && !count_member()) return false;
+    open_.push_back(place(std::move(container)));
+    members_.push_back(0);
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    members_.pop_back();
+    return true;
+  }
+  // Object members are counted at their key, array elements as they come.
+  bool count_member() {
+    const std::size_t depth = open_.size() - 1;
+    if (++members_.back() > shape_.members[depth]) return fail("more values than the record holds");
+    return true;
+  }
+
   // An open container's address stays valid: its parent gets no new member while it is open.
   json* place(json value) {
     if (open_.empty()) {
@@ -66,6 +76,7 @@ class StrictDomBuilder {
   }
   template <typename T>
   bool put(T&& value) {
+    if (open_.back()->is_array() && !count_member()) return false;
     place(json(std::forward<T>(value)));
     return true;
   }
@@ -74,7 +85,9 @@ class StrictDomBuilder {
     return false;
   }
 
+  JsonShape shape_;
   std::vector<json*> open_;
+  std::vector<std::size_t> members_;  // per open container
   json* pending_ = nullptr;
 };
 
@@ -87,14 +100,19 @@ std::string_view type_name(const json& value) {
 
 }  // namespace
 
-JsonResult<json> parse_strict_json(std::string_view text) {
+JsonResult<json> parse_strict_json(std::string_view text, JsonShape shape) {
   // The reader skips a byte-order mark on its own; the records never carry one.
   if (text.starts_with("\xEF\xBB\xBF")) return base::Error<JsonError>{JsonError::Malformed, "byte-order mark"};
   // The reader takes a zero byte for the end of the input and would ignore what follows it; a
   // zero byte is never valid JSON (inside a string it must be escaped).
   if (text.find('\0') != std::string_view::npos)
     return base::Error<JsonError>{JsonError::Malformed, "zero byte in JSON text"};
-  StrictDomBuilder builder;
+  // A record is a container: anything else is refused at its first byte, before a long text
+  // or number is read.
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos || (text[first] != '{' && text[first] != '['))
+    return base::Error<JsonError>{JsonError::Malformed, "expected a record"};
+  StrictDomBuilder builder(shape);
   const bool parsed = json::sax_parse(text, &builder, json::input_format_t::json, /*strict=*/true);
   if (!parsed) return base::Error<JsonError>{JsonError::Malformed, builder.problem};
   return std::move(builder.root);

@@ -23,9 +23,18 @@ enum class JsonError {
 template <typename T>
 using JsonResult = base::Result<T, JsonError>;
 
+// How far a record's document may reach: its containers nest at most members.size() deep, and
+// one at depth d (the top is 0) holds at most members[d] values. The top must be a container.
+// Reading stops at the first value beyond these, so a hostile file costs no more than a record.
+struct JsonShape {
+  std::span<const std::size_t> members;
+};
+
+inline constexpr std::size_t kAnyMemberCount = SIZE_MAX;
+
 // One JSON text: white space may surround the value and nothing else may follow it; no
 // byte-order mark, valid UTF-8 only, and no key twice in one object.
-[[nodiscard]] JsonResult<nlohmann::json> parse_strict_json(std::string_view text);
+[[nodiscard]] JsonResult<nlohmann::json> parse_strict_json(std::string_view text, JsonShape shape);
 
 struct RecordField {
   std::string_view key;

@@ -28,6 +28,9 @@ constexpr std::array<RecordField, 3> kEnvelopeFields{{
     {"profiles"},
 }};
 
+// The envelope, its list of profiles, each profile's values.
+constexpr std::array<std::size_t, 3> kEnvelopeShape{kEnvelopeFields.size(), kAnyMemberCount, kProfileFields.size()};
+
 JsonResult<NotificationProfile> read_profile(const json& value) {
   RecordReader reader(value, "NotificationProfile", kProfileFields);
   NotificationProfile profile;
@@ -146,7 +149,7 @@ JsonResult<std::string> write_profiles_file(const NotificationProfilesEnvelope& 
 }
 
 JsonResult<NotificationProfilesEnvelope> read_profiles_file(std::string_view bytes) {
-  auto document = parse_strict_json(bytes);
+  auto document = parse_strict_json(bytes, JsonShape{kEnvelopeShape});
   if (!document) return document.error();
   return read_envelope(document.value());
 }

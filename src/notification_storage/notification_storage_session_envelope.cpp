@@ -14,6 +14,7 @@ using nlohmann::ordered_json;
 constexpr std::array<RecordField, 5> kEnvelopeFields{{
     {"version"}, {"accessToken"}, {"refreshToken"}, {"expiresAt"}, {"person"}}};
 constexpr std::array<RecordField, 2> kPersonFields{{{"id"}, {"displayName", /*optional=*/true}}};
+constexpr std::array<std::size_t, 2> kEnvelopeShape{kEnvelopeFields.size(), kPersonFields.size()};
 
 JsonResult<SessionEnvelope> read_envelope(const json& value) {
   RecordReader reader(value, "SessionEnvelope", kEnvelopeFields);
@@ -56,7 +57,7 @@ JsonResult<std::string> serialize_session_envelope(const SessionEnvelope& envelo
 }
 
 JsonResult<SessionEnvelope> read_stored_session_envelope(std::string_view text) {
-  auto document = parse_strict_json(text);
+  auto document = parse_strict_json(text, JsonShape{kEnvelopeShape});
   if (!document) return document.error();
   return read_envelope(document.value());
 }

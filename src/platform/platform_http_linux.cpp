@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "base_url.h"
 #include "platform_curl_library.h"
 
 namespace qiro::platform {
@@ -24,6 +25,11 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
     s.remove_suffix(1);
   return s;
+}
+
+bool is_loopback_https(std::string_view url) {
+  auto parsed = base::parse_url(url);
+  return parsed.ok() && parsed.value().scheme == "https" && parsed.value().host == "127.0.0.1";
 }
 
 // State of one exchange, shared with the callbacks.
@@ -151,8 +157,11 @@ HttpResult CurlHttpClient::get_impl(const HttpRequest& request, HttpBodySink& si
   curl->easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(request.max_redirects));
   curl->easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl->easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!options_.ca_file.empty()) {
-    curl->easy_setopt(h, CURLOPT_CAINFO, options_.ca_file.c_str());
+  const std::string& ca_file = !options_.loopback_ca_file.empty() && is_loopback_https(request.url)
+                                   ? options_.loopback_ca_file
+                                   : options_.ca_file;
+  if (!ca_file.empty()) {
+    curl->easy_setopt(h, CURLOPT_CAINFO, ca_file.c_str());
     curl->easy_setopt(h, CURLOPT_CAPATH, nullptr);
   }
   curl->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);

@@ -14,6 +14,9 @@ class CurlHttpClient final : public HttpClient {
     // Empty: the system's trust store. Otherwise trust exactly the certificates in this PEM
     // file and nothing else (tests with a certificate authority of their own).
     std::string ca_file;
+    // Development builds: requests to https://127.0.0.1 trust exactly the certificates in this
+    // PEM file (the local test service's); every other host keeps the trust above.
+    std::string loopback_ca_file;
   };
 
   CurlHttpClient();

@@ -129,6 +129,21 @@ TEST_F(CurlHttpClientTest, VerifiesTheServerCertificateAgainstTheTrustStore) {
   EXPECT_EQ(sink.text, "ok");
 }
 
+TEST_F(CurlHttpClientTest, TheLoopbackCertificateIsTrustedForHttpsOn127001Only) {
+  https_->set_routes({{"/a", {{"body", "ok"}}}});
+  CurlHttpClient client({.ca_file = {}, .loopback_ca_file = https_->ca_file()});
+  CountingSink sink;
+  auto trusted = client.get(get_request(https_->url("/a")), sink);
+  ASSERT_TRUE(trusted.ok()) << trusted.error().text;
+  EXPECT_EQ(sink.text, "ok");
+
+  // Another name for the same server goes to the system's store, which knows no test authority.
+  const std::string port = https_->origin().substr(https_->origin().rfind(':') + 1);
+  CountingSink other;
+  auto by_name = client.get(get_request("https://localhost:" + port + "/a"), other);
+  ASSERT_FALSE(by_name.ok()) << "the loopback certificate was trusted for another host";
+}
+
 TEST_F(CurlHttpClientTest, FollowsRedirectsButHttpsOnlyNeverFallsToPlainHttp) {
   http_->set_routes({{"/plain", {{"body", "plain body"}}}});
   https_->set_routes({

@@ -12,14 +12,23 @@ TrayIcon::TrayIcon(const TrayIconSpec& spec)
       on_icon_event_(spec.on_icon_event) {}
 
 TrayResult<TrayDone> TrayIcon::set_menu(TrayMenu menu) {
+  if (menu == menu_) return TrayDone{};
   auto shown = show_menu_impl(menu);
   if (shown.ok()) menu_ = std::move(menu);
   return shown;
 }
 
 TrayResult<TrayDone> TrayIcon::set_tooltip(std::string tooltip) {
+  if (tooltip == tooltip_) return TrayDone{};
   auto shown = show_tooltip_impl(tooltip);
   if (shown.ok()) tooltip_ = std::move(tooltip);
+  return shown;
+}
+
+TrayResult<TrayDone> TrayIcon::set_badge_count(std::uint32_t count) {
+  if (count == badge_count_) return TrayDone{};
+  auto shown = show_badge_impl(count);
+  if (shown.ok()) badge_count_ = count;
   return shown;
 }
 

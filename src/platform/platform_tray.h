@@ -87,11 +87,15 @@ class TrayIcon {
   // What the icon shows now. The tooltip is kept here also where the platform cannot show one.
   [[nodiscard]] const TrayMenu& menu() const { return menu_; }
   [[nodiscard]] const std::string& tooltip() const { return tooltip_; }
+  [[nodiscard]] std::uint32_t badge_count() const { return badge_count_; }
 
-  // Replaces the whole menu; on failure the old one stays.
+  // Each of these leaves the platform alone when nothing changed (a menu held open is not
+  // rebuilt under the pointer), and on failure keeps what was shown before.
+  // Replaces the whole menu.
   [[nodiscard]] TrayResult<TrayDone> set_menu(TrayMenu menu);
-  // On failure the old tooltip stays.
   [[nodiscard]] TrayResult<TrayDone> set_tooltip(std::string tooltip);
+  // A count drawn onto the icon's image; 0 shows the image alone.
+  [[nodiscard]] TrayResult<TrayDone> set_badge_count(std::uint32_t count);
 
  protected:
   explicit TrayIcon(const TrayIconSpec& spec);
@@ -103,10 +107,12 @@ class TrayIcon {
  private:
   [[nodiscard]] virtual TrayResult<TrayDone> show_menu_impl(const TrayMenu& menu) = 0;
   [[nodiscard]] virtual TrayResult<TrayDone> show_tooltip_impl(const std::string& tooltip) = 0;
+  [[nodiscard]] virtual TrayResult<TrayDone> show_badge_impl(std::uint32_t count) = 0;
 
   std::string id_;
   TrayMenu menu_;
   std::string tooltip_;
+  std::uint32_t badge_count_ = 0;
   std::function<void(std::string_view)> on_menu_event_;
   std::function<void(const TrayIconEvent&)> on_icon_event_;
 };

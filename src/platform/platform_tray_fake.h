@@ -15,12 +15,14 @@ class FakeTrayIcon final : public TrayIcon {
  public:
   explicit FakeTrayIcon(const TrayIconSpec& spec) : TrayIcon(spec) {}
 
-  // The next set_menu or set_tooltip fails with this text and changes nothing.
+  // The next set_menu, set_tooltip or set_badge_count that reaches the platform fails with this text and changes nothing.
   void fail_next_menu(std::string text) { menu_failure_ = std::move(text); }
   void fail_next_tooltip(std::string text) { tooltip_failure_ = std::move(text); }
+  void fail_next_badge(std::string text) { badge_failure_ = std::move(text); }
 
   [[nodiscard]] std::size_t menu_calls() const { return menu_calls_; }
   [[nodiscard]] std::size_t tooltip_calls() const { return tooltip_calls_; }
+  [[nodiscard]] std::size_t badge_calls() const { return badge_calls_; }
 
   void choose(std::string_view item_id) const { deliver_menu_event(item_id); }
   void point(const TrayIconEvent& event) const { deliver_icon_event(event); }
@@ -30,6 +32,7 @@ class FakeTrayIcon final : public TrayIcon {
   TrayResult<TrayDone> show_tooltip_impl(const std::string&) override {
     return answer(tooltip_calls_, tooltip_failure_);
   }
+  TrayResult<TrayDone> show_badge_impl(std::uint32_t) override { return answer(badge_calls_, badge_failure_); }
 
   static TrayResult<TrayDone> answer(std::size_t& calls, std::string& failure) {
     ++calls;
@@ -39,7 +42,9 @@ class FakeTrayIcon final : public TrayIcon {
 
   std::size_t menu_calls_ = 0;
   std::size_t tooltip_calls_ = 0;
+  std::size_t badge_calls_ = 0;
   std::string menu_failure_;
+  std::string badge_failure_;
   std::string tooltip_failure_;
 };
 

@@ -5,7 +5,10 @@
 #include <libayatana-appindicator/app-indicator.h>
 #include <libdbusmenu-glib/server.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <span>
 #include <system_error>
 #include <utility>
 
@@ -17,6 +20,8 @@ namespace qiro::platform {
 namespace {
 
 constexpr const char* kIconName = "tray-icon";
+// A badged picture alternates between two names: the panel reloads an icon when its name changes.
+constexpr const char* kBadgedIconNames[] = {"tray-icon-badge-a", "tray-icon-badge-b"};
 
 TrayResult<TrayDone> failed(std::string text) { return base::Error<TrayError>{TrayError::Failed, std::move(text)}; }
 
@@ -42,14 +47,18 @@ class IconFolder {
       return nullptr;
     }
     std::unique_ptr<IconFolder> folder(new IconFolder(made.get()));
-    std::ofstream file(folder->path_ / (std::string(kIconName) + ".png"), std::ios::binary);
-    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    file.close();
-    if (!file) {
+    if (!folder->put(kIconName, png)) {
       error = "the tray icon could not be written";
       return nullptr;
     }
     return folder;
+  }
+
+  [[nodiscard]] bool put(std::string_view name, std::span<const unsigned char> png) const {
+    std::ofstream file(path_ / (std::string(name) + ".png"), std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    file.close();
+    return static_cast<bool>(file);
   }
 
   ~IconFolder() {
@@ -64,6 +73,58 @@ class IconFolder {
   std::filesystem::path path_;
 };
 
+struct SurfaceRelease {
+  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+using SurfaceRef = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
+
+struct PngReader {
+  std::span<const unsigned char> bytes;
+  std::size_t offset = 0;
+};
+
+cairo_status_t read_png(void* closure, unsigned char* data, unsigned int length) {
+  auto* reader = static_cast<PngReader*>(closure);
+  if (reader->bytes.size() - reader->offset < length) return CAIRO_STATUS_READ_ERROR;
+  std::memcpy(data, reader->bytes.data() + reader->offset, length);
+  reader->offset += length;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+cairo_status_t write_png(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::vector<unsigned char>*>(closure)->insert(static_cast<std::vector<unsigned char>*>(closure)->end(),
+                                                            data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// The image with the count in a red disc at its top corner, as PNG bytes; empty on failure.
+std::vector<unsigned char> badged_png(std::span<const unsigned char> image_png, std::uint32_t count) {
+  PngReader reader{image_png};
+  SurfaceRef surface(cairo_image_surface_create_from_png_stream(&read_png, &reader));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return {};
+  const double size = std::min(cairo_image_surface_get_width(surface.get()), cairo_image_surface_get_height(surface.get()));
+  const std::string text = count > 99 ? "99+" : std::to_string(count);
+  cairo_t* cr = cairo_create(surface.get());
+  const double radius = size * 0.3;
+  const double centre_x = cairo_image_surface_get_width(surface.get()) - radius;
+  const double centre_y = radius;
+  cairo_arc(cr, centre_x, centre_y, radius, 0, 2 * G_PI);
+  cairo_set_source_rgb(cr, 0xdc / 255.0, 0x26 / 255.0, 0x26 / 255.0);
+  cairo_fill(cr);
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, radius * (text.size() >= 3 ? 0.75 : text.size() == 2 ? 0.95 : 1.2));
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, text.c_str(), &extents);
+  cairo_move_to(cr, centre_x - extents.width / 2 - extents.x_bearing, centre_y - extents.height / 2 - extents.y_bearing);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_show_text(cr, text.c_str());
+  const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  std::vector<unsigned char> png;
+  if (!drawn || cairo_surface_write_to_png_stream(surface.get(), &write_png, &png) != CAIRO_STATUS_SUCCESS) return {};
+  return png;
+}
+
 // GTK reads these as C strings: a NUL would cut them short.
 bool valid_text(const std::string& text) {
   return text.find('\0') == std::string::npos && base::is_valid_utf8(text);
@@ -72,9 +133,13 @@ bool valid_text(const std::string& text) {
 class AppIndicatorTrayIcon final : public TrayIcon {
  public:
   AppIndicatorTrayIcon(const TrayIconSpec& spec, std::unique_ptr<IconFolder> folder, AppIndicator* indicator)
-      : TrayIcon(spec), folder_(std::move(folder)), indicator_(indicator) {}
+      : TrayIcon(spec), image_png_(spec.image_png), folder_(std::move(folder)), indicator_(indicator) {
+    g_signal_connect(indicator, APP_INDICATOR_SIGNAL_CONNECTION_CHANGED, G_CALLBACK(&AppIndicatorTrayIcon::on_connection),
+                     this);
+  }
 
   ~AppIndicatorTrayIcon() override {
+    g_signal_handlers_disconnect_by_data(indicator_.get(), this);
     // The indicator goes first, so it lets go of the menu before the menu is destroyed.
     indicator_.reset();
     gtk_menu_.reset();
@@ -108,9 +173,29 @@ class AppIndicatorTrayIcon final : public TrayIcon {
     return TrayDone{};
   }
 
-  // The indicator shows no tooltip; the model keeps it.
+  // The indicator shows no tooltip: its title carries the text instead, once a panel shows the
+  // indicator. Without a panel the desktop's tray shows a stand-in icon whose window takes the
+  // title as its name, and a window named like the main window is not wanted.
   TrayResult<TrayDone> show_tooltip_impl(const std::string& tooltip) override {
     if (!valid_text(tooltip)) return failed("the tray tooltip is not valid UTF-8");
+    title_ = tooltip;
+    gboolean connected = FALSE;
+    g_object_get(indicator_.get(), "connected", &connected, nullptr);
+    if (connected) app_indicator_set_title(indicator_.get(), title_.c_str());
+    return TrayDone{};
+  }
+
+  TrayResult<TrayDone> show_badge_impl(std::uint32_t count) override {
+    if (count == 0) {
+      app_indicator_set_icon_full(indicator_.get(), kIconName, nullptr);
+      return TrayDone{};
+    }
+    const std::vector<unsigned char> png = badged_png(image_png_, count);
+    if (png.empty()) return failed("the tray badge could not be drawn");
+    const char* name = kBadgedIconNames[next_badged_name_];
+    if (!folder_->put(name, png)) return failed("the tray badge could not be written");
+    next_badged_name_ = 1 - next_badged_name_;
+    app_indicator_set_icon_full(indicator_.get(), name, nullptr);
     return TrayDone{};
   }
 
@@ -119,6 +204,10 @@ class AppIndicatorTrayIcon final : public TrayIcon {
     AppIndicatorTrayIcon* icon;
     std::string id;
   };
+
+  static void on_connection(AppIndicator* indicator, gboolean connected, gpointer data) {
+    if (connected) app_indicator_set_title(indicator, static_cast<AppIndicatorTrayIcon*>(data)->title_.c_str());
+  }
 
   static void on_activate(GtkMenuItem*, gpointer data) {
     const auto* choice = static_cast<const Choice*>(data);
@@ -138,7 +227,10 @@ class AppIndicatorTrayIcon final : public TrayIcon {
                                        right_to_left ? DBUSMENU_TEXT_DIRECTION_RTL : DBUSMENU_TEXT_DIRECTION_LTR);
   }
 
+  std::vector<unsigned char> image_png_;
+  std::string title_;
   std::unique_ptr<IconFolder> folder_;
+  int next_badged_name_ = 0;
   GObjectRef<AppIndicator> indicator_;
   MenuRef gtk_menu_;
 };

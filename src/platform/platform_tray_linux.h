@@ -4,9 +4,10 @@
 //
 // What the indicator protocol leaves to the panel: it opens the menu on a click of either
 // button and reports no clicks on the icon, so icon events never arrive and
-// menu_on_left_click cannot be honoured. It has no tooltip either, so the tooltip lives in the
-// model only. (Its title is the application's name, not a tooltip: left unset, so the
-// fallback icon's window is not named like the main window.) Without a panel on the session
+// menu_on_left_click cannot be honoured. It has no tooltip either, so the tooltip text is
+// also the indicator's title (once a panel shows it: the stand-in icon of the desktop's tray
+// would name its window so), and the badge count is drawn onto the icon's image (a new file
+// in the icon's folder, named anew so the panel reloads it). Without a panel on the session
 // bus the indicator falls back to the desktop's tray, silently.
 //
 // Needs GTK initialised with a display; everything runs on the GTK main thread.

@@ -4,6 +4,8 @@
 
 #include <gtk/gtk.h>
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -78,9 +80,8 @@ TEST_F(AppIndicatorTrayTest, RegistersWithThePanelShowingItsImage) {
   ASSERT_TRUE(icon);
   EXPECT_EQ(panel_->item_property("Id"), "com.qiro.desk.main-tray");
   EXPECT_EQ(panel_->item_property("Status"), "Active");
-  // The title names the application; a tooltip of "QiroDesk" there would name the fallback
-  // icon's window like the main window.
-  EXPECT_NE(panel_->item_property("Title"), "QiroDesk");
+  // The indicator shows no tooltip: its title carries the text.
+  EXPECT_EQ(panel_->item_property("Title"), "QiroDesk");
   EXPECT_EQ(icon->tooltip(), "QiroDesk");
   std::ifstream image(std::filesystem::path(panel_->item_property("IconThemePath")) /
                           (panel_->item_property("IconName") + ".png"),
@@ -118,6 +119,7 @@ TEST_F(AppIndicatorTrayTest, AReplacedMenuReachesThePanel) {
   ASSERT_TRUE(icon->set_menu(next).ok());
   ASSERT_TRUE(icon->set_tooltip("QiroDesk \u00b7 7 unread").ok());
   EXPECT_TRUE(pump_until([&] { return panel_->layout().size() == 4; }));
+  EXPECT_TRUE(pump_until([&] { return panel_->item_property("Title") == "QiroDesk \u00b7 7 unread"; }));
   auto items = panel_->layout();
   ASSERT_EQ(items.size(), 4u);
   // On the wire an underscore marks an access key; a literal one is doubled, so panels show
@@ -128,6 +130,83 @@ TEST_F(AppIndicatorTrayTest, AReplacedMenuReachesThePanel) {
   ASSERT_TRUE(panel_->click("a__b & <c>"));
   EXPECT_TRUE(pump_until([&] { return !chosen_.empty(); }));
   EXPECT_EQ(chosen_, std::vector<std::string>{"organization:a_b.example"});
+}
+
+// The picture the panel is pointed at now: the file IconThemePath/IconName.png, decoded.
+struct ShownPicture {
+  std::string name;
+  int width = 0;
+  // Red, green, blue and alpha of one pixel.
+  std::array<int, 4> at(int x, int y) const {
+    const unsigned char* p = pixels.data() + y * stride + x * 4;
+    const std::uint32_t argb = *reinterpret_cast<const std::uint32_t*>(p);
+    return {static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF), static_cast<int>(argb & 0xFF),
+            static_cast<int>(argb >> 24)};
+  }
+  int stride = 0;
+  std::vector<unsigned char> pixels;
+};
+
+ShownPicture shown_picture(PanelClient& panel) {
+  ShownPicture picture;
+  picture.name = panel.item_property("IconName");
+  const auto file = std::filesystem::path(panel.item_property("IconThemePath")) / (picture.name + ".png");
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(file.c_str());
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+    cairo_surface_flush(surface);
+    picture.width = cairo_image_surface_get_width(surface);
+    picture.stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    picture.pixels.assign(data, data + picture.stride * cairo_image_surface_get_height(surface));
+  }
+  cairo_surface_destroy(surface);
+  return picture;
+}
+
+std::vector<unsigned char> plain_blue_png(int size) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 0, 0, 1);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  std::vector<unsigned char> png;
+  cairo_surface_write_to_png_stream(
+      surface,
+      [](void* closure, const unsigned char* data, unsigned int length) {
+        auto* out = static_cast<std::vector<unsigned char>*>(closure);
+        out->insert(out->end(), data, data + length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &png);
+  cairo_surface_destroy(surface);
+  return png;
+}
+
+TEST_F(AppIndicatorTrayTest, TheBadgeCountIsDrawnOntoThePictureThePanelReads) {
+  TrayIconSpec blue = spec();
+  blue.image_png = plain_blue_png(64);
+  auto icon = create(std::move(blue));
+  ASSERT_TRUE(icon);
+  const ShownPicture plain = shown_picture(*panel_);
+  ASSERT_EQ(plain.width, 64);
+  EXPECT_EQ(plain.at(58, 6), (std::array<int, 4>{0, 0, 255, 255}));
+
+  ASSERT_TRUE(icon->set_badge_count(7).ok());
+  ASSERT_TRUE(pump_until([&] { return panel_->item_property("IconName") != plain.name; }, 15s));
+  const ShownPicture seven = shown_picture(*panel_);
+  ASSERT_EQ(seven.width, 64);
+  // The disc sits in the top corner; the far corner keeps the image.
+  EXPECT_EQ(seven.at(52, 3), (std::array<int, 4>{0xdc, 0x26, 0x26, 255}));
+  EXPECT_EQ(seven.at(3, 60), (std::array<int, 4>{0, 0, 255, 255}));
+  EXPECT_NE(seven.pixels, plain.pixels);
+
+  // Another count is another picture under another name; 0 shows the image alone again.
+  ASSERT_TRUE(icon->set_badge_count(120).ok());
+  ASSERT_TRUE(pump_until([&] { return panel_->item_property("IconName") != seven.name; }, 15s));
+  EXPECT_NE(shown_picture(*panel_).pixels, seven.pixels);
+  ASSERT_TRUE(icon->set_badge_count(0).ok());
+  ASSERT_TRUE(pump_until([&] { return panel_->item_property("IconName") == plain.name; }, 15s));
+  EXPECT_EQ(shown_picture(*panel_).pixels, plain.pixels);
 }
 
 TEST_F(AppIndicatorTrayTest, RefusesTextThatIsNotUtf8AndKeepsWhatItShowed) {

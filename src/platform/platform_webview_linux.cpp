@@ -28,6 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kOpaqueWindowScript =
+    "Object.defineProperty(window, '__QIRO_OPAQUE_WINDOW__', {value: true});";
+
 struct UserContentUnref {
   void operator()(WebKitUserContentManager* manager) const { g_object_unref(manager); }
 };
@@ -252,6 +255,13 @@ class GtkWindowSystem::Private {
     const std::string own_pages = options_.scheme + "://localhost/*";
     const gchar* allow_list[] = {own_pages.c_str(), nullptr};
     std::vector<std::string> page_scripts = spec.page_scripts;
+    // Without a compositor a transparent window is drawn black: it is made opaque instead, and
+    // its page is told so that it sizes and paints the window to its content.
+    GdkScreen* screen = gdk_screen_get_default();
+    GdkVisual* see_through = spec.transparent && screen != nullptr && gdk_screen_is_composited(screen)
+                                 ? gdk_screen_get_rgba_visual(screen)
+                                 : nullptr;
+    if (spec.transparent && see_through == nullptr) page_scripts.push_back(kOpaqueWindowScript);
 #if QIRO_DEVELOPMENT_BUILD
     if (development_script_) page_scripts.insert(page_scripts.begin(), *development_script_);
 #endif
@@ -309,10 +319,8 @@ class GtkWindowSystem::Private {
     gtk_window_set_keep_above(w, spec.always_on_top);
     gtk_window_set_accept_focus(w, spec.focusable);
     gtk_window_set_focus_on_map(w, spec.focus && spec.focusable);
-    if (spec.transparent) {
-      if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window))) {
-        gtk_widget_set_visual(window, visual);
-      }
+    if (see_through != nullptr) {
+      gtk_widget_set_visual(window, see_through);
       gtk_widget_set_app_paintable(window, TRUE);
       const GdkRGBA clear{0, 0, 0, 0};
       webkit_web_view_set_background_color(native->view, &clear);

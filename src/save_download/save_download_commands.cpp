@@ -154,13 +154,14 @@ class TemporaryFileSink final : public platform::HttpBodySink {
 
 }  // namespace
 
-std::shared_ptr<DownloadServices> system_download_services() {
+std::shared_ptr<DownloadServices> system_download_services(std::string loopback_ca_file) {
   // No download runs yet: every temporary file in the folder is a killed client's.
   if (auto downloads = user_downloads_folder(); downloads.ok()) {
     (void)remove_stale_download_parts(download_folder_in(downloads.value()));
   }
   return std::make_shared<DownloadServices>(DownloadServices{user_downloads_folder,
-                                                             std::make_shared<platform::CurlHttpClient>(),
+                                                             std::make_shared<platform::CurlHttpClient>(
+                                                                 platform::CurlHttpClient::Options{{}, std::move(loopback_ca_file)}),
                                                              std::make_shared<platform::LinuxFileOpener>()});
 }
 

@@ -30,7 +30,8 @@ struct DownloadServices {
 };
 
 // The XDG Downloads folder, the libcurl client and the desktop's opener.
-[[nodiscard]] std::shared_ptr<DownloadServices> system_download_services();
+// loopback_ca_file: see CurlHttpClient::Options (development builds only; empty otherwise).
+[[nodiscard]] std::shared_ptr<DownloadServices> system_download_services(std::string loopback_ca_file = {});
 
 // The address as an absolute http: or https: URL; otherwise the parser's text, or
 // "unsupported url scheme: <scheme>".

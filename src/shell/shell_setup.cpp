@@ -26,6 +26,16 @@ std::optional<MonitorWorkArea> work_area(const platform::PlatformResult<std::opt
                          m.scale_factor};
 }
 
+// A development build trusts the local test service's certificate for 127.0.0.1 in its
+// downloads too, as its web views do; a release build trusts only the system's store.
+std::string development_download_trust() {
+#if QIRO_DEVELOPMENT_BUILD
+  const char* pem = std::getenv("QIRO_DEV_CERTIFICATE");
+  if (pem != nullptr) return pem;
+#endif
+  return {};
+}
+
 }  // namespace
 
 SetupEnvironment system_setup_environment() {
@@ -34,7 +44,7 @@ SetupEnvironment system_setup_environment() {
       [] { return std::make_shared<platform::LinuxLockStateProbe>(); },
       [](const ManagedState& state) { return desktop_state::start_desktop_state_watcher(state); },
       [](std::string_view identifier) { return std::make_shared<platform::AppIndicatorTrayHost>(std::string(identifier)); },
-      [] { return save_download::system_download_services(); },
+      [] { return save_download::system_download_services(development_download_trust()); },
   };
 }
 

@@ -62,6 +62,10 @@ TEST(TrayDesktop, TheServiceWindowsPictureReachesThePanelAndTheMenuDrivesTheShel
   EXPECT_EQ(types, (std::vector<std::string>{"standard", "separator", "standard", "standard", "separator", "standard",
                                              "separator", "standard"}));
   EXPECT_EQ(panel.menu_text_direction(), "rtl");
+  // The five unread: in the title, which stands for the tooltip, and drawn onto the icon.
+  EXPECT_TRUE(platform::testing::pump_until([&] { return panel.item_property("Title") == "QiroDesk \u00b7 5 unread"; }, 15s))
+      << panel.item_property("Title");
+  EXPECT_NE(panel.item_property("IconName"), "tray-icon");
 
   // Choices reach the main window with their payloads, keys in byte order.
   ASSERT_TRUE(panel.click("Alpha")) << panel.last_error();

@@ -75,6 +75,7 @@ lib::CommandOutcome set_notification_tray_state(platform::TrayHost* trays, const
 
   if (auto shown = icon->set_menu(std::move(menu)); !shown.ok()) return fail(shown.error().text);
   if (auto shown = icon->set_tooltip(tray_tooltip(state.total_unread)); !shown.ok()) return fail(shown.error().text);
+  if (auto shown = icon->set_badge_count(state.total_unread); !shown.ok()) return fail(shown.error().text);
   return nlohmann::ordered_json(nullptr);
 }
 

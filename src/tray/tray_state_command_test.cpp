@@ -1,5 +1,7 @@
 #include "tray_state_command.h"
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -202,8 +204,42 @@ TEST_F(TrayStateCommandTest, AnEmptyPictureGivesTheBareMenuAndTheNameAsTooltip) 
   state.version = 1;
   EXPECT_EQ(set(state), "null");
   EXPECT_EQ(icon_->menu(), start_menu_);
-  EXPECT_EQ(icon_->menu_calls(), 1u);
+  // The same menu as at start: the platform's menu is left as it is.
+  EXPECT_EQ(icon_->menu_calls(), 0u);
   EXPECT_EQ(icon_->tooltip(), "QiroDesk");
+  EXPECT_EQ(icon_->badge_count(), 0u);
+}
+
+TEST_F(TrayStateCommandTest, ThePlatformIsToldOnlyWhatChanged) {
+  struct Step {
+    std::uint32_t beta_unread;
+    std::size_t menu_calls, tooltip_calls, badge_calls;
+  };
+  // valid_state: 2 + 3 unread. Each step publishes; the counts are the platform calls so far.
+  const Step steps[] = {
+      {3, 1, 1, 1},  // first publication: all new
+      {3, 1, 1, 1},  // the same again: nothing reaches the platform
+      {4, 1, 2, 2},  // another total: tooltip and badge, the menu (names only) stays
+      {4, 1, 2, 2},
+  };
+  for (const auto& step : steps) {
+    NotificationTrayState state = valid_state();
+    state.organizations[1].unread_count = step.beta_unread;
+    state.total_unread = 2 + step.beta_unread;
+    EXPECT_EQ(set(state), "null");
+    EXPECT_EQ(icon_->badge_count(), state.total_unread);
+    EXPECT_EQ((std::tuple{icon_->menu_calls(), icon_->tooltip_calls(), icon_->badge_calls()}),
+              (std::tuple{step.menu_calls, step.tooltip_calls, step.badge_calls}))
+        << "beta unread " << step.beta_unread;
+  }
+}
+
+TEST_F(TrayStateCommandTest, ABadgeThatCannotBeDrawnIsTriedAgainOnTheNextPublication) {
+  icon_->fail_next_badge("the tray badge could not be drawn");
+  EXPECT_EQ(set(valid_state()), "the tray badge could not be drawn");
+  EXPECT_EQ(icon_->badge_count(), 0u);
+  EXPECT_EQ(set(valid_state()), "null");
+  EXPECT_EQ(icon_->badge_count(), 5u);
 }
 
 TEST_F(TrayStateCommandTest, ReplacesMenuAndTooltipFromThePicture) {

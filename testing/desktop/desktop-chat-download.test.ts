@@ -40,9 +40,9 @@ test('a file downloaded from a message lands in the download folder and opens th
   const me = personOf(service, DEMO_ORGANIZATION);
   const peer = service.users.find((user) => user.id !== me.id)!;
   const group = service.chat.store.createGroup(me.id, { type: 'group', name: 'صورت‌جلسه‌ها', memberIds: [peer.id] });
-  // The file address is the service's loopback http one: the host's download client trusts only
-  // the system's certificates, not the test service's own.
-  const upload = service.chat.attachments.adopt(peer.id, { fileName: 'minutes.txt', mimeType: 'text/plain', bytes: Buffer.from(BYTES) }, service.origin);
+  // The file address is the service's https one: the development build's download client trusts
+  // the test service's certificate for 127.0.0.1, as its web views do.
+  const upload = service.chat.attachments.adopt(peer.id, { fileName: 'minutes.txt', mimeType: 'text/plain', bytes: Buffer.from(BYTES) }, service.httpsOrigin!);
   service.chat.attachments.markClaimed([upload.id]);
   service.chat.store.send(group.id, peer.id, { content: '<p></p>' }, [upload]);
 

@@ -325,8 +325,9 @@ TEST(DesktopHost, AnAnimatedCanvasATransparentWindowAndAVideoReachTheDisplayWith
     EXPECT_NE(environment_of(pid).find("\nWEBKIT_DISABLE_COMPOSITING_MODE=1\n"), std::string::npos) << pid;
 
   // The toast window sits at the screen's corner: its left third is the canvas, its middle
-  // third was never painted, so the unblended screen shows it black rather than the view's
-  // white, and its right third plays the clip.
+  // third was never painted, and its right third plays the clip. The display has no compositor,
+  // so the window asked for as transparent is opaque: the middle shows the view's own white, not
+  // the black of an unblended see-through window.
   const auto toast = session.windows_named("fixture rendering");
   ASSERT_EQ(toast.size(), 1u);
   const std::string geometry = session.x({"xwininfo", "-id", toast[0]});
@@ -353,7 +354,7 @@ TEST(DesktopHost, AnAnimatedCanvasATransparentWindowAndAVideoReachTheDisplayWith
   };
   EXPECT_TRUE(shows_both(50, {220, 30, 30}, {30, 30, 220}, 8));
   const auto unpainted = screen_pixel(session, 150, 50);
-  EXPECT_TRUE(near(unpainted, {0, 0, 0})) << ::testing::PrintToString(unpainted);
+  EXPECT_TRUE(near(unpainted, {255, 255, 255})) << ::testing::PrintToString(unpainted);
 
   const auto video = session.wait_for("qiro-toast", "video", {}, 30s);
   ASSERT_TRUE(video) << session.log();

@@ -1,6 +1,7 @@
 // The real toast page in the real shell, driven by the service window through the application's
 // own renderer: its window sits where the placement arithmetic puts it, at scale 1 and 2, and
-// its card reaches the screen.
+// its card reaches the screen. The virtual display has no compositor, so the window is the
+// cards' own size, and what lies around it shows through instead of a black box.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,7 +64,7 @@ TEST_P(DesktopToastWindow, ShowsTheCardWhereThePlacementArithmeticPutsIt) {
 
   // The page refits at every change of its stack (fonts, the card's entrance): the window
   // settles where the arithmetic puts the newest height.
-  const int width = static_cast<int>(std::lround(kToastWidth * scale));
+  const int width = static_cast<int>(std::lround((kToastWidth - 2 * kStackMargin) * scale));
   double height = 0;
   std::string window;
   Geometry seen, expected;
@@ -72,8 +73,9 @@ TEST_P(DesktopToastWindow, ShowsTheCardWhereThePlacementArithmeticPutsIt) {
     if (stacks.empty() || !stacks.back().data["height"].is_number()) return false;
     EXPECT_EQ(stacks.back().data["devicePixelRatio"], scale);
     height = stacks.back().data["height"].get<double>();
-    const int window_height = static_cast<int>(std::ceil((height + 2 * kStackMargin) * scale));
-    expected = {kScreenWidth - width, kScreenHeight - window_height, width, window_height};
+    const int window_height = static_cast<int>(std::ceil(height * scale));
+    const int inset = static_cast<int>(std::lround(kStackMargin * scale));
+    expected = {kScreenWidth - inset - width, kScreenHeight - inset - window_height, width, window_height};
     window = toast_window(session);
     if (window.empty() || !session.is_viewable(window)) return false;
     seen = geometry_of(session, window);
@@ -83,12 +85,26 @@ TEST_P(DesktopToastWindow, ShowsTheCardWhereThePlacementArithmeticPutsIt) {
   ASSERT_FALSE(window.empty());
 
   // The card's own background inside its padding, drawn a moment after the window took its place.
-  const int card_y = seen.y + static_cast<int>((kStackMargin + height / 2) * scale);
+  const int card_y = seen.y + static_cast<int>((height / 2) * scale);
   std::array<int, 3> card{};
   EXPECT_TRUE(eventually([&] {
-    card = screen_pixel(session, seen.x + static_cast<int>((kStackMargin + 4) * scale), card_y);
+    card = screen_pixel(session, seen.x + 4 * scale, card_y);
     return std::ranges::all_of(card, [](int c) { return c > 200; });
   })) << "card " << ::testing::PrintToString(card);
+  // Around the cards, where a transparent window would have been drawn black: the display's
+  // own root pattern, light pixels among dark ones.
+  const std::array<std::array<int, 2>, 3> around{{{seen.x - 6 * scale, card_y}, {seen.x + seen.width / 2, seen.y - 6 * scale},
+                                                  {seen.x + seen.width + 6 * scale, card_y}}};
+  for (const auto& [x, y] : around) {
+    bool light = false;
+    for (int dx = 0; dx < 3 && !light; ++dx) {
+      for (int dy = 0; dy < 3 && !light; ++dy) {
+        const auto pixel = screen_pixel(session, x + dx, y + dy);
+        light = std::ranges::all_of(pixel, [](int c) { return c > 200; });
+      }
+    }
+    EXPECT_TRUE(light) << "only black around the cards at " << x << "," << y;
+  }
   if (std::getenv("QIRO_KEEP_TEST_SESSION") != nullptr)
     session.x({"import", "-window", "root", (session.root() / ("toast-scale-" + std::to_string(scale) + ".png")).string()});
 }

@@ -6,6 +6,9 @@ import type { ThemeChoice } from '../../web/app/contracts/auth.ts';
 export interface DemoOrganization {
   domain: string;
   title: string;
+  // Where its API, chat and socket sit on the service, as discovery names them: "" or none for
+  // the root, else a path such as "/tenants/x" that every one of its addresses starts with.
+  pathPrefix?: string;
 }
 
 export interface DemoUser {
@@ -33,6 +36,19 @@ export const SECOND_ORGANIZATION: DemoOrganization = {
 };
 
 export const DEMO_ORGANIZATIONS = [DEMO_ORGANIZATION, SECOND_ORGANIZATION];
+
+// An organisation whose service sits under a path, for a test that starts the service with it
+// (not among the demo organisations, whose behaviour it leaves alone).
+export const PREFIXED_ORGANIZATION: DemoOrganization = {
+  domain: 'prefixed.qiro.test',
+  title: 'سازمان زیرمسیر',
+  pathPrefix: '/tenants/prefixed',
+};
+
+// One person of an organisation outside the demo ones.
+export function organizationPerson(organization: DemoOrganization, password = demoPassword()): DemoUser {
+  return person(`person@${organization.domain}`, '09120000009', `کاربر ${organization.title}`, password);
+}
 
 export function demoPassword(): string {
   return process.env.QIRO_DEMO_PASSWORD?.trim() || randomBytes(12).toString('base64url');

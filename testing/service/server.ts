@@ -13,7 +13,7 @@ import { changelogArea } from './areas/changelog.ts';
 import { callsArea } from './areas/calls.ts';
 import { chatArea, ChatService } from './areas/chat.ts';
 import { ChatUnreadBook, chatUnreadArea } from './areas/chat-unread.ts';
-import { discoveryArea } from './areas/discovery.ts';
+import { discoveryArea, withoutOrganizationPrefix } from './areas/discovery.ts';
 import { downloadArea } from './areas/download.ts';
 import { DriveBook, driveArea } from './areas/drive.ts';
 import { mailAttachmentsArea } from './areas/mail-attachments.ts';
@@ -192,7 +192,30 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
   const router = new Router(areas);
   const requests: RecordedRequest[] = [];
 
+  // An organisation under a path prefix is served as if at the root; gives the prefix taken off.
+  const unprefix = (request: IncomingMessage): string => {
+    const url = new URL(request.url ?? '/', 'http://service');
+    const path = withoutOrganizationPrefix(url.pathname, state.organizations);
+    request.url = `${path}${url.search}`;
+    return url.pathname.slice(0, url.pathname.length - path.length);
+  };
+  // A person of such an organisation is answered only under its prefix, as its real service
+  // would be: an address that lost the prefix finds nothing.
+  const outsideOwnPrefix = (request: IncomingMessage, prefix: string): boolean => {
+    if (!request.headers.authorization) return false;
+    let userId: string;
+    try {
+      userId = state.sessions.authenticate(request.headers.authorization, { allowExpired: true }).userId;
+    } catch {
+      return false;
+    }
+    const email = state.sessions.user(userId)?.email ?? '';
+    const own = state.organizations.find((organization) => email.endsWith(`@${organization.domain}`));
+    return (own?.pathPrefix ?? '') !== prefix;
+  };
+
   async function answer(request: IncomingMessage, response: ServerResponse, listener: Listener): Promise<void> {
+    const prefix = unprefix(request);
     const url = new URL(request.url ?? '/', listener.origin);
     const method = request.method ?? 'GET';
     const cors = corsHeaders(request.headers.origin);
@@ -224,7 +247,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
         return;
       }
     }
-    const found = router.find(method, url.pathname);
+    const found = outsideOwnPrefix(request, prefix) ? null : router.find(method, url.pathname);
     if (typeof found !== 'object' || found === null) {
       const isApi = url.pathname.startsWith('/v1/') || url.pathname.startsWith('/api/');
       const file = options.webRoot && !isApi && (method === 'GET' || method === 'HEAD')
@@ -253,6 +276,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     const listener: Listener = { kind, server, origin: '' };
     server.on('request', handlerFor(() => listener));
     server.on('upgrade', (request, socket, head) => {
+      unprefix(request);
       if (!areas.some((area) => area.upgrade?.(request, socket, head, state))) socket.destroy();
     });
     await new Promise<void>((resolve, reject) => {

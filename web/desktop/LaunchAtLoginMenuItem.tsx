@@ -1,6 +1,7 @@
 // The user menu's launch-at-login item: a switch that follows the host's autostart setting.
-// While a call to the host runs the switch is disabled; a failed change keeps the old state.
-import { useEffect, useState } from 'react';
+// While a call to the host runs the switch is disabled; after a change it shows what the system
+// then reports, so a change the system refused or altered is never shown as made.
+import { useEffect, useRef, useState } from 'react';
 import { DropdownMenuItem } from '../app/kit/dropdown-menu';
 import { Switch } from '../app/kit/switch';
 import { isLaunchAtLoginEnabled, setLaunchAtLogin } from './launch-at-login';
@@ -8,29 +9,34 @@ import { isLaunchAtLoginEnabled, setLaunchAtLogin } from './launch-at-login';
 export function LaunchAtLoginMenuItem({ label }: { label: string }) {
   const [enabled, setEnabled] = useState(false);
   const [busy, setBusy] = useState(true);
+  const live = useRef(true);
 
   useEffect(() => {
-    let live = true;
+    live.current = true;
     isLaunchAtLoginEnabled()
-      .then((value) => live && setEnabled(value))
+      .then((value) => live.current && setEnabled(value))
       .catch((error: unknown) => console.error('Failed to read launch at login:', error))
-      .finally(() => live && setBusy(false));
+      .finally(() => live.current && setBusy(false));
     return () => {
-      live = false;
+      live.current = false;
     };
   }, []);
 
   const toggle = async () => {
     if (busy) return;
-    const next = !enabled;
     setBusy(true);
     try {
-      await setLaunchAtLogin(next);
-      setEnabled(next);
+      await setLaunchAtLogin(!(await isLaunchAtLoginEnabled()));
     } catch (error) {
       console.error('Failed to change launch at login:', error);
+    }
+    try {
+      const now = await isLaunchAtLoginEnabled();
+      if (live.current) setEnabled(now);
+    } catch (error) {
+      console.error('Failed to read launch at login:', error);
     } finally {
-      setBusy(false);
+      if (live.current) setBusy(false);
     }
   };
 

@@ -6,7 +6,7 @@ import { activeServerId, setActiveServerId, upsertServerProfile } from '../../..
 import type { ServerProfile } from '../../../web/app/organizations/server-profile';
 import { configureApiClientFor } from '../../../web/app/session/api-client-config';
 import { setSessionOrganizationResolver } from '../../../web/app/session/session-store';
-import { NotificationHttpClient } from '../../../web/notifications/clients/notification-http-client';
+import { NotificationHttpClient, organizationRequestsOver } from '../../../web/notifications/clients/notification-http-client';
 import { OrganizationNotificationClient } from '../../../web/notifications/clients/organization-notification-client';
 import { toNotificationProfile } from '../../../web/notifications/organizations/profile-mapping';
 import { desktopRefreshCoordinator } from '../../../web/notifications/refresh/desktop-refresh-coordinator';
@@ -75,12 +75,7 @@ async function prepareService(race: RaceSettings): Promise<() => Promise<string 
       readSession: (id) => readOrganizationSession(id, null),
       writeSession: (id, session) => writeOrganizationSession(id, null, session),
     },
-    requests: {
-      refreshSession: (origin, token) => http.refreshSession(origin, token),
-      reconcileChatUnread: (origin, token) => http.reconcileChatUnread(origin, token),
-      executeChatAction: (origin, token, action) => http.executeChatAction(origin, token, action),
-      reconcileNotifications: (origin, token) => http.reconcileNotificationSummary(origin, token),
-    },
+    requests: organizationRequestsOver(http),
     coordinator: desktopRefreshCoordinator(),
     accept: async (delivery) => ({ accepted: false, duplicate: false, ackCursor: delivery.cursor }),
     onState: () => undefined,

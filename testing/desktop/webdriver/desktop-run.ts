@@ -24,8 +24,8 @@ export interface DesktopRun {
 
 export interface DesktopRunOptions {
   areas?: ServiceArea[];
-  // More of the test service: its people, the pages it serves to a browser.
-  service?: Pick<TestServiceOptions, 'users' | 'webRoot'>;
+  // More of the test service: its organisations and people, the pages it serves to a browser.
+  service?: Pick<TestServiceOptions, 'organizations' | 'users' | 'webRoot'>;
   // Another build of the client than the shipped one.
   executable?: string;
   tray?: boolean;

@@ -45,6 +45,7 @@ function desktopView(changes: Partial<DesktopNotificationRuntimeView> = {}): Des
     profiles: [],
     connections: [],
     serviceAvailable: true,
+    serviceStartUpFailure: null,
     onSettingsChange: vi.fn(),
     onOpenAlerts: vi.fn(),
     onReconnect: vi.fn(() => Promise.resolve()),

@@ -4,7 +4,7 @@ import { readStoredRuntimeConfig, RUNTIME_CONFIG_KEY } from '../runtime/runtime-
 import { readStoredTenantDomain } from '../runtime/tenant-domain';
 import { bootstrapDesktopOrganizations, resetDesktopBootstrap } from './desktop-bootstrap';
 import { organizationMessages } from './messages';
-import { activeServerId, forgetDesktopOrganizations } from './organization-store';
+import { activeServerId, forgetDesktopOrganizations, listServerProfiles } from './organization-store';
 import { desktopHost, sampleProfile, sampleServer } from './test-organizations';
 
 const acme = sampleProfile('acme');
@@ -43,6 +43,31 @@ describe('bootstrapDesktopOrganizations', () => {
     expect(host.emitted.map((message) => message.payload)).toEqual([
       { version: 1, type: 'active-organization-changed', organizationId: 'acme.example' },
     ]);
+  });
+
+  it("takes each organisation's addresses from discovery, and the origins the host keeps where it does not answer", async () => {
+    window.__QIRO_HOST__ = desktopHost([acme, beta], 'acme.example');
+    const prefixed = {
+      ...sampleServer('acme').runtimeConfig,
+      apiBaseUrl: 'https://api.acme.example/tenants/acme',
+      chatApiUrl: 'https://chat.acme.example/tenants/acme',
+      chatWsUrl: 'wss://live.acme.example/tenants/acme',
+      desktopDownloadUrl: 'https://files.acme.example/get',
+    };
+    const asked: string[] = [];
+    vi.spyOn(globalThis, 'fetch').mockImplementation(async (input) => {
+      const domain = new URL(String(input)).searchParams.get('domain')!;
+      asked.push(domain);
+      if (domain === 'acme.example') return Response.json(prefixed);
+      throw new TypeError('offline');
+    });
+    expect(await bootstrapDesktopOrganizations()).toEqual({ status: 'ready', hasHost: true });
+    expect(asked.sort()).toEqual(['acme.example', 'beta.example']);
+    expect(readStoredRuntimeConfig()).toEqual(prefixed);
+    expect(coreInstance.defaults.baseURL).toBe('https://api.acme.example/tenants/acme');
+    const [first, second] = listServerProfiles();
+    expect(first?.runtimeConfig).toEqual(prefixed);
+    expect(second?.runtimeConfig).toEqual(sampleServer('beta').runtimeConfig);
   });
 
   it("chooses the host's active organisation without writing it again", async () => {

@@ -1,7 +1,9 @@
 // Before the main window first draws inside the desktop host, the organisation the host keeps
-// active (or else its first one) is taken into use: its domain and runtime configuration become
-// the page's, and the API client and title follow. The run never rejects: a failure is
+// active (or else its first one) is taken into use: its domain and runtime configuration (as
+// discovery gives it now, else as rebuilt from the origins the host keeps) become the page's,
+// and the API client and title follow. The run never rejects: a failure is
 // "blocked", and nothing else of the application runs until "try again" succeeds.
+import { discoverRuntimeConfig } from '../runtime/discovery';
 import { setDocumentTitle } from '../runtime/document-title';
 import { isDesktopHost } from '../runtime/environment';
 import { clearRuntimeConfiguration, storeRuntimeConfig } from '../runtime/runtime-config';
@@ -9,7 +11,7 @@ import { normalizeTenantDomain, storeTenantDomain } from '../runtime/tenant-doma
 import { configureApiClientFor } from '../session/api-client-config';
 import { adoptBareSession, clearStoredSession } from '../session/session-store';
 import { organizationMessages } from './messages';
-import { loadServerProfiles, setActiveServerId } from './organization-store';
+import { listServerProfiles, loadServerProfiles, refreshDesktopRuntimeConfigs, setActiveServerId } from './organization-store';
 
 export type DesktopBootstrapResult =
   | { status: 'ready'; hasHost: boolean }
@@ -23,7 +25,9 @@ function failureText(error: unknown): string {
 }
 
 async function run(): Promise<DesktopBootstrapResult> {
-  const { profiles, activeId } = await loadServerProfiles();
+  const { activeId } = await loadServerProfiles();
+  await refreshDesktopRuntimeConfigs(discoverRuntimeConfig);
+  const profiles = listServerProfiles();
   const chosen = profiles.find((profile) => profile.id === activeId) ?? profiles[0];
   const domain = chosen ? normalizeTenantDomain(chosen.domain) : null;
   if (!chosen || domain === null) {

@@ -6,7 +6,7 @@ import { fromNotificationProfile, toNotificationProfile } from '../../notificati
 import { notifyNotificationService } from '../../notifications/organizations/service-messages';
 import { NotificationCredentialVaultClient } from '../../notifications/organizations/vault-client';
 import { isDesktopHost } from '../runtime/environment';
-import { currentRuntimeConfig } from '../runtime/runtime-config';
+import { currentRuntimeConfig, type RuntimeConfig } from '../runtime/runtime-config';
 import { readStorage, removeStorage, writeStorage } from '../runtime/safe-storage';
 import { readStoredTenantDomain } from '../runtime/tenant-domain';
 import { normalizeSession, readStoredSession, SESSION_KEY, type StoredSession } from '../session/session-store';
@@ -194,6 +194,18 @@ export async function loadServerProfiles(): Promise<{ profiles: ServerProfile[];
   desktopProfileCache = profiles.map(fromNotificationProfile);
   desktopActiveId = activeId;
   return { profiles: copy(desktopProfileCache), activeId };
+}
+
+// Desktop: the host keeps only the origins of an organisation's addresses, so each one's full
+// runtime configuration is asked of discovery by its domain; until it answers (or when it
+// cannot), the addresses rebuilt from the origins stand. Organisations are asked at once.
+export async function refreshDesktopRuntimeConfigs(discover: (domain: string) => Promise<RuntimeConfig | null>): Promise<void> {
+  const asked = copy(desktopProfileCache);
+  const answers = await Promise.all(asked.map((profile) => discover(profile.domain).catch(() => null)));
+  desktopProfileCache = desktopProfileCache.map((profile) => {
+    const config = answers[asked.findIndex((entry) => entry.id === profile.id)];
+    return config ? { ...profile, runtimeConfig: config } : profile;
+  });
 }
 
 // For tests: a fresh page.

@@ -122,8 +122,9 @@ describe('user menu', () => {
     open.mockRestore();
   });
 
-  it('in the desktop host offers launch at login, follows the host and keeps the state when a change fails', async () => {
+  it('in the desktop host offers launch at login and shows what the system reports after each change', async () => {
     let enabled = false;
+    // This system takes an enable but keeps the entry on a disable (a policy of its own).
     const bridge = createFakeHostBridge({
       'plugin:autostart|is_enabled': () => enabled,
       'plugin:autostart|enable': () => {
@@ -140,19 +141,24 @@ describe('user menu', () => {
     const toggle = within(menu).getByRole('switch', { name: 'اجرای خودکار' });
     await waitFor(() => expect(toggle).not.toBeDisabled());
     expect(toggle).toHaveAttribute('aria-checked', 'false');
+    const autostartCalls = () => bridge.calls.filter((call) => call.command.startsWith('plugin:autostart|')).map((call) => call.command.replace('plugin:autostart|', ''));
 
     fireEvent.click(within(menu).getByText('اجرای خودکار'));
-    await waitFor(() => expect(toggle).toHaveAttribute('aria-checked', 'true'));
+    await waitFor(() => expect(autostartCalls()).toHaveLength(4));
+    await waitFor(() => expect(toggle).not.toBeDisabled());
+    expect(toggle).toHaveAttribute('aria-checked', 'true');
+
+    fireEvent.click(within(menu).getByText('اجرای خودکار'));
+    await waitFor(() => expect(autostartCalls()).toHaveLength(7));
+    await waitFor(() => expect(toggle).not.toBeDisabled());
+    expect(toggle).toHaveAttribute('aria-checked', 'true');
 
     bridge.failNext('autostart failed');
     fireEvent.click(within(menu).getByText('اجرای خودکار'));
+    await waitFor(() => expect(autostartCalls()).toHaveLength(9));
     await waitFor(() => expect(toggle).not.toBeDisabled());
     expect(toggle).toHaveAttribute('aria-checked', 'true');
-    expect(bridge.calls.map((call) => call.command).filter((command) => command.startsWith('plugin:autostart'))).toEqual([
-      'plugin:autostart|is_enabled',
-      'plugin:autostart|enable',
-      'plugin:autostart|disable',
-    ]);
+    expect(autostartCalls()).toEqual(['is_enabled', 'is_enabled', 'enable', 'is_enabled', 'is_enabled', 'disable', 'is_enabled', 'is_enabled', 'is_enabled']);
   });
 
   it.each([

@@ -19,7 +19,7 @@ export interface CoordinatedRefresh {
   fallback(): StoredSession | null;
   refresh(refreshToken: string): Promise<StoredSession>;
   writeSession(session: StoredSession): Promise<void>;
-  // False once the caller's generation changed: nothing is sent or stored for it any more.
+  // False once the caller's generation changed: nothing is sent for it any more.
   isCurrent(): boolean;
 }
 
@@ -50,10 +50,13 @@ export function runCoordinatedRefresh(request: CoordinatedRefresh): Promise<Stor
       if (!base?.refresh_token) throw new AuthenticationRequiredError();
       assertLeaseHeld(lease);
       const next = withRefreshedTokens(base, await request.refresh(base.refresh_token));
-      if (request.isCurrent()) {
-        assertLeaseHeld(lease);
-        await request.writeSession(next);
-      }
+      // The token sent is spent now: the session answered is the only one that still works, so
+      // it is stored whatever became of the lease meanwhile. Only a sign-out or a newer session
+      // stored since keeps it out.
+      const current = await request.readSession();
+      if (stored !== null && current === null) throw new AuthenticationRequiredError();
+      if (current !== null && current.refresh_token !== base.refresh_token) return current;
+      await request.writeSession(next);
       return next;
     },
   });

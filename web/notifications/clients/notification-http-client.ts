@@ -163,3 +163,13 @@ export class NotificationHttpClient {
     }
   }
 }
+
+// The organisation clients' requests, made by this client.
+export function organizationRequestsOver(http: NotificationHttpClient) {
+  return {
+    refreshSession: (origin: string, token: string) => http.refreshSession(origin, token),
+    reconcileChatUnread: (origin: string, token: string) => http.reconcileChatUnread(origin, token),
+    executeChatAction: (origin: string, token: string, action: ChatAction) => http.executeChatAction(origin, token, action),
+    reconcileNotifications: (origin: string, token: string) => http.reconcileNotificationSummary(origin, token),
+  };
+}

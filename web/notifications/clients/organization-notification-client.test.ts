@@ -81,19 +81,32 @@ describe('OrganizationNotificationClient tokens', () => {
     expect(organizationClient.snapshot()).toMatchObject({ connection: 'disconnected', loginRequired: false });
   });
 
-  it('a session change during a refresh makes its answer harmless', async () => {
+  // The answer to a refresh that went out is stored unless a newer session took the slot meanwhile.
+  it.each<[string, (organizationClient: OrganizationNotificationClient) => void, string, string]>([
+    [
+      'a new sign-in (in the slot, and brought to the client as the storage event would)',
+      (organizationClient) => {
+        const signedIn = sessionExpiringIn(900, 'access-new', 'refresh-new');
+        writeOrganizationSession(ORG, null, signedIn);
+        organizationClient.updateSession(signedIn);
+      },
+      'access-new',
+      'access-new',
+    ],
+    ['a stop of the client', (organizationClient) => organizationClient.stop(), 'access-2', 'access-2'],
+  ])('%s during a refresh leaves the slot holding the right session', async (_name, change, stored, used) => {
     const { organizationClient, http } = client(sessionExpiringIn(10));
     let finish!: () => void;
     http.refreshSession.mockImplementationOnce(
-      () => new Promise<StoredSession>((resolve) => (finish = () => resolve(sessionExpiringIn(900, 'stale', 'stale')))),
+      () => new Promise<StoredSession>((resolve) => (finish = () => resolve(sessionExpiringIn(900, 'access-2', 'refresh-2')))),
     );
     const pending = organizationClient.getAccessToken();
     await vi.waitFor(() => expect(http.refreshSession).toHaveBeenCalled());
-    organizationClient.updateSession(sessionExpiringIn(900, 'access-new', 'refresh-new'));
+    change(organizationClient);
     finish();
     expect(await pending).toBeNull();
-    expect(readOrganizationSession(ORG, null)?.access_token).toBe('access-1');
-    expect(await organizationClient.getAccessToken()).toBe('access-new');
+    expect(readOrganizationSession(ORG, null)?.access_token).toBe(stored);
+    expect(await organizationClient.getAccessToken()).toBe(used);
   });
 });
 

@@ -76,6 +76,21 @@ describe('registerDesktopNotificationBridge', () => {
     expect(onTraySelection).toHaveBeenCalledWith({ version: 1, type: 'logout-all' });
   });
 
+  it('shows a failed start-up of the service window at once, until the service reports its state', async () => {
+    const { host, store, settle } = harness();
+    await settle();
+    const failure = { version: 1, type: 'service-start-up-failed', state: 'retrying', step: 'profiles', error: 'notification profile storage failed' };
+    host.deliver(IPC_EVENTS.serviceToMain, failure, 'notification-service');
+    await settle();
+    expect(store.snapshot()).toMatchObject({
+      serviceAvailable: false,
+      serviceStartUpFailure: { step: 'profiles', error: 'notification profile storage failed', retrying: true },
+    });
+    host.deliver(IPC_EVENTS.serviceToMain, { version: 1, type: 'runtime-state', profiles: [], connections: [] }, 'notification-service');
+    await settle();
+    expect(store.snapshot()).toMatchObject({ serviceAvailable: true, serviceStartUpFailure: null });
+  });
+
   it('opens alerts through the dispatcher, and hears nothing once taken down', async () => {
     const { host, store, onTraySelection, takeDown, callbacks, settle } = harness();
     await settle();

@@ -57,6 +57,7 @@ export function registerDesktopNotificationBridge(registration: BridgeRegistrati
         return;
       }
       if (message.type === 'runtime-state') store.acceptRuntimeState(message);
+      else if (message.type === 'service-start-up-failed') store.acceptStartUpFailure(message);
       else void answerActionRequest(registration, message);
     });
     keep(() => void host.unlisten(IPC_EVENTS.serviceToMain, id).catch(() => undefined));

@@ -27,6 +27,8 @@ export interface DesktopNotificationRuntimeSnapshot {
   profiles: readonly RuntimeProfile[];
   connections: readonly OrganizationConnectionState[];
   serviceAvailable: boolean | null;
+  // The service window's last failed start-up step, until it reports its state again.
+  serviceStartUpFailure: { step: string; error: string; retrying: boolean } | null;
 }
 
 export interface RuntimeStoreDependencies {
@@ -40,6 +42,7 @@ export interface RuntimeStoreDependencies {
 }
 
 type RuntimeState = Extract<ServiceToMainMessage, { type: 'runtime-state' }>;
+type StartUpFailure = Extract<ServiceToMainMessage, { type: 'service-start-up-failed' }>;
 type OpenAlertsHandler = (target: ScopedTarget) => void;
 
 export class DesktopNotificationRuntimeStore {
@@ -62,6 +65,7 @@ export class DesktopNotificationRuntimeStore {
       profiles: [],
       connections: [],
       serviceAvailable: null,
+      serviceStartUpFailure: null,
     };
   }
 
@@ -82,7 +86,14 @@ export class DesktopNotificationRuntimeStore {
 
   acceptRuntimeState(message: RuntimeState): void {
     this.#restartWatchdog();
-    this.#replace({ profiles: message.profiles, connections: message.connections, serviceAvailable: true });
+    this.#replace({ profiles: message.profiles, connections: message.connections, serviceAvailable: true, serviceStartUpFailure: null });
+  }
+
+  acceptStartUpFailure(message: StartUpFailure): void {
+    this.#replace({
+      serviceAvailable: false,
+      serviceStartUpFailure: { step: message.step, error: message.error, retrying: message.state === 'retrying' },
+    });
   }
 
   async applySettings(record: DesktopNotificationSettingsRecord): Promise<void> {

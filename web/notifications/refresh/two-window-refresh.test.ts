@@ -2,8 +2,9 @@
 // lease table and one shared storage.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { StoredSession } from '../../app/session/session-store';
-import { assertLeaseHeld, DesktopRefreshCoordinator, LEASE_LOST_MESSAGE, type RefreshRun } from './desktop-refresh-coordinator';
-import { createFakeLeaseTable } from './lease-table-fake';
+import { runCoordinatedRefresh } from '../clients/coordinated-refresh';
+import { assertLeaseHeld, DesktopRefreshCoordinator, type RefreshRun } from './desktop-refresh-coordinator';
+import { createFakeLeaseTable, type FakeLeaseTable } from './lease-table-fake';
 import { readOrganizationSession, writeOrganizationSession } from './organization-session-slots';
 import type { RefreshLeasePort } from './refresh-lease-port';
 
@@ -84,41 +85,77 @@ describe('two windows refreshing one organisation', () => {
     expect(fromService).toEqual(fromMain);
   });
 
-  it('stops the holder from storing once a renewal is refused', async () => {
+  // The service window's own rotation, whose lease is judged lost while its request is out: the
+  // service has already spent the sent token, so the answer must be stored and reach the main
+  // window, which then sends nothing.
+  it.each<[string, (table: FakeLeaseTable) => RefreshLeasePort]>([
+    [
+      'a renewal is refused',
+      (table) => {
+        let calls = 0;
+        return { tryAcquire: async (...args) => (calls++ === 0 ? table.port.tryAcquire(...args) : false), release: table.port.release };
+      },
+    ],
+    [
+      'a renewal answers after the lease ran out',
+      (table) => {
+        let calls = 0;
+        return {
+          async tryAcquire(...args) {
+            if (calls++ > 0) await new Promise((resolve) => setTimeout(resolve, 8000));
+            return table.port.tryAcquire(...args);
+          },
+          release: table.port.release,
+        };
+      },
+    ],
+  ])('stores the answered session when %s after the request was sent', async (_name, lossy) => {
     const table = createFakeLeaseTable();
-    let renewals = 0;
-    // The main window's renewals are refused, as if the shell had lost its lease.
-    const refusing: RefreshLeasePort = {
-      tryAcquire: async (...args) => (renewals++ === 0 ? table.port.tryAcquire(...args) : false),
-      release: table.port.release,
-    };
-    const main = windowRefresh(new DesktopRefreshCoordinator(refusing), 'main', 5000);
-    const outcome = main.then(
-      () => 'stored',
-      (error: Error) => error.message,
-    );
-    await vi.advanceTimersByTimeAsync(5500);
-    expect(await outcome).toBe(LEASE_LOST_MESSAGE);
-    expect(readOrganizationSession(ORG, null)).toEqual(session('r1'));
+    const sent: string[] = [];
+    const service = runCoordinatedRefresh({
+      coordinator: new DesktopRefreshCoordinator(lossy(table)),
+      organizationId: ORG,
+      observed: readSlot()!,
+      readSession: async () => readSlot(),
+      fallback: () => null,
+      async refresh(refreshToken) {
+        sent.push(`service sends ${refreshToken}`);
+        await new Promise((resolve) => setTimeout(resolve, 12_000));
+        return session(`${refreshToken}+service`);
+      },
+      writeSession: async (next) => writeOrganizationSession(ORG, null, next),
+      isCurrent: () => true,
+    });
+    await vi.advanceTimersByTimeAsync(30_000);
+    await expect(service).resolves.toMatchObject({ refresh_token: 'r1+service' });
+    expect(readSlot()).toMatchObject({ refresh_token: 'r1+service', user: { id: 'u1' } });
+    const main = windowRefresh(new DesktopRefreshCoordinator(table.port), 'main', 200);
+    await vi.advanceTimersByTimeAsync(2000);
+    await main;
+    expect(sent).toEqual(['service sends r1']);
+    expect(rotations).toEqual(['main sends r1+service']);
   });
 
-  it('counts a renewal that answers after the lease ran out as lost', async () => {
+  it.each([
+    ['signed out meanwhile', () => localStorage.clear(), null],
+    ['signed in again meanwhile', () => writeOrganizationSession(ORG, null, session('r9')), 'r9'],
+  ])('keeps the answered session out of the slot when the person %s', async (_name, change, left) => {
     const table = createFakeLeaseTable();
-    let calls = 0;
-    const slow: RefreshLeasePort = {
-      async tryAcquire(...args) {
-        if (calls++ === 0) return table.port.tryAcquire(...args);
-        await new Promise((resolve) => setTimeout(resolve, 8000));
-        return table.port.tryAcquire(...args);
+    const refreshed = runCoordinatedRefresh({
+      coordinator: new DesktopRefreshCoordinator(table.port),
+      organizationId: ORG,
+      observed: readSlot()!,
+      readSession: async () => readSlot(),
+      fallback: () => null,
+      async refresh(refreshToken) {
+        change();
+        return session(`${refreshToken}+service`);
       },
-      release: table.port.release,
-    };
-    const outcome = windowRefresh(new DesktopRefreshCoordinator(slow), 'main', 12_000).then(
-      () => 'stored',
-      (error: Error) => error.message,
-    );
-    await vi.advanceTimersByTimeAsync(30_000);
-    expect(await outcome).toBe(LEASE_LOST_MESSAGE);
-    expect(readOrganizationSession(ORG, null)).toEqual(session('r1'));
+      writeSession: async (next) => writeOrganizationSession(ORG, null, next),
+      isCurrent: () => true,
+    }).catch((error: Error) => error.name);
+    await vi.advanceTimersByTimeAsync(2000);
+    await refreshed;
+    expect(readSlot()?.refresh_token ?? null).toBe(left);
   });
 });

@@ -114,6 +114,9 @@ describe('startNotificationService', () => {
     expect(w.sleeps).toEqual([1000, 2000]);
     expect(w.statuses).toContainEqual({ state: 'retrying', step: 'profiles', attempt: 2, error: 'notification profile storage failed', nextAttemptInMs: 2000 });
     expect(w.statuses.at(-1)).toEqual({ state: 'running' });
+    // The main window hears of each failure at once, then of the running service.
+    const failure = { version: 1, type: 'service-start-up-failed', state: 'retrying', step: 'profiles', error: 'notification profile storage failed' };
+    expect(w.sentTo('main', IPC_EVENTS.serviceToMain)).toEqual([failure, failure, expect.objectContaining({ type: 'runtime-state' })]);
     stop!();
   });
 
@@ -126,7 +129,9 @@ describe('startNotificationService', () => {
     await expect(startNotificationService(w.serviceOptions)).resolves.toBeNull();
     expect(w.statuses).toContainEqual(expect.objectContaining({ state: 'retrying', step: 'desktop-state', error: 'Invalid desktop state snapshot' }));
     expect(w.statuses.at(-1)).toEqual({ state: 'stopped' });
-    expect(w.sentTo('main', IPC_EVENTS.serviceToMain)).toEqual([]);
+    expect(w.sentTo('main', IPC_EVENTS.serviceToMain).map((message) => (message as { type: string }).type)).toEqual(
+      Array(3).fill('service-start-up-failed'),
+    );
   });
 
   it('takes each channel only from the window that may send on it', async () => {

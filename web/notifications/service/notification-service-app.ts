@@ -15,7 +15,7 @@ import type { StoredSession } from '../../app/session/session-store';
 import type { HostBridge, HostEvent } from '../../desktop/host-bridge';
 import type { RefreshCoordinatorLike } from '../clients/coordinated-refresh';
 import { NotificationConnectionManager, type ManagedClient, type ProfileBinding } from '../clients/notification-connection-manager';
-import { NotificationHttpClient } from '../clients/notification-http-client';
+import { NotificationHttpClient, organizationRequestsOver } from '../clients/notification-http-client';
 import { NotificationSessionKeeper, type KeptOrganization, type SessionKeeperOptions } from '../clients/notification-session-keeper';
 import { OrganizationNotificationClient, type OrganizationClientOptions } from '../clients/organization-notification-client';
 import type { EngineScheduler } from '../engine/engine-dependencies';
@@ -129,7 +129,16 @@ export async function startNotificationService(options: NotificationServiceOptio
   const storage = options.storage === undefined ? globalThis.localStorage ?? null : options.storage;
   const events: Listeners = options.events ?? window;
   const sleep = options.sleep ?? ((ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms)));
-  const report = (status: ServiceStatus) => options.onStatus?.(status);
+  const sendToMainWindow = (message: ServiceToMainMessage) => host.emitTo(MAIN_WINDOW_LABEL, IPC_EVENTS.serviceToMain, message);
+  // A failure is also the main window's to show at once, not only after its watchdog.
+  const report = (status: ServiceStatus) => {
+    options.onStatus?.(status);
+    if (status.state !== 'retrying' && status.state !== 'failed') return;
+    const error = status.error.slice(0, 500);
+    void Promise.resolve()
+      .then(() => sendToMainWindow({ version: 1, type: 'service-start-up-failed', state: status.state, step: status.step, error }))
+      .catch(ignore);
+  };
   let stopRequested = false;
   let stop: (() => void) | null = null;
   const onPageHide = () => {
@@ -155,7 +164,6 @@ export async function startNotificationService(options: NotificationServiceOptio
     // 5
     const snapshot = await withRetries('desktop-state', async () => parseDesktopStateSnapshot(await host.invoke('read_desktop_state')), retry);
     // 6
-    const sendToMainWindow = (message: ServiceToMainMessage) => host.emitTo(MAIN_WINDOW_LABEL, IPC_EVENTS.serviceToMain, message);
     const handshake = new NotificationActionHandshake({ send: sendToMainWindow });
     // 7
     const renderer = new ToastWindowRenderer(host);
@@ -245,12 +253,7 @@ export async function startNotificationService(options: NotificationServiceOptio
         profile,
         session,
         credentials: source,
-        requests: {
-          refreshSession: (origin, token) => http.refreshSession(origin, token),
-          reconcileChatUnread: (origin, token) => http.reconcileChatUnread(origin, token),
-          executeChatAction: (origin, token, action) => http.executeChatAction(origin, token, action),
-          reconcileNotifications: (origin, token) => http.reconcileNotificationSummary(origin, token),
-        },
+        requests: organizationRequestsOver(http),
         coordinator,
         accept: binding.accept,
         onAlertRead: (ids) => engines.suppressReadAlerts(ids),

@@ -10,15 +10,24 @@ import { createToastChannel } from './toast-channel';
 import { createToastWindowFitter } from './toast-window-fitter';
 import { applyTheme, ToastApp } from './ToastApp';
 
+declare global {
+  interface Window {
+    // Set by the host where the screen cannot show a transparent window.
+    __QIRO_OPAQUE_WINDOW__?: boolean;
+  }
+}
+
 const query = new URLSearchParams(location.search);
 applyTheme(query.get('theme') === 'dark' ? 'dark' : 'light');
+const opaque = window.__QIRO_OPAQUE_WINDOW__ === true;
+document.documentElement.classList.toggle('toast-opaque', opaque);
 const host = hostBridge();
 const root = document.getElementById('toast-root');
 if (host && root) {
   createRoot(root).render(
     <StrictMode>
       <EmojiConfigProvider theme="apple">
-        <ToastApp channel={createToastChannel(host)} fitter={createToastWindowFitter(host, toastCornerOf(query.get('position')))} />
+        <ToastApp channel={createToastChannel(host)} fitter={createToastWindowFitter(host, toastCornerOf(query.get('position')), opaque)} />
       </EmojiConfigProvider>
     </StrictMode>,
   );

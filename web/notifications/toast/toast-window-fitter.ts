@@ -24,7 +24,7 @@ export interface ToastWindowFitter {
   idle(): Promise<void>;
 }
 
-export function createToastWindowFitter(host: HostBridge, corner: ToastCorner): ToastWindowFitter {
+export function createToastWindowFitter(host: HostBridge, corner: ToastCorner, opaque = false): ToastWindowFitter {
   let area: WorkArea | null = null;
   let shown = false;
   let wanted: number | null = null;
@@ -42,7 +42,7 @@ export function createToastWindowFitter(host: HostBridge, corner: ToastCorner): 
     }
     area ??= workAreaOf(await host.invoke('plugin:window|current_monitor'));
     if (!area) return;
-    const bounds = toastWindowBounds(height, area, corner);
+    const bounds = toastWindowBounds(height, area, corner, opaque);
     // The host takes logical pixels; the arithmetic above is in the monitor's physical ones.
     const s = area.scaleFactor;
     await host.invoke('plugin:window|set_size', { width: bounds.width / s, height: bounds.height / s });

@@ -19,14 +19,17 @@ export interface WindowBounds {
   y: number;
 }
 
-export function toastWindowBounds(stackHeight: number, area: WorkArea, corner: ToastCorner): WindowBounds {
+// `opaque`: the screen draws no transparency, so the window holds the cards only (no margin
+// and room for shadows, which would show as a solid box) and keeps the margin from the corner.
+export function toastWindowBounds(stackHeight: number, area: WorkArea, corner: ToastCorner, opaque = false): WindowBounds {
   const s = area.scaleFactor;
-  const width = Math.round(TOAST_WINDOW_WIDTH * s);
-  const height = Math.ceil((stackHeight + 2 * TOAST_STACK_MARGIN) * s);
+  const inset = opaque ? Math.round(TOAST_STACK_MARGIN * s) : 0;
+  const width = Math.round((opaque ? TOAST_WINDOW_WIDTH - 2 * TOAST_STACK_MARGIN : TOAST_WINDOW_WIDTH) * s);
+  const height = Math.ceil((opaque ? stackHeight : stackHeight + 2 * TOAST_STACK_MARGIN) * s);
   return {
     width,
     height,
-    x: corner === 'bottom-left' ? area.left : area.right - width,
-    y: corner === 'top-right' ? area.top : area.bottom - height,
+    x: corner === 'bottom-left' ? area.left + inset : area.right - inset - width,
+    y: corner === 'top-right' ? area.top + inset : area.bottom - inset - height,
   };
 }

@@ -70,6 +70,14 @@ export const serviceToMainMessageSchema = z.discriminatedUnion('type', [
     profiles: z.array(runtimeProfileSummarySchema),
     connections: z.array(organizationConnectionStateSchema),
   }),
+  // A start-up step of the service window failed; it is tried again ('retrying') or given up.
+  z.strictObject({
+    version,
+    type: z.literal('service-start-up-failed'),
+    state: z.enum(['retrying', 'failed']),
+    step: z.string().min(1).max(64),
+    error: z.string().max(500),
+  }),
 ]);
 export type ServiceToMainMessage = z.output<typeof serviceToMainMessageSchema>;
 
