@@ -12,7 +12,8 @@ import { guardLoopback } from './loopback-guard.ts';
 import { buildProbe } from './probe-build.ts';
 import { setUpServerAndSignIn } from './sign-in.ts';
 
-export const MEDIA_FLAGS = ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', '--autoplay-policy=no-user-gesture-required'];
+// Loopback candidates let the browsers of a test reach each other on a machine without a network.
+export const MEDIA_FLAGS = ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', '--autoplay-policy=no-user-gesture-required', '--allow-loopback-in-peer-connection'];
 const PUBLIC_ASSETS = resolve(import.meta.dirname, '../../../web/public/assets');
 
 export interface CallRunOptions {
