@@ -5,9 +5,8 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, test, vi } from 'vitest';
 import { callMessages } from '../../web/app/calls/messages.ts';
-import { callServiceOf } from '../service/areas/calls.ts';
 import type { DemoUser } from '../service/demo.ts';
-import { twoPersonCall } from './harness/call-run.ts';
+import { thenEverybodyLeaves, twoPersonCall } from './harness/call-run.ts';
 
 vi.setConfig({ testTimeout: 240_000, hookTimeout: 180_000 });
 
@@ -91,19 +90,10 @@ async function callOf(name: string, people: DemoUser[]): Promise<{ pages: Page[]
   return { pages, conversationId: group.id };
 }
 
-// Everybody leaves after the test, so that the next call rings as an ordinary one; a failure inside
-// is what is reported, not the leaving after it.
-async function inCall(name: string, people: DemoUser[], run: (pages: Page[]) => Promise<void>) {
+const inCall = async (name: string, people: DemoUser[], body: (pages: Page[]) => Promise<void>) => {
   const { pages, conversationId } = await callOf(name, people);
-  const outcome = await run(pages).then(() => null, (error: unknown) => ({ error }));
-  for (const page of [...pages].reverse()) {
-    await page.keyboard.press('Escape');
-    const leave = page.getByRole('button', { name: callMessages.leaveCall }).first();
-    if (await leave.count()) await leave.click();
-  }
-  if (outcome) throw outcome.error;
-  await poll(() => callServiceOf(call.service.chat).roomOf(conversationId)).toBeUndefined();
-}
+  await thenEverybodyLeaves(call, pages, conversationId, () => body(pages));
+};
 
 const button = (page: Page, name: string) => dialog(page).getByRole('button', { name, exact: true });
 

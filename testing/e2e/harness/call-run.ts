@@ -1,15 +1,17 @@
 // One test file's call between two people in two browsers: the calls probe (whose media rooms are
 // the service's stand-in) served by the test service with the call's sounds, two Chromiums with
-// fake devices held to this machine, and the two people. Started before the file's tests.
+// fake devices held to this machine, and the two people (or more). Started before the file's tests.
 import { randomUUID } from 'node:crypto';
 import { copyFile, mkdir } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll } from 'vitest';
+import { afterAll, beforeAll, expect } from 'vitest';
+import { callMessages } from '../../../web/app/calls/messages.ts';
+import { callServiceOf } from '../../service/areas/calls.ts';
 import { demoUsers, type DemoUser } from '../../service/demo.ts';
 import { startTestService, type TestService } from '../../service/server.ts';
 import { launchBrowser, type TestBrowser } from './browser.ts';
-import { guardLoopback } from './loopback-guard.ts';
+import { LOOPBACK_ONLY_FLAGS } from './loopback-guard.ts';
 import { buildProbe } from './probe-build.ts';
 import { setUpServerAndSignIn } from './sign-in.ts';
 
@@ -70,10 +72,9 @@ export function twoPersonCall(options: CallRunOptions): CallRun {
     await mkdir(join(probeDir, 'assets'), { recursive: true });
     await Promise.all(options.sounds.map((name) => copyFile(join(PUBLIC_ASSETS, name), join(probeDir, 'assets', name))));
     run.service = await startTestService({ webRoot: probeDir, users: callUsers() });
-    const launched = await Promise.all(Array.from({ length: Math.max(2, options.browsers ?? 2) }, () => launchBrowser({ args: MEDIA_FLAGS })));
+    const launched = await Promise.all(Array.from({ length: Math.max(2, options.browsers ?? 2) }, () => launchBrowser({ args: [...MEDIA_FLAGS, ...LOOPBACK_ONLY_FLAGS] })));
     run.browsers = launched as CallRun['browsers'];
     for (const browser of run.browsers) {
-      await guardLoopback(browser.context);
       for (const script of options.everyPage ?? []) await browser.context.addInitScript(script);
     }
     for (const script of options.secondBrowserPage ?? []) await run.browsers[1].context.addInitScript(script);
@@ -83,4 +84,17 @@ export function twoPersonCall(options: CallRunOptions): CallRun {
     await run.service?.close();
   });
   return run;
+}
+
+// Runs a test's body in a call, then everybody leaves so that the next call rings as an ordinary
+// one. A failure inside is what is reported, not the leaving after it.
+export async function thenEverybodyLeaves(run: CallRun, pages: Page[], conversationId: string, body: () => Promise<void>): Promise<void> {
+  const outcome = await body().then(() => null, (error: unknown) => ({ error }));
+  for (const page of [...pages].reverse()) {
+    await page.keyboard.press('Escape');
+    const leave = page.getByRole('button', { name: callMessages.leaveCall }).first();
+    if (await leave.count()) await leave.click();
+  }
+  if (outcome) throw outcome.error;
+  await expect.poll(() => callServiceOf(run.service.chat).roomOf(conversationId), { timeout: 30_000 }).toBeUndefined();
 }
