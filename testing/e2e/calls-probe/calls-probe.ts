@@ -13,6 +13,7 @@ import type { Room } from 'livekit-client';
 import { LiveKitCallRoom } from '../../../web/app/calls/room/livekit-room.ts';
 import { CallRoomFactoryProvider } from '../../../web/app/calls/room/LiveRoomProvider.tsx';
 import { StandInRoom } from '../../../web/app/calls/room/stand-in-room.ts';
+import { isDesktopHost } from '../../../web/app/runtime/environment.ts';
 import './probe.css';
 import { PeerTransport } from './peer-transport.ts';
 
@@ -35,7 +36,7 @@ declare global {
 window.callsProbe = callsProbe;
 
 function standInCallRoom(): LiveKitCallRoom {
-  const transport = new PeerTransport();
+  const transport = new PeerTransport(isDesktopHost() ? 'pictures' : 'peers');
   const room = new StandInRoom(transport);
   transport.room = room;
   return new LiveKitCallRoom(room as unknown as Room);

@@ -3,8 +3,12 @@
 // connects to every other page directly (one peer connection per pair, signalled through the
 // service) to send its microphone, camera and screen and receive theirs. Speaking is read from the
 // audio levels. Data messages pass through the service.
+// Where the engine cannot carry media between pages (the desktop client's engine here has no
+// peer-to-peer media), `pictures` mode opens no connections and shows other people's cameras as
+// pictures of one colour each.
 import { createAudioAnalyser, LocalAudioTrack, LocalVideoTrack, RemoteAudioTrack, RemoteVideoTrack, Track } from 'livekit-client';
 import type { PublicationInfo, StandInRoom, StandInSource, StandInTrack, StandInTransport } from '../../../web/app/calls/room/stand-in-room.ts';
+import { remoteCameraTrack } from './remote-camera.ts';
 
 const POLL_MS = 200;
 const LEVEL_MS = 100;
@@ -53,6 +57,8 @@ const fromBase64 = (text: string) => Uint8Array.from(atob(text), (char) => char.
 
 export class PeerTransport implements StandInTransport {
   room: StandInRoom | null = null;
+  readonly #media: 'peers' | 'pictures';
+  readonly #pictures = new Map<string, { track: StandInTrack; stop(): void }>();
   #address = '';
   #credential = '';
   #identity = '';
@@ -68,6 +74,10 @@ export class PeerTransport implements StandInTransport {
   // undo the attributes it carries.
   #reportVersion = 0;
   #reportsLanding = 0;
+
+  constructor(media: 'peers' | 'pictures' = 'peers') {
+    this.#media = media;
+  }
 
   async open(url: string, token: string): Promise<string> {
     this.#address = url;
@@ -85,6 +95,8 @@ export class PeerTransport implements StandInTransport {
     this.#timers = [];
     for (const peer of this.#peers.values()) peer.connection.close();
     this.#peers.clear();
+    for (const picture of this.#pictures.values()) picture.stop();
+    this.#pictures.clear();
     await this.#localLevel?.cleanup();
     this.#localLevel = null;
   }
@@ -165,7 +177,7 @@ export class PeerTransport implements StandInTransport {
     }
     for (const other of others) {
       // The lower identity of a pair offers; the other answers when the offer comes.
-      if (!this.#peers.has(other.identity) && this.#identity < other.identity) void this.#offer(other).catch(() => undefined);
+      if (this.#media === 'peers' && !this.#peers.has(other.identity) && this.#identity < other.identity) void this.#offer(other).catch(() => undefined);
       room.updateRemote(other.identity, other.publications, other.attributes, (source) => this.#remoteTrack(other.identity, source));
     }
   }
@@ -213,7 +225,7 @@ export class PeerTransport implements StandInTransport {
   }
 
   async #receiveSignal(sender: string, signal: Signal): Promise<void> {
-    if (signal.to !== this.#session) return;
+    if (this.#media === 'pictures' || signal.to !== this.#session) return;
     let peer = this.#peers.get(sender);
     if (signal.description?.type === 'offer') {
       if (peer) {
@@ -247,6 +259,7 @@ export class PeerTransport implements StandInTransport {
 
   // The library's track over what the connection receives for a source, one per connection.
   #remoteTrack(identity: string, source: StandInSource): StandInTrack | undefined {
+    if (this.#media === 'pictures') return source === Track.Source.Camera ? this.#picture(identity) : undefined;
     const peer = this.#peers.get(identity);
     const receiver = peer && this.#transceiver(peer, source)?.receiver;
     if (!peer || !receiver) return undefined;
@@ -257,6 +270,16 @@ export class PeerTransport implements StandInTransport {
       peer.tracks.set(source, track);
     }
     return track;
+  }
+
+  #picture(identity: string): StandInTrack {
+    let picture = this.#pictures.get(identity);
+    if (!picture) {
+      const camera = remoteCameraTrack(identity);
+      picture = { track: new LocalVideoTrack(camera.track, undefined, true), stop: camera.stop };
+      this.#pictures.set(identity, picture);
+    }
+    return picture.track;
   }
 
   // --- speaking -------------------------------------------------------------------------------------
