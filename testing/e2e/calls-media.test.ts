@@ -20,7 +20,7 @@ const tileOf = (page: Page, identity: string) => dialog(page).locator(`[data-ide
 // The other people's audio elements of the page: whether each plays a live track, and the loudest
 // it was over the last two seconds (RMS of the samples, measured with the page's own WebAudio).
 function remoteAudioLevels(): { playing: boolean; live: boolean; peak: number }[] {
-  interface Meter { samples: { at: number; level: number }[] }
+  interface Meter { since: number; samples: { at: number; level: number }[] }
   const page = window as unknown as { audioMeters?: Map<HTMLAudioElement, Meter>; audioContext?: AudioContext };
   const context = (page.audioContext ??= new AudioContext());
   const meters: Map<HTMLAudioElement, Meter> = (page.audioMeters ??= new Map());
@@ -29,7 +29,7 @@ function remoteAudioLevels(): { playing: boolean; live: boolean; peak: number }[
     if (meters.has(element)) continue;
     const analyser = context.createAnalyser();
     context.createMediaStreamSource(element.srcObject as MediaStream).connect(analyser);
-    const meter: Meter = { samples: [] };
+    const meter: Meter = { since: performance.now(), samples: [] };
     const buffer = new Float32Array(analyser.fftSize);
     setInterval(() => {
       analyser.getFloatTimeDomainData(buffer);
@@ -43,7 +43,7 @@ function remoteAudioLevels(): { playing: boolean; live: boolean; peak: number }[
     playing: !element.paused,
     live: (element.srcObject as MediaStream).getAudioTracks().some((track) => track.readyState === 'live'),
     // Only a meter that has listened for the whole window answers.
-    peak: (meters.get(element)!.samples.length >= 60 ? Math.max(...meters.get(element)!.samples.map((sample) => sample.level)) : -1),
+    peak: performance.now() - meters.get(element)!.since >= 2000 ? Math.max(0, ...meters.get(element)!.samples.map((sample) => sample.level)) : -1,
   }));
 }
 
@@ -111,7 +111,7 @@ describe('two people in a call', () => {
         await poll(() => tileOf(page, b).getAttribute('data-speaking')).toBe('true');
         await poll(() => tileOf(page, a).getAttribute('data-speaking')).toBeNull();
       }
-      expect(await peakHeard(pageA!)).toBeGreaterThan(HEARD);
+      await poll(() => peakHeard(pageA!)).toBeGreaterThan(HEARD);
 
       await button(pageA!, callMessages.unmuteMicrophone).click();
       await button(pageB!, callMessages.muteMicrophone).click();

@@ -19,6 +19,8 @@ const SPEAKING_HOLD_MS = 1200;
 // One transceiver per source in this order on every connection, so that each side knows what a
 // received track carries without renegotiating.
 const SOURCES: StandInSource[] = [Track.Source.Microphone, Track.Source.Camera, Track.Source.ScreenShare];
+// The fake screen changes little; fewer frames spare the machine that runs every browser of a test.
+const SCREEN_FRAME_RATE = 5;
 
 interface Reported {
   identity: string;
@@ -113,7 +115,7 @@ export class PeerTransport implements StandInTransport {
 
   async capture(source: StandInSource, deviceId: string | undefined, exact: boolean): Promise<{ track: StandInTrack; deviceId: string | undefined }> {
     if (source === Track.Source.ScreenShare) {
-      const [screen] = (await navigator.mediaDevices.getDisplayMedia({ video: true })).getVideoTracks();
+      const [screen] = (await navigator.mediaDevices.getDisplayMedia({ video: { frameRate: SCREEN_FRAME_RATE } })).getVideoTracks();
       return { track: new LocalVideoTrack(screen!, undefined, true), deviceId: undefined };
     }
     const constraint = deviceId ? { deviceId: exact ? { exact: deviceId } : deviceId } : true;

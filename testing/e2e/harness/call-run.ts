@@ -90,11 +90,17 @@ export function twoPersonCall(options: CallRunOptions): CallRun {
 // one. A failure inside is what is reported, not the leaving after it.
 export async function thenEverybodyLeaves(run: CallRun, pages: Page[], conversationId: string, body: () => Promise<void>): Promise<void> {
   const outcome = await body().then(() => null, (error: unknown) => ({ error }));
-  for (const page of [...pages].reverse()) {
-    await page.keyboard.press('Escape');
-    const leave = page.getByRole('button', { name: callMessages.leaveCall }).first();
-    if (await leave.count()) await leave.click();
+  const leaving = async () => {
+    for (const page of [...pages].reverse()) {
+      await page.keyboard.press('Escape');
+      const leave = page.getByRole('button', { name: callMessages.leaveCall }).first();
+      if (await leave.count()) await leave.click();
+    }
+  };
+  if (outcome) {
+    await leaving().catch(() => undefined);
+    throw outcome.error;
   }
-  if (outcome) throw outcome.error;
+  await leaving();
   await expect.poll(() => callServiceOf(run.service.chat).roomOf(conversationId), { timeout: 30_000 }).toBeUndefined();
 }

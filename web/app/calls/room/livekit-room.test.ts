@@ -156,6 +156,15 @@ describe('the app’s room over the media library’s room', () => {
     expect(view(setup.room.snapshot())).toEqual(expected);
   });
 
+  it('a second connect while the first runs is the same connection', async () => {
+    const transport = new FakeTransport();
+    let opened = 0;
+    transport.open = async () => ((opened += 1), 'me');
+    const room = new LiveKitCallRoom(new StandInRoom(transport) as unknown as Room);
+    await Promise.all([room.connect('wss://media.test', 'token'), room.connect('wss://media.test', 'token')]);
+    expect(opened).toBe(1);
+  });
+
   it('reports what the local participant publishes, and sends and stops its media', async () => {
     const { room, transport } = await connected();
     await room.setMicrophoneEnabled(true);

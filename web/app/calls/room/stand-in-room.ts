@@ -134,6 +134,7 @@ export class StandInRoom {
   readonly #listeners = new Map<string, Set<Listener>>();
   readonly #devices = new Map<StandInKind, string>();
   #published = 0;
+  #connecting: Promise<void> | null = null;
   #connected = false;
 
   constructor(readonly transport: StandInTransport) {
@@ -157,8 +158,13 @@ export class StandInRoom {
 
   // --- what the session asks, as of the library's room -------------------------------------------
 
-  async connect(url: string, token: string): Promise<void> {
-    if (this.#connected) return;
+  // As the library's room does, a second connect while connecting or connected is the same one.
+  connect(url: string, token: string): Promise<void> {
+    this.#connecting ??= this.#open(url, token);
+    return this.#connecting;
+  }
+
+  async #open(url: string, token: string): Promise<void> {
     this.localParticipant.identity = await this.transport.open(url, token);
     this.#connected = true;
     await this.reportLocal();
@@ -166,6 +172,8 @@ export class StandInRoom {
   }
 
   async disconnect(): Promise<void> {
+    await this.#connecting?.catch(() => undefined);
+    this.#connecting = null;
     if (!this.#connected) return;
     this.#stopLocal();
     await this.transport.close();
@@ -346,6 +354,7 @@ export class StandInRoom {
   drop(reason: DisconnectReason | undefined): void {
     if (!this.#connected) return;
     this.#connected = false;
+    this.#connecting = null;
     this.#stopLocal();
     this.remoteParticipants.clear();
     this.activeSpeakers = [];
