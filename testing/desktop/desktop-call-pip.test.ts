@@ -110,11 +110,11 @@ test('popping the call out shows the other person’s picture in the pop-out win
     await waitUntil(run.client, `return !document.querySelector('[data-testid="call-dialog"]');`, 'the call leaving the main window');
 
     const expected = standInCameraColour(peer.id);
-    let seen: number[] | null = null;
+    // The first stills may be taken before the picture has its colour.
+    const near = (seen: number[] | null) => seen !== null && expected.every((channel, index) => Math.abs(seen[index]! - channel) < 24);
     await expect
-      .poll(async () => (seen = await inPopOut((client) => client.executeScript(FRAME_COLOUR, peer.id) as Promise<number[] | null>)), { timeout: 30_000 })
-      .not.toBeNull();
-    for (const [index, channel] of expected.entries()) expect(Math.abs(seen![index]! - channel), `colour ${String(seen)} for ${String(expected)}`).toBeLessThan(24);
+      .poll(() => inPopOut((client) => client.executeScript(FRAME_COLOUR, peer.id) as Promise<number[] | null>), { timeout: 30_000 })
+      .toSatisfy(near);
     expect(await inPopOut((client) => client.executeScript('return document.visibilityState'))).toBe('visible');
 
     await inPopOut(async (client) => {

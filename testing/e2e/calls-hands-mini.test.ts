@@ -4,8 +4,7 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, test, vi } from 'vitest';
 import { callMessages } from '../../web/app/calls/messages.ts';
-import { callServiceOf } from '../service/areas/calls.ts';
-import { twoPersonCall } from './harness/call-run.ts';
+import { thenEverybodyLeaves, twoPersonCall } from './harness/call-run.ts';
 
 // Every sound the page starts, by file name.
 function recordSounds() {
@@ -53,22 +52,9 @@ async function callBetweenTwo(name: string): Promise<{ pageA: Page; pageB: Page;
   return { pageA, pageB, conversationId: group.id };
 }
 
-// Each test leaves no call behind, so that the next one's ring is an ordinary one.
-async function inCall(name: string, run: (call: Awaited<ReturnType<typeof callBetweenTwo>>) => Promise<void>) {
-  const call = await callBetweenTwo(name);
-  try {
-    await run(call);
-  } finally {
-    await hangUp([call.pageB, call.pageA], call.conversationId);
-  }
-}
-
-async function hangUp(pages: Page[], conversationId: string) {
-  for (const page of pages) {
-    const leave = page.getByRole('button', { name: callMessages.leaveCall }).first();
-    if (await leave.count()) await leave.click();
-  }
-  await poll(() => callServiceOf(call.service.chat).roomOf(conversationId)).toBeUndefined();
+async function inCall(name: string, body: (call: Awaited<ReturnType<typeof callBetweenTwo>>) => Promise<void>) {
+  const inside = await callBetweenTwo(name);
+  await thenEverybodyLeaves(call, [inside.pageA, inside.pageB], inside.conversationId, () => body(inside));
 }
 
 describe('raised hands and emotes', () => {
@@ -116,6 +102,42 @@ describe('raised hands and emotes', () => {
     // The burst is decorative and goes away after 3 s.
     expect(await pageA.getByTestId('emote-layer').getAttribute('aria-hidden')).toBe('true');
     await poll(() => pageA.getByTestId('emote').count()).toBe(0);
+  }));
+});
+
+describe('the picture-in-picture window', () => {
+  // The first browser has Chromium's own Document Picture-in-Picture.
+  test('popping out opens the window with the call; its hand and emote buttons reach the other side', () => inCall('پنجرهٔ تصویر در تصویر', async ({ pageA, pageB }) => {
+    const opened = call.browsers[0].context.waitForEvent('page');
+    await pageA.getByRole('button', { name: callMessages.popOut }).click();
+    const pip = await opened;
+    // The size the app asks of the browser; headless Chromium gives the page its own.
+    await pip.setViewportSize({ width: 320, height: 260 });
+    const view = pip.getByRole('region', { name: callMessages.callInProgress });
+    await view.waitFor();
+    expect(await view.getAttribute('data-chrome')).toBe('pip');
+    await dialog(pageA).waitFor({ state: 'detached' });
+
+    // 320 px leave room for the hand (19rem) but not for the emotes (21.5rem); the bar is centred.
+    const hand = view.getByRole('button', { name: callMessages.raiseHand });
+    await hand.waitFor();
+    await poll(() => view.getByRole('button', { name: callMessages.sendEmote }).isVisible()).toBe(false);
+    const [bar, footer] = [await view.getByTestId('call-controls').boundingBox(), await view.locator('footer').boundingBox()];
+    expect(Math.abs(bar!.x + bar!.width / 2 - (footer!.x + footer!.width / 2))).toBeLessThan(1);
+
+    await hand.click();
+    await view.getByRole('button', { name: callMessages.lowerHand }).waitFor();
+    await tileOf(pageB, admin().id).getByTestId('raised-hand').waitFor();
+
+    // The person widens the window: the emotes come in.
+    await pip.setViewportSize({ width: 400, height: 300 });
+    await view.getByRole('button', { name: callMessages.sendEmote }).click();
+    await pip.getByRole('button', { name: '🎉', exact: true }).click();
+    await pageB.getByTestId('emote-layer').locator('[data-testid="emote"][data-emoji="🎉"]').getByText(admin().fullName!).first().waitFor();
+
+    await view.getByRole('button', { name: callMessages.backToCall }).click();
+    await dialog(pageA).waitFor();
+    await poll(() => pip.isClosed()).toBe(true);
   }));
 });
 

@@ -74,21 +74,37 @@ describe('calls of the test service', () => {
     const join = async (token: string) => liveRoomJoinSchema.parse((await call('POST', `/v1/chat/conversations/${conversation.id}/live-room`, token)).body);
     const [first, second] = [await join(admin.token), await join(member.token)];
     expect((await call('GET', TEST_MEDIA_PATH, admin.token)).status).toBe(401);
-    expect((await call('PUT', TEST_MEDIA_PATH, first.credential, { microphoneEnabled: 'yes' })).status).toBe(400);
-    expect((await call('PUT', TEST_MEDIA_PATH, first.credential, { microphoneEnabled: false, cameraEnabled: true })).status).toBe(204);
+    const camera = { sid: 'a:camera:1', source: 'camera', muted: false };
+    expect((await call('PUT', TEST_MEDIA_PATH, first.credential, { session: 's1', publications: [{ ...camera, source: 'hologram' }] })).status).toBe(400);
+    expect((await call('PUT', TEST_MEDIA_PATH, first.credential, { session: 's1', publications: [camera] })).status).toBe(204);
     expect((await call('GET', TEST_MEDIA_PATH, second.credential)).body).toEqual({
       identity: member.id,
-      participants: [{ identity: admin.id, microphoneEnabled: false, cameraEnabled: true, attributes: {} }],
+      participants: [{ identity: admin.id, session: 's1', publications: [camera], attributes: {} }],
       data: [],
+      signals: [],
       cursor: 0,
     });
+  });
+
+  test('the media stand-in passes a signal to its addressee only, who must be in the media room', async () => {
+    const conversation = await group();
+    const join = async (token: string) => liveRoomJoinSchema.parse((await call('POST', `/v1/chat/conversations/${conversation.id}/live-room`, token)).body);
+    const [first, second] = [await join(admin.token), await join(member.token)];
+    const state = { session: 's', publications: [] };
+    expect((await call('PUT', TEST_MEDIA_PATH, first.credential, state)).status).toBe(204);
+    expect((await call('POST', `${TEST_MEDIA_PATH}/signal`, first.credential, { to: member.id, payload: '{}' })).status).toBe(404);
+    expect((await call('PUT', TEST_MEDIA_PATH, second.credential, state)).status).toBe(204);
+    expect((await call('POST', `${TEST_MEDIA_PATH}/signal`, first.credential, { to: member.id, payload: '{"offer":1}' })).status).toBe(204);
+    const read = async (credential: string) => (await call('GET', `${TEST_MEDIA_PATH}?after=0`, credential)).body as { data: unknown[]; signals: unknown[] };
+    expect(await read(second.credential)).toMatchObject({ data: [], signals: [{ sender: admin.id, payload: '{"offer":1}' }] });
+    expect(await read(first.credential)).toMatchObject({ data: [], signals: [] });
   });
 
   test('the media stand-in passes data messages to the others and keeps attributes, which a moderator may clear', async () => {
     const conversation = await group();
     const join = async (token: string) => liveRoomJoinSchema.parse((await call('POST', `/v1/chat/conversations/${conversation.id}/live-room`, token)).body);
     const [first, second] = [await join(admin.token), await join(member.token)];
-    const media = { microphoneEnabled: false, cameraEnabled: false };
+    const media = { session: 's', publications: [] };
     expect((await call('PUT', TEST_MEDIA_PATH, second.credential, { ...media, attributes: { hand: '1700000000000' } })).status).toBe(204);
     expect((await call('PUT', TEST_MEDIA_PATH, first.credential, media)).status).toBe(204);
     expect((await call('POST', `${TEST_MEDIA_PATH}/data`, second.credential, { topic: 'emote', payload: 'not base64!' })).status).toBe(400);

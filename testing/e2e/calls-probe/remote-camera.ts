@@ -1,6 +1,6 @@
-// What another person's camera shows in the stand-in room, where no media service forwards
-// video: a canvas of one colour per person, so that a test can tell whose picture reached a view.
-import type { CallTrack } from '../../../web/app/calls/room/call-room.ts';
+// What another person's camera shows in a stand-in room that cannot receive media (the desktop
+// client's engine here has no peer-to-peer media): a canvas of one colour per person, so that a
+// test can tell whose picture reached a view.
 
 const SIZE = { width: 320, height: 240 };
 const FRAMES_PER_SECOND = 10;
@@ -14,7 +14,7 @@ export function standInCameraColour(identity: string): [number, number, number] 
   return channels;
 }
 
-export function remoteCameraTrack(identity: string): { track: CallTrack; stop(): void } {
+export function remoteCameraTrack(identity: string): { track: MediaStreamTrack; stop(): void } {
   const canvas = document.createElement('canvas');
   Object.assign(canvas, SIZE);
   const context = canvas.getContext('2d')!;
@@ -28,14 +28,7 @@ export function remoteCameraTrack(identity: string): { track: CallTrack; stop():
   const timer = setInterval(paint, 1000 / FRAMES_PER_SECOND);
   const stream = canvas.captureStream(FRAMES_PER_SECOND);
   return {
-    track: {
-      id: `remote-camera-${identity}`,
-      source: 'camera',
-      muted: false,
-      attachable: true,
-      attach: (element) => void (element.srcObject = stream),
-      detach: (element) => void (element.srcObject = null),
-    },
+    track: stream.getVideoTracks()[0]!,
     stop() {
       clearInterval(timer);
       stream.getTracks().forEach((track) => track.stop());

@@ -19,3 +19,8 @@ export async function guardLoopback(context: BrowserContext): Promise<LoopbackGu
   });
   return guard;
 }
+
+// Holds a browser to this machine without intercepting its requests, for the call tests: the
+// requests of a Document Picture-in-Picture window stall under interception. Everything but
+// loopback goes to a proxy that does not exist.
+export const LOOPBACK_ONLY_FLAGS = ['--proxy-server=http://127.0.0.1:9'];

@@ -1,7 +1,9 @@
 // Calls of the test service: the live room of each conversation, joins with a credential for the
 // media room, leaves, and rings with their progress on the chat socket. There is no media
-// service here: `/test-media/room` keeps, per room (named by the credential), what each participant's room reports
-// of itself (microphone, camera), so that browser tests' rooms can see each other.
+// service here: `/test-media/room` keeps, per room (named by the credential), what each
+// participant's room reports of itself (its publications and attributes), relays data messages to
+// everybody and signals from one participant to another, so that the browsers of a test connect
+// to each other directly and carry their media themselves.
 import { randomBytes, randomUUID } from 'node:crypto';
 import { z } from 'zod';
 import { lowerHandBodySchema, type LiveRoomJoin } from '../../../web/app/calls/contracts.ts';
@@ -27,20 +29,26 @@ interface StoredRoom {
   data: MediaData[];
 }
 
+const publicationSchema = z.object({ sid: z.string().max(128), source: z.enum(['microphone', 'camera', 'screen_share']), muted: z.boolean() });
 const mediaStateSchema = z.object({
-  microphoneEnabled: z.boolean(),
-  cameraEnabled: z.boolean(),
+  // One per connection of the participant's room: signals name the connection they belong to.
+  session: z.string().min(1).max(64),
+  publications: z.array(publicationSchema).max(8),
   attributes: z.record(z.string(), z.string()).optional(),
 });
-type MediaState = { microphoneEnabled: boolean; cameraEnabled: boolean; attributes: Record<string, string> };
+type MediaState = { session: string; publications: z.output<typeof publicationSchema>[]; attributes: Record<string, string> };
 const mediaDataSchema = z.object({ topic: z.string().max(64), payload: z.base64().max(4096) });
+// Session descriptions and connection candidates, opaque to the service.
+const mediaSignalSchema = z.object({ to: z.string().max(128), payload: z.string().max(65_536) });
 interface MediaData {
   seq: number;
   sender: string;
+  // Present for a signal, which only its addressee reads.
+  to?: string;
   topic: string;
   payload: string;
 }
-// What the stand-in keeps of data messages: enough for every poller to have read them.
+// What the stand-in keeps of data messages and signals: enough for every poller to have read them.
 const KEPT_DATA_MESSAGES = 200;
 
 export class CallService {
@@ -173,21 +181,33 @@ export class CallService {
   publishMedia(authorization: string | undefined, state: z.output<typeof mediaStateSchema>): void {
     const { room, userId } = this.#mediaRoom(authorization);
     const attributes = { ...room.media.get(userId)?.attributes, ...state.attributes };
-    room.media.set(userId, { microphoneEnabled: state.microphoneEnabled, cameraEnabled: state.cameraEnabled, attributes });
+    room.media.set(userId, { session: state.session, publications: state.publications, attributes });
   }
 
   publishData(authorization: string | undefined, message: z.output<typeof mediaDataSchema>): void {
     const { room, userId } = this.#mediaRoom(authorization);
-    const seq = (room.data.at(-1)?.seq ?? 0) + 1;
-    room.data = [...room.data, { seq, sender: userId, ...message }].slice(-KEPT_DATA_MESSAGES);
+    this.#keep(room, { sender: userId, ...message });
   }
 
-  // Data messages after `after` (none for a first read), never the reader's own.
+  signal(authorization: string | undefined, message: z.output<typeof mediaSignalSchema>): void {
+    const { room, userId } = this.#mediaRoom(authorization);
+    if (!room.media.has(message.to)) throw problemOf('NOT_FOUND', 'no such participant in the media room');
+    this.#keep(room, { sender: userId, to: message.to, topic: 'signal', payload: message.payload });
+  }
+
+  #keep(room: StoredRoom, message: Omit<MediaData, 'seq'>): void {
+    const seq = (room.data.at(-1)?.seq ?? 0) + 1;
+    room.data = [...room.data, { seq, ...message }].slice(-KEPT_DATA_MESSAGES);
+  }
+
+  // Data messages and signals for the reader after `after` (none for a first read), never its own.
   mediaParticipants(authorization: string | undefined, after: number | null) {
     const { room, userId } = this.#mediaRoom(authorization);
     const cursor = room.data.at(-1)?.seq ?? 0;
-    const data = after === null ? [] : room.data.filter((message) => message.seq > after && message.sender !== userId);
-    return { identity: userId, participants: [...room.media].map(([identity, state]) => ({ identity, ...state })), data, cursor };
+    const unread = after === null ? [] : room.data.filter((message) => message.seq > after && message.sender !== userId);
+    const data = unread.filter((message) => message.to === undefined).map(({ seq, sender, topic, payload }) => ({ seq, sender, topic, payload }));
+    const signals = unread.filter((message) => message.to === userId).map(({ sender, payload }) => ({ sender, payload }));
+    return { identity: userId, participants: [...room.media].map(([identity, state]) => ({ identity, ...state })), data, signals, cursor };
   }
 }
 
@@ -260,6 +280,10 @@ export const callsArea: ServiceArea = {
     }),
     [`POST ${TEST_MEDIA_PATH}/data`]: media((context, calls) => {
       calls.publishData(context.request.headers.authorization, readBody(mediaDataSchema, context.body));
+      return noContent;
+    }),
+    [`POST ${TEST_MEDIA_PATH}/signal`]: media((context, calls) => {
+      calls.signal(context.request.headers.authorization, readBody(mediaSignalSchema, context.body));
       return noContent;
     }),
     [`PUT ${TEST_MEDIA_PATH}`]: media((context, calls) => {

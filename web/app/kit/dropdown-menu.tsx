@@ -11,6 +11,7 @@ import {
   menuSubTriggerClassName,
   type MenuItemVariant,
 } from './menu-styles';
+import { usePortalContainer } from './portal-container';
 
 export function DropdownMenu({ dir = 'rtl', ...props }: ComponentProps<typeof DropdownMenuPrimitive.Root>) {
   return <DropdownMenuPrimitive.Root data-slot="dropdown-menu" dir={dir} {...props} />;
@@ -22,7 +23,7 @@ export function DropdownMenuTrigger(props: ComponentProps<typeof DropdownMenuPri
 
 export function DropdownMenuContent({ className, sideOffset = 4, ...props }: ComponentProps<typeof DropdownMenuPrimitive.Content>) {
   return (
-    <DropdownMenuPrimitive.Portal>
+    <DropdownMenuPrimitive.Portal container={usePortalContainer()}>
       <DropdownMenuPrimitive.Content
         data-slot="dropdown-menu-content"
         sideOffset={sideOffset}
@@ -122,7 +123,7 @@ export function DropdownMenuSubTrigger({
 
 export function DropdownMenuSubContent({ className, ...props }: ComponentProps<typeof DropdownMenuPrimitive.SubContent>) {
   return (
-    <DropdownMenuPrimitive.Portal>
+    <DropdownMenuPrimitive.Portal container={usePortalContainer()}>
       <DropdownMenuPrimitive.SubContent
         data-slot="dropdown-menu-sub-content"
         className={cn(menuContentClassName, 'origin-(--radix-dropdown-menu-content-transform-origin) shadow-lg', className)}

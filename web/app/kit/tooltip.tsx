@@ -1,6 +1,7 @@
 import { Tooltip as TooltipPrimitive } from 'radix-ui';
 import { createContext, useContext, type ComponentProps } from 'react';
 import { cn } from './cn';
+import { usePortalContainer } from './portal-container';
 
 export const TOOLTIP_DELAY_MS = 700;
 
@@ -37,7 +38,7 @@ export function TooltipTrigger(props: ComponentProps<typeof TooltipPrimitive.Tri
 
 export function TooltipContent({ className, sideOffset = 0, children, ...props }: ComponentProps<typeof TooltipPrimitive.Content>) {
   return (
-    <TooltipPrimitive.Portal>
+    <TooltipPrimitive.Portal container={usePortalContainer()}>
       <TooltipPrimitive.Content
         data-slot="tooltip-content"
         sideOffset={sideOffset}

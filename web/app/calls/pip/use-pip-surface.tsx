@@ -10,6 +10,7 @@ import { PipRelayController } from './PipRelayController';
 import { pipSurfaceKind, type PipSurfaceKind } from './surface-kind';
 import { hostBridge } from '../../../desktop/host-bridge';
 import { useDocumentPip } from './use-document-pip';
+import { PortalContainerContext } from '../../kit/portal-container';
 
 export interface PipSurfaceOptions {
   liveRoomId: string | null;
@@ -88,7 +89,13 @@ export function usePipSurface({ liveRoomId, title, status, onExpand, onLeave }: 
       />
     );
   } else if (surface === 'document-pip' && documentPip.pipWindow) {
-    portal = createPortal(<CallMini title={title} status={status} onExpand={expand} onLeave={onLeave} chrome="pip" />, documentPip.pipWindow.document.body);
+    const body = documentPip.pipWindow.document.body;
+    portal = createPortal(
+      <PortalContainerContext.Provider value={body}>
+        <CallMini title={title} status={status} onExpand={expand} onLeave={onLeave} chrome="pip" />
+      </PortalContainerContext.Provider>,
+      body,
+    );
   } else if (manual || fallback) {
     portal = <CallMini title={title} status={status} onExpand={expand} onLeave={onLeave} chrome="docked" />;
   }

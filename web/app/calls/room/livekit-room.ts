@@ -37,41 +37,53 @@ export function createCallRoom(): Room {
   });
 }
 
-function toTrack(publication: TrackPublication | undefined, source: CallTrack['source'], isLocal: boolean): CallTrack | null {
-  if (!publication) return null;
-  const remote = isLocal ? null : (publication as RemoteTrackPublication);
-  return {
-    id: publication.trackSid,
-    source,
-    muted: publication.isMuted,
-    attachable: publication.track !== undefined,
-    ...(remote ? { setSubscribed: (subscribed: boolean) => remote.setSubscribed(subscribed) } : {}),
-    attach: (element) => void publication.track?.attach(element),
-    detach: (element) => void publication.track?.detach(element),
-  };
-}
+// The session's effects attach media per track object, so a publication keeps its object for as
+// long as nothing the session reads of it changes.
+class TrackMemo {
+  readonly #kept = new WeakMap<TrackPublication, { track: unknown; value: CallTrack }>();
 
-function toParticipant(participant: Participant, isLocal: boolean): CallParticipant {
-  const audio = isLocal
-    ? []
-    : [...participant.trackPublications.values()]
-        .filter((publication) => publication.kind === Track.Kind.Audio && publication.track && PLAYED_AUDIO.has(publication.source))
-        .map((publication) => toTrack(publication, 'audio', false)!);
-  return {
-    identity: participant.identity,
-    isLocal,
-    microphoneEnabled: participant.isMicrophoneEnabled,
-    camera: toTrack(participant.getTrackPublication(Track.Source.Camera), 'camera', isLocal),
-    screenShare: toTrack(participant.getTrackPublication(Track.Source.ScreenShare), 'screen_share', isLocal),
-    audio,
-    attributes: { ...participant.attributes },
-  };
+  of(publication: TrackPublication | undefined, source: CallTrack['source'], isLocal: boolean): CallTrack | null {
+    if (!publication) return null;
+    const kept = this.#kept.get(publication);
+    if (kept && kept.track === publication.track && kept.value.muted === publication.isMuted) return kept.value;
+    const remote = isLocal ? null : (publication as RemoteTrackPublication);
+    const track = publication.track;
+    const value: CallTrack = {
+      id: publication.trackSid,
+      source,
+      muted: publication.isMuted,
+      attachable: track !== undefined,
+      ...(remote ? { setSubscribed: (subscribed: boolean) => remote.setSubscribed(subscribed) } : {}),
+      attach: (element) => void track?.attach(element),
+      detach: (element) => void track?.detach(element),
+    };
+    this.#kept.set(publication, { track, value });
+    return value;
+  }
+
+  participant(participant: Participant, isLocal: boolean): CallParticipant {
+    const audio = isLocal
+      ? []
+      : [...participant.trackPublications.values()]
+          .filter((publication) => publication.kind === Track.Kind.Audio && publication.track && PLAYED_AUDIO.has(publication.source))
+          .map((publication) => this.of(publication, 'audio', false)!);
+    return {
+      identity: participant.identity,
+      isLocal,
+      microphoneEnabled: participant.isMicrophoneEnabled,
+      camera: this.of(participant.getTrackPublication(Track.Source.Camera), 'camera', isLocal),
+      screenShare: this.of(participant.getTrackPublication(Track.Source.ScreenShare), 'screen_share', isLocal),
+      audio,
+      attributes: { ...participant.attributes },
+    };
+  }
 }
 
 export class LiveKitCallRoom implements CallRoom {
   readonly #room: Room;
   #snapshot: RoomSnapshot | null = null;
   readonly #listeners = new Set<() => void>();
+  readonly #tracks = new TrackMemo();
 
   constructor(room: Room = createCallRoom()) {
     this.#room = room;
@@ -99,7 +111,7 @@ export class LiveKitCallRoom implements CallRoom {
     const room = this.#room;
     const kinds: MediaKind[] = ['audioinput', 'videoinput', 'audiooutput'];
     return {
-      participants: [toParticipant(room.localParticipant, true), ...[...room.remoteParticipants.values()].map((participant) => toParticipant(participant, false))],
+      participants: [this.#tracks.participant(room.localParticipant, true), ...[...room.remoteParticipants.values()].map((participant) => this.#tracks.participant(participant, false))],
       activeSpeakers: room.activeSpeakers.map((participant) => participant.identity),
       activeDevices: Object.fromEntries(kinds.flatMap((kind) => {
         const id = room.getActiveDevice(kind);

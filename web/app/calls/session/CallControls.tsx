@@ -13,7 +13,7 @@ import {
   IconVideoOff,
   IconVolume,
 } from '@tabler/icons-react';
-import { useState } from 'react';
+import { useRef, useState, type ReactNode } from 'react';
 import { cn } from '../../kit/cn';
 import {
   DropdownMenu,
@@ -111,7 +111,6 @@ export function CallControls({ onLeave, isHandRaised = false, onToggleHand, onEm
       data-testid="call-controls"
       className={cn(
         'flex items-center gap-2',
-        responsive && '@container',
         variant === 'floating' && 'rounded-full border border-[var(--call-stage-hairline)] bg-[var(--call-stage-plate)] px-3 py-2 shadow-lg backdrop-blur-md',
         variant === 'floating' && smallScreen && !compact && 'gap-3 px-4 py-3',
       )}
@@ -154,29 +153,15 @@ export function CallControls({ onLeave, isHandRaised = false, onToggleHand, onEm
         </span>
       )}
       {!narrow && (
-        <DropdownMenu>
-          <Tooltip>
-            <TooltipTrigger asChild>
-              <DropdownMenuTrigger
-                aria-label={callMessages.chooseDevices}
-                disabled={sections.length === 0}
-                className="grid size-10 place-items-center rounded-full text-[var(--call-stage-ink)] hover:bg-[var(--call-stage-plate)] disabled:opacity-50"
-              >
-                <IconSettings aria-hidden />
-              </DropdownMenuTrigger>
-            </TooltipTrigger>
-            <TooltipContent>{callMessages.chooseDevices}</TooltipContent>
-          </Tooltip>
-          <DropdownMenuContent align="center" side="top">
-            {sections.map(({ kind, title }, index) => (
-              <div key={kind}>
-                {index > 0 && <DropdownMenuSeparator />}
-                <DropdownMenuLabel>{title}</DropdownMenuLabel>
-                <DeviceChoiceList entries={devices[kind]} activeId={snapshot.activeDevices[kind]} onChoose={(id) => chooseDevice(kind, id)} />
-              </div>
-            ))}
-          </DropdownMenuContent>
-        </DropdownMenu>
+        <DevicePicker disabled={sections.length === 0}>
+          {sections.map(({ kind, title }, index) => (
+            <div key={kind}>
+              {index > 0 && <DropdownMenuSeparator />}
+              <DropdownMenuLabel>{title}</DropdownMenuLabel>
+              <DeviceChoiceList entries={devices[kind]} activeId={snapshot.activeDevices[kind]} onChoose={(id) => chooseDevice(kind, id)} />
+            </div>
+          ))}
+        </DevicePicker>
       )}
       {showMore && (
         <DropdownMenu>
@@ -210,6 +195,50 @@ export function CallControls({ onLeave, isHandRaised = false, onToggleHand, onEm
         <IconPhoneOff aria-hidden />
       </CallControlButton>
     </div>
+  );
+}
+
+// The settings button's tooltip stays down while its menu is open and when closing the menu gives
+// the button its focus back, which would otherwise open the tooltip and leave it standing.
+function DevicePicker({ disabled, children }: { disabled: boolean; children: ReactNode }) {
+  const [tooltipOpen, setTooltipOpen] = useState(false);
+  const [menuOpen, setMenuOpen] = useState(false);
+  const trigger = useRef<HTMLButtonElement>(null);
+  const refocusing = useRef(false);
+  return (
+    <DropdownMenu
+      open={menuOpen}
+      onOpenChange={(open) => {
+        setMenuOpen(open);
+        if (open) setTooltipOpen(false);
+      }}
+    >
+      <Tooltip open={tooltipOpen && !menuOpen} onOpenChange={(open) => setTooltipOpen(open && !refocusing.current)}>
+        <TooltipTrigger asChild>
+          <DropdownMenuTrigger
+            ref={trigger}
+            aria-label={callMessages.chooseDevices}
+            disabled={disabled}
+            className="grid size-10 place-items-center rounded-full text-[var(--call-stage-ink)] hover:bg-[var(--call-stage-plate)] disabled:opacity-50"
+          >
+            <IconSettings aria-hidden />
+          </DropdownMenuTrigger>
+        </TooltipTrigger>
+        <TooltipContent>{callMessages.chooseDevices}</TooltipContent>
+      </Tooltip>
+      <DropdownMenuContent
+        align="center"
+        side="top"
+        onCloseAutoFocus={(event) => {
+          event.preventDefault();
+          refocusing.current = true;
+          trigger.current?.focus();
+          refocusing.current = false;
+        }}
+      >
+        {children}
+      </DropdownMenuContent>
+    </DropdownMenu>
   );
 }
 
