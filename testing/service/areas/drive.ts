@@ -94,6 +94,7 @@ export class DriveBook {
   readonly #tickets = new Map<string, Ticket>();
   readonly #grants = new Map<string, Grant>();
   #grantsSweptAt = 0;
+  readonly #previewKeys = new Map<string, string>();
   readonly #seeded = new Set<string>();
   // Each folder's children and each person's bytes, kept beside the nodes so that large folders stay quick.
   readonly #children = new Map<string, Set<string>>();
@@ -177,12 +178,24 @@ export class DriveBook {
     return { key, expiresAt };
   }
 
-  // Every listing of an image grants its preview address, so spent ones go at most once a second.
+  // A listing shows each image's preview address; while one has half its life left, every listing
+  // shows that one again.
+  previewGrant(nodeId: string): string {
+    const key = this.#previewKeys.get(nodeId);
+    const grant = key === undefined ? undefined : this.#grants.get(key);
+    if (key !== undefined && grant && grant.expiresAt - Date.now() > ADDRESS_LIFETIME_MS / 2) return key;
+    const fresh = this.grant(nodeId, false).key;
+    this.#previewKeys.set(nodeId, fresh);
+    return fresh;
+  }
+
+  // Spent grants go at most once a second.
   #forgetExpiredGrants(): void {
     const now = Date.now();
     if (now - this.#grantsSweptAt < 1_000) return;
     this.#grantsSweptAt = now;
     for (const [key, grant] of this.#grants) if (grant.expiresAt < now || !this.nodes.has(grant.nodeId)) this.#grants.delete(key);
+    for (const [nodeId, key] of this.#previewKeys) if (!this.#grants.has(key)) this.#previewKeys.delete(nodeId);
   }
 
   grantCount(): number {
@@ -264,7 +277,7 @@ function record(context: RouteContext, node: StoredNode): DriveNode {
     ...(category ? { category } : {}),
     sizeBytes: node.bytes?.length ?? 0,
     mimeType: node.mimeType,
-    ...(category === 'image' ? { previewUrl: `${context.origin}${DRIVE_STORAGE_PREFIX}${context.state.drive.grant(node.id, false).key}` } : {}),
+    ...(category === 'image' ? { previewUrl: `${context.origin}${DRIVE_STORAGE_PREFIX}${context.state.drive.previewGrant(node.id)}` } : {}),
     updatedAt: node.updatedAt,
   };
 }

@@ -104,10 +104,13 @@ export function CallHost() {
     (reason: ExitReason) => {
       if (reason === 'self') return;
       const call = store.get(activeCallAtom);
+      // A lost room leaves the person in the call on the service until told; every other exit
+      // was the service's own doing.
+      if (call && reason === 'lost') void requests.leave(call).catch(() => undefined);
       setActiveCall(null);
       setNotice({ reason, conversationId: call?.conversationId ?? null, conversationName: call?.conversationName ?? null });
     },
-    [store, setActiveCall, setNotice],
+    [store, requests, setActiveCall, setNotice],
   );
 
   const ringActions = useMemo<RingActions>(
