@@ -16,7 +16,7 @@ import { setUpServerAndSignIn } from '../e2e/harness/sign-in.ts';
 import { WEB_DIST } from '../e2e/harness/static-site.ts';
 import { DEMO_ORGANIZATION } from '../service/demo.ts';
 import { desktopClientRun } from './webdriver/desktop-run.ts';
-import { enableBackgroundNotifications, READ_CARDS } from './webdriver/notification-desktop.ts';
+import { READ_CARDS } from './webdriver/notification-desktop.ts';
 import { personOf, signInOnWizard, waitForPanelOf } from './webdriver/organization-flow.ts';
 import { inWindowShowing } from './webdriver/other-window.ts';
 
@@ -73,7 +73,6 @@ test("a colleague's message becomes a toast while the window is closed, and the 
   await page.waitForPath('/auth/server-setup');
   await signInOnWizard(page, desktop.service, DEMO_ORGANIZATION);
   await waitForPanelOf(page, desktop.service, DEMO_ORGANIZATION);
-  await enableBackgroundNotifications(client);
   const mainHandle = await client.getWindowHandle();
   await expect.poll(() => tray!.labels(), { timeout: 30_000 }).toContain('خروج از همه حساب\u200cها');
 

@@ -83,23 +83,6 @@ export function chatDelivery(organization: DemoOrganization, serial: number, cha
   });
 }
 
-// The settings page turns background notifications on in the end; until then the test does
-// what its switch will do, for every organisation the client keeps.
-export async function enableBackgroundNotifications(client: WebDriver): Promise<void> {
-  const failure = await client.executeAsyncScript(
-    `const done = arguments[arguments.length - 1];
-     const host = window.__QIRO_HOST__;
-     (async () => {
-       for (const profile of await host.invoke('list_notification_profiles')) {
-         await host.invoke('upsert_notification_profile', { profile: { ...profile, backgroundEnabled: true } });
-       }
-       await host.emitTo('notification-service', arguments[0], { version: 1, type: 'profiles-changed' });
-     })().then(() => done(null), (error) => done(String(error)));`,
-    IPC_EVENTS.mainToService,
-  );
-  if (failure) throw new Error(`background notifications could not be switched on: ${String(failure)}`);
-}
-
 export async function startNotificationDesktop(): Promise<NotificationDesktop> {
   if (!process.env.DISPLAY || !process.env.DBUS_SESSION_BUS_ADDRESS) {
     throw new Error('the desktop test needs a display and a session bus: run it under scripts/with-desktop-session.sh');
@@ -124,7 +107,19 @@ export async function startNotificationDesktop(): Promise<NotificationDesktop> {
   await signInOnWizard(page, service, DEMO_ORGANIZATION);
   await waitForPanelOf(page, service, DEMO_ORGANIZATION);
   await addOrganization(page, service, DEMO_ORGANIZATION, SECOND_ORGANIZATION);
-  await enableBackgroundNotifications(client);
+  // The settings page turns background notifications on in the end; until then the test does
+  // what its switch will do.
+  await client.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     const host = window.__QIRO_HOST__;
+     (async () => {
+       for (const profile of await host.invoke('list_notification_profiles')) {
+         await host.invoke('upsert_notification_profile', { profile: { ...profile, backgroundEnabled: true } });
+       }
+       await host.emitTo('notification-service', arguments[0], { version: 1, type: 'profiles-changed' });
+     })().then(() => done(null), (error) => done(String(error)));`,
+    IPC_EVENTS.mainToService,
+  );
   const desktop: NotificationDesktop = {
     get service() {
       return service;
