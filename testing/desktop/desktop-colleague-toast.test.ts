@@ -34,7 +34,7 @@ beforeAll(async () => {
 });
 afterAll(() => browser?.close());
 
-const colleague = () => desktop.service.users.find((user) => user.email === 'sara@demo.qiro.test')!;
+const colleague = () => desktop.service.users.find((user) => user.email === 'leila@demo.qiro.test')!;
 
 async function mainWindowVisible(client: WebDriver): Promise<boolean> {
   return (await client.executeAsyncScript(
@@ -74,12 +74,15 @@ test("a colleague's message becomes a toast while the window is closed, and the 
   await signInOnWizard(page, desktop.service, DEMO_ORGANIZATION);
   await waitForPanelOf(page, desktop.service, DEMO_ORGANIZATION);
   const mainHandle = await client.getWindowHandle();
-  await expect.poll(() => tray!.labels(), { timeout: 30_000 }).toContain('خروج از همه حساب\u200cها');
+  // Signed in: the tray offers to sign out of every account (the panel reads the label escaped).
+  const signedInTray = () => tray!.labels().then((labels) => labels.some((label) => label.startsWith('خروج از همه حساب')));
+  await expect.poll(signedInTray, { timeout: 30_000 }).toBe(true);
 
   await closeMainWindow();
   await expect.poll(() => mainWindowVisible(client), { timeout: 20_000 }).toBe(false);
   // Closing only hides: the tray still offers the window back and the sign-in stays.
-  expect(await tray!.labels()).toEqual(expect.arrayContaining(['نمایش برنامه', 'خروج از همه حساب\u200cها', 'خروج از برنامه']));
+  expect(await tray!.labels()).toEqual(expect.arrayContaining(['نمایش برنامه', 'خروج از برنامه']));
+  expect(await signedInTray()).toBe(true);
 
   const conversationId = await directConversationOfColleague(me.id);
   colleaguePage = await browser.context.newPage();

@@ -14,7 +14,7 @@ const run = notificationBrowserRun();
 vi.setConfig({ testTimeout: 150_000 });
 
 const me = () => run.service.users.find((user) => user.email === 'demo@demo.qiro.test')!;
-const colleague = () => run.service.users.find((user) => user.email === 'reza@demo.qiro.test')!;
+const colleague = () => run.service.users.find((user) => user.email === 'omid@demo.qiro.test')!;
 
 // The colleague's own client, through the service's HTTP API: a group with the person, and a
 // message that mentions them as the composer writes a mention.

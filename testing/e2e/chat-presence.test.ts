@@ -30,7 +30,7 @@ const statusOf = (page: Page) => page.locator('[data-slot="status-line"]').first
 
 test("a direct conversation's header follows the other person's presence", async () => {
   const me = person('demo@demo.qiro.test');
-  const colleague = person('maryam@demo.qiro.test');
+  const colleague = person('nasrin@demo.qiro.test');
   const direct = service.chat.store.createDirect(colleague.id, me.id);
 
   const page = await mine.context.newPage();

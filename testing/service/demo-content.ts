@@ -31,25 +31,25 @@ const paragraph = (text: string) => `<p>${text}</p>`;
 
 export async function seedDemoContent(service: TestService): Promise<void> {
   const byEmail = (email: string) => service.users.find((user) => user.email === email)!;
-  const [demo, sara, reza, maryam] = await Promise.all(
-    ['demo@demo.qiro.test', 'sara@demo.qiro.test', 'reza@demo.qiro.test', 'maryam@demo.qiro.test'].map((email) => signIn(service.origin, byEmail(email))),
+  const [demo, leila, omid, nasrin] = await Promise.all(
+    ['demo@demo.qiro.test', 'leila@demo.qiro.test', 'omid@demo.qiro.test', 'nasrin@demo.qiro.test'].map((email) => signIn(service.origin, byEmail(email))),
   );
   const conversation = async (by: Session, body: unknown) => chatConversationSchema.parse(await by.post('/v1/chat/conversations', body)).id;
   const say = (by: Session, conversationId: string, text: string) => by.post(`/v1/chat/conversations/${conversationId}/messages`, { content: paragraph(text) });
 
-  const team = await conversation(sara!, { type: 'group', name: 'تیم محصول', memberIds: [demo!.user.id, reza!.user.id, maryam!.user.id] });
-  await say(sara!, team, 'سلام به همه! جلسهٔ هفتگی فردا ساعت ۱۰ است.');
-  await say(reza!, team, 'نسخهٔ آزمایشی روی سرور است؛ لطفاً نگاهی بیندازید.');
-  await say(maryam!, team, 'گزارش هزینه‌های این ماه را در فضای من گذاشتم.');
-  const direct = await conversation(reza!, { type: 'direct', userId: demo!.user.id });
-  await say(reza!, direct, 'وقت داری امروز دربارهٔ طرح جدید حرف بزنیم؟');
+  const team = await conversation(leila!, { type: 'group', name: 'تیم محصول', memberIds: [demo!.user.id, omid!.user.id, nasrin!.user.id] });
+  await say(leila!, team, 'سلام به همه! جلسهٔ هفتگی فردا ساعت ۱۰ است.');
+  await say(omid!, team, 'نسخهٔ آزمایشی روی سرور است؛ لطفاً نگاهی بیندازید.');
+  await say(nasrin!, team, 'گزارش هزینه‌های این ماه را در فضای من گذاشتم.');
+  const direct = await conversation(omid!, { type: 'direct', userId: demo!.user.id });
+  await say(omid!, direct, 'وقت داری امروز دربارهٔ طرح جدید حرف بزنیم؟');
 
   const mail = (from: Session, subject: string, body: string) =>
     from.post('/v1/mail/messages', { subject, body: paragraph(body), to: [demo!.user.id], cc: [], bcc: [], attachmentIds: [] });
-  await mail(sara!, 'برنامهٔ جلسهٔ هفتگی', 'دستور جلسه پیوست همین نامه است.');
-  await mail(maryam!, 'گزارش مالی ماه', 'خلاصهٔ هزینه‌ها و درآمدهای این ماه.');
+  await mail(leila!, 'برنامهٔ جلسهٔ هفتگی', 'دستور جلسه پیوست همین نامه است.');
+  await mail(nasrin!, 'گزارش مالی ماه', 'خلاصهٔ هزینه‌ها و درآمدهای این ماه.');
 
-  for (const session of [demo!, maryam!]) {
+  for (const session of [demo!, nasrin!]) {
     const form = new FormData();
     form.append('file', new File(['عنوان,مبلغ\nاجاره,۱۲۰۰\nحقوق,۸۰۰۰\n'], 'هزینه‌ها.csv', { type: 'text/csv' }));
     await session.post('/v1/drive/files', form);

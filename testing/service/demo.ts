@@ -62,8 +62,8 @@ export function demoUsers(password = demoPassword()): DemoUser[] {
     person('demo@demo.qiro.test', '09120000000', 'کاربر نمونه', password, { role: 'admin' }),
     person('new@demo.qiro.test', '09120000001', 'کاربر تازه', password, { mustChangePassword: true }),
     person('person@second.qiro.test', '09120000002', 'کاربر سازمان دوم', password),
-    person('sara@demo.qiro.test', '09120000003', 'سارا احمدی', password, { unit: 'طراحی' }),
-    person('reza@demo.qiro.test', '09120000004', 'رضا کریمی', password, { unit: 'فنی' }),
-    person('maryam@demo.qiro.test', '09120000005', 'مریم رستمی', password, { unit: 'مالی' }),
+    person('leila@demo.qiro.test', '09120000003', 'لیلا احمدی', password, { unit: 'طراحی' }),
+    person('omid@demo.qiro.test', '09120000004', 'امید کریمی', password, { unit: 'فنی' }),
+    person('nasrin@demo.qiro.test', '09120000005', 'نسرین رستمی', password, { unit: 'مالی' }),
   ];
 }
