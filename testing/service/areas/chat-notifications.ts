@@ -18,7 +18,9 @@ export function plainText(html: string): string {
   return html
     .replace(/<br\s*\/?>|<\/p>|<\/li>/gi, ' ')
     .replace(/<[^>]*>/g, '')
-    .replace(/&(?:lt|gt|quot|#39|nbsp|amp);/g, (entity) => ENTITIES[entity]!);
+    .replace(/&(?:lt|gt|quot|#39|nbsp|amp);/g, (entity) => ENTITIES[entity]!)
+    .replace(/\s+/g, ' ')
+    .trim();
 }
 
 export const chatTopic = (conversationId: string) => `chat:${conversationId}`;
