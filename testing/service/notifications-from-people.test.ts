@@ -160,6 +160,7 @@ describe('calls and mail', () => {
   test('a ring rings on the stream until it is answered; a new mail is delivered', async () => {
     const direct = chatConversationSchema.parse((await call('POST', '/v1/chat/conversations', leila().token, { type: 'direct', userId: omid().id })).body);
     const desktop = await stream(omid().token, 'desktop-stream');
+    const browser = await stream(omid().token, 'browser-stream');
     expect((await call('POST', `/v1/chat/conversations/${direct.id}/live-room`, leila().token)).status).toBe(200);
     await expect.poll(() => desktop.events().map((event) => event.kind), { timeout: 10_000 }).toEqual(['chat.call.rang']);
     const ring = desktop.events()[0]!;
@@ -167,6 +168,8 @@ describe('calls and mail', () => {
     expect(ring.actions.map((action) => action.type)).toEqual(['answer-ring', 'decline-ring']);
     expect((await call('POST', `/v1/chat/conversations/${direct.id}/live-room`, omid().token)).status).toBe(200);
     await expect.poll(() => desktop.frames.at(-1)).toMatchObject({ type: 'notifications-removed', eventIds: [ring.eventId] });
+    // A browser tab rings from its chat socket.
+    expect(browser.events()).toEqual([]);
 
     const mail = await call('POST', '/v1/mail/messages', leila().token, { subject: 'صورت‌جلسه', body: '<p>پیوست</p>', to: [omid().id], cc: [], bcc: [], attachmentIds: [] });
     expect(mail.status).toBe(201);

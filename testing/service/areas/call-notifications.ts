@@ -1,9 +1,12 @@
-// A ring on the callee's notification stream while it rings, gone once it stops on any device;
-// a ring nobody answered stays as a missed call in the callee's bell list.
+// A ring on the callee's desktop stream while it rings, gone once it stops on any device; a ring
+// nobody answered stays as a missed call in the callee's bell list. A browser tab rings, and stops
+// ringing, from its chat socket, so neither goes to the browser stream.
 import type { ServiceState } from '../state.ts';
 import type { RingNotices } from './calls.ts';
 import { chatTopic, titleOf } from './chat-notifications.ts';
 import { notificationEmitter } from './notification-emitter.ts';
+
+const DESKTOP_ONLY = ['desktop-stream'];
 
 export function ringNotices(state: ServiceState): RingNotices {
   const audible = (conversationId: string, callerId: string, callee: string) =>
@@ -20,6 +23,7 @@ export function ringNotices(state: ServiceState): RingNotices {
         title,
         topic: `call:${room.id}`,
         expiresAt,
+        channels: DESKTOP_ONLY,
       });
     },
     ended(room, callee, outcome) {
@@ -33,6 +37,7 @@ export function ringNotices(state: ServiceState): RingNotices {
         excerpt: title,
         title,
         topic: chatTopic(room.conversationId),
+        channels: DESKTOP_ONLY,
       });
     },
   };

@@ -28,6 +28,8 @@ export interface Happening {
   replyable?: boolean;
   // The end of a ring.
   expiresAt?: string;
+  // Stream channels beyond which it never goes, whatever the settings say.
+  channels?: readonly string[];
 }
 
 interface Sent {
@@ -58,7 +60,7 @@ export class NotificationEmitter {
   emit(recipientId: string, happening: Happening): NotificationDelivery | null {
     const book = notificationSettingsBook(this.#state);
     const { kind, target } = happening;
-    const channels = book.streamChannels(recipientId, kind);
+    const channels = book.streamChannels(recipientId, kind).filter((channel) => !happening.channels || happening.channels.includes(channel));
     const listedKind = UNLISTED.has(kind) ? null : (kind as SeededAlert['kind']);
     if (listedKind === null && channels.length === 0) return null;
     const sender = this.#state.sessions.user(happening.senderId);
