@@ -101,12 +101,11 @@ export function CallHost() {
   }, [store, requests, setActiveCall, setNotice]);
 
   const exit = useCallback(
-    (reason: ExitReason) => {
+    (reason: ExitReason, neverConnected?: boolean) => {
       if (reason === 'self') return;
       const call = store.get(activeCallAtom);
-      // A lost room leaves the person in the call on the service until told; every other exit
-      // was the service's own doing.
-      if (call && reason === 'lost') void requests.leave(call).catch(() => undefined);
+      // The service counts a person whose room never connected in the call until told.
+      if (call && neverConnected) void requests.leave(call).catch(() => undefined);
       setActiveCall(null);
       setNotice({ reason, conversationId: call?.conversationId ?? null, conversationName: call?.conversationName ?? null });
     },
