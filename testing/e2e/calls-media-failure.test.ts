@@ -1,6 +1,7 @@
 // The real main pages with the media library's own room: a ring answered in the page joins, and
 // since no media service answers here the room cannot connect; the call ends in the Persian
-// "lost" notice, from which the person may enter again, instead of hanging.
+// "lost" notice, from which the person may enter again, instead of hanging; the lost exit leaves
+// the call on the service.
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, expect, test, vi } from 'vitest';
 import { callMessages } from '../../web/app/calls/messages.ts';
@@ -52,6 +53,8 @@ test('an answered ring whose media room cannot connect ends in the lost notice, 
   expect(await notice.getByText(callMessages.exit.lost.body).isVisible()).toBe(true);
   expect(await page.getByTestId('call-dialog').count()).toBe(0);
   expect(await page.getByTestId('call-joining').count()).toBe(0);
+  // The lost room's person left the call on the service: nobody keeps ringing for them.
+  await expect.poll(() => calls.roomOf(group.id)?.participants.has(callee.id), { timeout: 20_000 }).toBe(false);
 
   await notice.getByRole('button', { name: callMessages.exit.lost.action }).click();
   await notice.waitFor({ state: 'detached' });

@@ -1,7 +1,8 @@
 // The drive in a real browser against the test service: several files uploaded into a new
 // folder through the upload dialog, a file dragged into another folder (and onto the tree's
-// root row), a PDF previewed, the protected PDF opened after a wrong and a right password, and a
-// drive file sent into a chat conversation with a caption.
+// root row), a PDF previewed, the protected PDF opened after a wrong and a right password, a file
+// downloaded with the drive still on screen, and a drive file sent into a chat conversation with a
+// caption.
 import type { Page } from 'playwright-core';
 import { beforeAll, expect, test, vi } from 'vitest';
 import { driveMessages as text } from '../../web/app/drive/messages.ts';
@@ -94,6 +95,18 @@ test('a PDF opens in the viewer with its pages; the protected one asks until the
   const storage = await page.evaluate(() => JSON.stringify({ ...localStorage }) + JSON.stringify({ ...sessionStorage }));
   expect(storage).not.toContain(SAMPLE_PDF_PASSWORD);
   await page.keyboard.press('Escape');
+});
+
+test('«دانلود» saves the file and leaves the drive on screen', async () => {
+  await page.goto(`${run.service.origin}/panel/files`);
+  await row('notes.txt').getByRole('button', { name: text.actions('notes.txt') }).click();
+  const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('menuitem', { name: text.download }).click()]);
+  expect(download.suggestedFilename()).toBe('notes.txt');
+  const chunks: Buffer[] = [];
+  for await (const chunk of (await download.createReadStream())!) chunks.push(chunk as Buffer);
+  expect(Buffer.concat(chunks).toString('utf8')).toBe('یادداشت نمونه\n');
+  expect(new URL(page.url()).pathname).toBe('/panel/files');
+  expect(await row('guide.pdf').isVisible()).toBe(true);
 });
 
 test('a drive file sent to a chat conversation arrives as a message with a copy of the file', async () => {

@@ -6,6 +6,7 @@ import type { Page } from 'playwright-core';
 import { beforeAll, describe, expect, test, vi } from 'vitest';
 import { notificationListMessages as listText } from '../../web/app/notification-list/messages.ts';
 import { notificationSettingsMessages as text } from '../../web/app/notification-settings/messages.ts';
+import { NOTIFICATION_CONTROL_PATH } from '../service/areas/notifications-control.ts';
 import { setUpServerAndSignIn } from './harness/sign-in.ts';
 import { webAppRun } from './harness/web-app-run.ts';
 
@@ -81,12 +82,15 @@ describe('messenger accounts', () => {
     const dialog = page.getByRole('dialog', { name: text.linkTitle('بله') });
     await dialog.getByText(text.linkWaiting).waitFor();
     const shownToken = await dialog.locator('[data-slot="link-token"]').textContent();
-    const [token] = book().pendingTokens(demo().id);
-    expect(shownToken).toBe(token);
     expect(await dialog.locator('[data-slot="link-qr"]').count()).toBe(1);
 
-    // The person presses Start in the bot; the dialog's polling finds the link.
-    expect(book().completeLink(token!, '987654321')).toBe(true);
+    // The person presses Start in the bot with the token shown; the dialog's polling finds the link.
+    const started = await fetch(`${run.service.origin}${NOTIFICATION_CONTROL_PATH}/messenger-starts`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ token: shownToken, chatId: '987654321' }),
+    });
+    expect(started.status).toBe(200);
     await dialog.getByText(text.linkDone).waitFor({ timeout: 15_000 });
     await dialog.getByRole('button', { name: text.close }).last().click();
     await bale.getByText(text.linkedBadge).waitFor();

@@ -71,11 +71,15 @@ function person(email: string, phone: string, fullName: string, password: string
 }
 
 // The first is the demo organisation's administrator; the second must change the password at
-// the next sign-in; the third belongs to the second organisation.
+// the next sign-in; the third belongs to the second organisation; the rest are colleagues in the
+// demo organisation who sign in at once.
 export function demoUsers(password = demoPassword()): DemoUser[] {
   return [
     person('demo@demo.qiro.test', '09120000000', 'کاربر نمونه', password, { role: 'admin' }),
     person('new@demo.qiro.test', '09120000001', 'کاربر تازه', password, { mustChangePassword: true }),
     person('person@second.qiro.test', '09120000002', 'کاربر سازمان دوم', password),
+    person('leila@demo.qiro.test', '09120000003', 'لیلا احمدی', password, { unit: 'طراحی' }),
+    person('omid@demo.qiro.test', '09120000004', 'امید کریمی', password, { unit: 'فنی' }),
+    person('nasrin@demo.qiro.test', '09120000005', 'نسرین رستمی', password, { unit: 'مالی' }),
   ];
 }

@@ -99,6 +99,30 @@ describe('drive service', () => {
     expect(Date.parse(link.expiresAt)).toBeGreaterThan(Date.now());
     expect([(await fetch(link.url)).status, (await fetch(link.url)).status]).toEqual([200, 404]);
   });
+
+  // What the browser says it fetches for: a followed link is a download, the rest previews.
+  test.each([
+    ['a followed link', 'document', 'attachment'],
+    ['a request that names nothing', undefined, 'attachment'],
+    ['a picture', 'image', 'inline'],
+    ['a frame', 'iframe', 'inline'],
+    ['a script', 'empty', 'inline'],
+  ])('the download address answers %s as %s, text with its charset', async (_what, destination, disposition) => {
+    const notes = (await listing('')).items.find((node) => node.name === 'notes.txt')!;
+    const { url } = (await call('GET', `/v1/drive/nodes/${notes.id}/url`, owner)).body as { url: string };
+    const response = await fetch(url, { headers: destination ? { 'Sec-Fetch-Dest': destination } : {} });
+    expect(response.headers.get('content-disposition')).toBe(`${disposition}; filename*=UTF-8''notes.txt`);
+    expect(response.headers.get('content-type')).toBe('text/plain; charset=utf-8');
+  });
+
+  test('listing images again and again keeps one preview address each', async () => {
+    await upload('picture.png', 'image/png', 'not really a picture');
+    const previews = async () => (await listing('')).items.flatMap((node) => (node.previewUrl ? [node.previewUrl] : []));
+    const first = await previews();
+    const grants = service.drive.grantCount();
+    for (let n = 0; n < 20; n++) expect(await previews()).toEqual(first);
+    expect(service.drive.grantCount()).toBe(grants);
+  });
 });
 
 describe('seeded PDFs', () => {

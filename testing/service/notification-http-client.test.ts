@@ -33,9 +33,13 @@ describe('NotificationHttpClient against the test service', () => {
 
   test('the unread and notification summaries answer for the bearer, without the client header', async () => {
     const { accessToken } = service.sessions.open(person());
-    service.chatUnread.set(person(), { unreadMessages: 12, unreadConversations: 3 });
+    const { store } = service.chat;
+    for (const [colleague, count] of [[service.users[3]!, 2], [service.users[4]!, 1]] as const) {
+      const conversation = store.createDirect(colleague.id, person());
+      for (let n = 0; n < count; n++) store.send(conversation.id, colleague.id, { content: `<p>${n}</p>` });
+    }
     const client = new NotificationHttpClient();
-    expect(await client.reconcileChatUnread(service.origin, accessToken)).toEqual({ unreadMessages: 12, unreadConversations: 3 });
+    expect(await client.reconcileChatUnread(service.origin, accessToken)).toEqual({ unreadMessages: 3, unreadConversations: 2 });
     await expect(client.reconcileNotificationSummary(service.origin, accessToken)).resolves.toBeUndefined();
     await expect(client.reconcileChatUnread(service.origin, 'qat_forged')).rejects.toBeInstanceOf(AuthenticationRequiredError);
     const summaries = [...requestsTo('/v1/chat/conversations/unread-summary'), ...requestsTo('/v1/notifications/me/summary')];

@@ -43,17 +43,20 @@ export function sessionTokenCheck(sessions: SessionBook): AuthenticateToken {
 
 type LoggedFrame = Extract<NotificationServerFrame, { type: 'event' | 'alert-read' | 'notifications-removed' }>;
 
-// One place in a person's log: its text as sent, and the frame when this service can read it.
+// One place in a person's log: its text as sent, the frame when this service can read it, and
+// the stream channels it goes to (every channel when not given).
 interface LogEntry {
   cursor: string;
   text: string;
   frame: LoggedFrame | null;
+  channels?: string[];
 }
 
 interface JournalLine {
   personId: string;
   cursor: string;
   text: string;
+  channels?: string[];
 }
 
 export interface NotificationStreamOptions {
@@ -70,6 +73,7 @@ interface PersonLog {
 
 interface StreamConnection {
   personId: string;
+  channel: string;
   socket: WebSocket;
   // Cursor of the client's last resume; nothing is sent past hello until it arrives.
   resumedFrom: bigint | null;
@@ -88,8 +92,9 @@ export class NotificationStream {
 
   // --- test seam: frames and sockets ----------------------------------------------------------
 
-  pushEvent(personId: string, event: NotificationDelivery): string {
-    return this.#append(personId, (cursor) => ({ type: 'event', schemaVersion: 1, cursor, event }));
+  // `channels` names the stream channels the person's settings send this event to.
+  pushEvent(personId: string, event: NotificationDelivery, channels?: readonly string[]): string {
+    return this.#append(personId, (cursor) => ({ type: 'event', schemaVersion: 1, cursor, event }), channels);
   }
 
   pushAlertRead(personId: string, alertIds: string[]): string {
@@ -165,7 +170,7 @@ export class NotificationStream {
       return true;
     }
     const token = protocols.find((protocol) => protocol.startsWith(TOKEN_PREFIX))?.slice(TOKEN_PREFIX.length);
-    this.#wss.handleUpgrade(request, socket, head, (ws) => this.#open(ws, authenticate(token)));
+    this.#wss.handleUpgrade(request, socket, head, (ws) => this.#open(ws, channel, authenticate(token)));
     return true;
   }
 
@@ -175,12 +180,12 @@ export class NotificationStream {
     this.#connections.clear();
   }
 
-  #open(socket: WebSocket, check: TokenCheck): void {
+  #open(socket: WebSocket, channel: string, check: TokenCheck): void {
     if (!check.ok) {
       socket.close(check.reason === 'expired' ? CLOSE_TOKEN_EXPIRED : CLOSE_TOKEN_REFUSED, `token ${check.reason}`);
       return;
     }
-    const connection: StreamConnection = { personId: check.personId, socket, resumedFrom: null };
+    const connection: StreamConnection = { personId: check.personId, channel, socket, resumedFrom: null };
     this.#connections.add(connection);
     socket.on('close', () => this.#connections.delete(connection));
     socket.on('error', () => this.#connections.delete(connection));
@@ -214,7 +219,7 @@ export class NotificationStream {
         person.resumes.push(frame.cursor);
         const from = BigInt(frame.cursor);
         connection.resumedFrom = from;
-        for (const logged of person.frames) if (BigInt(logged.cursor) > from) this.#sendText(connection, logged.text);
+        for (const logged of person.frames) if (BigInt(logged.cursor) > from && reaches(logged, connection)) this.#sendText(connection, logged.text);
         return;
       }
       case 'ack':
@@ -226,28 +231,29 @@ export class NotificationStream {
     }
   }
 
-  #append(personId: string, make: (cursor: string) => LoggedFrame): string {
+  #append(personId: string, make: (cursor: string) => LoggedFrame, channels?: readonly string[]): string {
     return this.#appendText(personId, (cursor) => {
       const frame = make(cursor);
-      return { text: JSON.stringify(frame), frame };
+      return { text: JSON.stringify(frame), frame, ...(channels ? { channels: [...channels] } : {}) };
     });
   }
 
   #appendText(personId: string, make: (cursor: string) => Omit<LogEntry, 'cursor'>): string {
     const person = this.#person(personId);
     const cursor = String(person.current + 1n);
-    const { text, frame } = make(cursor);
-    if (this.#journalPath) appendFileSync(this.#journalPath, `${JSON.stringify({ personId, cursor, text } satisfies JournalLine)}\n`);
+    const entry: LogEntry = { cursor, ...make(cursor) };
+    const { text, channels } = entry;
+    if (this.#journalPath) appendFileSync(this.#journalPath, `${JSON.stringify({ personId, cursor, text, channels } satisfies JournalLine)}\n`);
     person.current += 1n;
-    person.frames.push({ cursor, text, frame });
-    for (const connection of this.#of(personId)) if (connection.resumedFrom !== null) this.#sendText(connection, text);
+    person.frames.push(entry);
+    for (const connection of this.#of(personId)) if (connection.resumedFrom !== null && reaches(entry, connection)) this.#sendText(connection, text);
     return cursor;
   }
 
   #readJournal(path: string): void {
     for (const line of readFileSync(path, 'utf8').split('\n')) {
       if (!line) continue;
-      const { personId, cursor, text } = JSON.parse(line) as JournalLine;
+      const { personId, cursor, text, channels } = JSON.parse(line) as JournalLine;
       const person = this.#person(personId);
       let frame: LoggedFrame | null = null;
       try {
@@ -256,7 +262,7 @@ export class NotificationStream {
       } catch {
         frame = null;
       }
-      person.frames.push({ cursor, text, frame });
+      person.frames.push({ cursor, text, frame, ...(channels ? { channels } : {}) });
       person.current = BigInt(cursor);
     }
   }
@@ -305,6 +311,8 @@ export class NotificationStream {
     return unread.size;
   }
 }
+
+const reaches = (entry: LogEntry, connection: StreamConnection) => !entry.channels || entry.channels.includes(connection.channel);
 
 export const notificationsArea: ServiceArea = {
   name: 'notifications',

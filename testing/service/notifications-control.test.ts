@@ -67,8 +67,12 @@ describe('notification control', () => {
     expect(service.notifications.currentCursor(demoPerson())).toBe(before);
   });
 
-  it('sets the chat unread counts the summary answers', async () => {
-    expect((await call('PUT', '/chat-unread', { organizationId: 'demo.qiro.test', personId: demoPerson(), unreadMessages: 4, unreadConversations: 2 })).status).toBe(200);
-    expect(service.chatUnread.of(demoPerson())).toEqual({ unreadMessages: 4, unreadConversations: 2 });
+  it('completes a messenger link once, with the token the person was given', async () => {
+    const token = service.notificationSettings.issueToken(demoPerson(), 'bale');
+    const start = { token, chatId: '987654321' };
+    expect((await call('POST', '/messenger-starts', start)).status).toBe(200);
+    expect(service.notificationSettings.person(demoPerson()).links.get('bale')).toMatchObject({ linked: true, chatId: '987654321' });
+    expect((await call('POST', '/messenger-starts', start)).status).toBe(404);
+    expect((await call('POST', '/messenger-starts', { token: 'x', chatId: 'not a chat' })).status).toBe(400);
   });
 });

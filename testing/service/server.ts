@@ -12,7 +12,7 @@ import { highlightsArea } from './areas/highlights.ts';
 import { changelogArea } from './areas/changelog.ts';
 import { callsArea } from './areas/calls.ts';
 import { chatArea, ChatService } from './areas/chat.ts';
-import { ChatUnreadBook, chatUnreadArea } from './areas/chat-unread.ts';
+import { chatUnreadArea } from './areas/chat-unread.ts';
 import { discoveryArea, withoutOrganizationPrefix } from './areas/discovery.ts';
 import { downloadArea } from './areas/download.ts';
 import { DriveBook, driveArea } from './areas/drive.ts';
@@ -107,7 +107,6 @@ export interface TestService {
   faults: FaultPlan;
   notifications: NotificationStream;
   chat: ChatService;
-  chatUnread: ChatUnreadBook;
   drive: DriveBook;
   notificationSettings: NotificationSettingsBook;
   requests: RecordedRequest[];
@@ -185,7 +184,6 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     notifications: options.notifications ?? new NotificationStream(),
     log: options.log ?? (() => {}),
     chat: new ChatService(sessions),
-    chatUnread: new ChatUnreadBook(),
     drive: new DriveBook(),
   };
   const areas = [...SERVICE_AREAS, ...(options.areas ?? [])];
@@ -305,7 +303,6 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     faults: state.faults,
     notifications: state.notifications,
     chat: state.chat,
-    chatUnread: state.chatUnread,
     drive: state.drive,
     notificationSettings: notificationSettingsBook(state),
     requests,

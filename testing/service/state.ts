@@ -1,6 +1,5 @@
 // The service's in-memory state, shared by every area.
 import type { ChatService } from './areas/chat.ts';
-import type { ChatUnreadBook } from './areas/chat-unread.ts';
 import type { DemoOrganization } from './demo.ts';
 import type { DriveBook } from './areas/drive.ts';
 import type { FaultPlan } from './faults.ts';
@@ -15,6 +14,5 @@ export interface ServiceState {
   // The service's own log: what a real service would send by mail or text message goes here.
   log: (line: string) => void;
   chat: ChatService;
-  chatUnread: ChatUnreadBook;
   drive: DriveBook;
 }

@@ -11,6 +11,8 @@ import type { LiveRoom } from '../../../web/app/contracts/chat-socket.ts';
 import { json, noContent, problem, type Reply } from '../replies.ts';
 import type { RouteContext, RouteHandler, ServiceArea } from '../routing.ts';
 import { readBody } from './auth.ts';
+import type { ServiceState } from '../state.ts';
+import { ringNotices } from './call-notifications.ts';
 import type { ChatService } from './chat.ts';
 
 export const DEFAULT_RING_SECONDS = 30;
@@ -51,8 +53,15 @@ interface MediaData {
 // What the stand-in keeps of data messages and signals: enough for every poller to have read them.
 const KEPT_DATA_MESSAGES = 200;
 
+// What the service tells people of rings beyond the chat socket (their notification streams).
+export interface RingNotices {
+  rang(room: { id: string; conversationId: string; startedBy: string }, callee: string, expiresAt: string): void;
+  ended(room: { id: string; conversationId: string; startedBy: string }, callee: string, state: 'answered' | 'declined' | 'missed' | 'cancelled'): void;
+}
+
 export class CallService {
   readonly #chat: ChatService;
+  ringNotices: RingNotices | null = null;
   readonly #rooms = new Map<string, StoredRoom>();
   readonly #credentials = new Map<string, { roomId: string; userId: string }>();
   ringSeconds = DEFAULT_RING_SECONDS;
@@ -109,6 +118,7 @@ export class CallService {
     // A ring left running must not keep a finished test's process alive.
     timer.unref();
     room.rings.set(callee, timer);
+    this.ringNotices?.rang(room, callee, expiresAt);
     this.#tell([callee], { event: 'ringStarted', data: { liveRoomId: room.id, conversationId: room.conversationId, fromUserId: room.startedBy, expiresAt } });
     this.#tell([room.startedBy], { event: 'ringProgress', data: { liveRoomId: room.id, userId: callee, state: 'ringing' } });
   }
@@ -118,6 +128,7 @@ export class CallService {
     if (timer === undefined) return false;
     clearTimeout(timer);
     room.rings.delete(callee);
+    this.ringNotices?.ended(room, callee, state);
     const reason = state === 'missed' ? 'expired' : state;
     this.#tell([callee], { event: 'ringCancelled', data: { liveRoomId: room.id, reason } });
     this.#tell([room.startedBy], { event: 'ringProgress', data: { liveRoomId: room.id, userId: callee, state } });
@@ -142,6 +153,7 @@ export class CallService {
   #end(room: StoredRoom, members: string[]): void {
     for (const [callee, timer] of room.rings) {
       clearTimeout(timer);
+      this.ringNotices?.ended(room, callee, 'cancelled');
       this.#tell([callee], { event: 'ringCancelled', data: { liveRoomId: room.id, reason: 'cancelled' } });
     }
     room.rings.clear();
@@ -231,11 +243,18 @@ export function callServiceOf(chat: ChatService): CallService {
   return calls;
 }
 
+// The call service of a request, telling the notification streams of its rings.
+function callsOf(state: ServiceState): CallService {
+  const calls = callServiceOf(state.chat);
+  calls.ringNotices ??= ringNotices(state);
+  return calls;
+}
+
 function route(handle: (context: RouteContext, userId: string, calls: CallService) => Reply): RouteHandler {
   return (context) => {
     const { userId } = context.state.sessions.authenticate(context.request.headers.authorization);
     try {
-      return handle(context, userId, callServiceOf(context.state.chat));
+      return handle(context, userId, callsOf(context.state));
     } catch (error) {
       if (error instanceof CallProblem) return error.reply;
       throw error;
@@ -246,7 +265,7 @@ function route(handle: (context: RouteContext, userId: string, calls: CallServic
 function media(handle: (context: RouteContext, calls: CallService) => Reply): RouteHandler {
   return (context) => {
     try {
-      return handle(context, callServiceOf(context.state.chat));
+      return handle(context, callsOf(context.state));
     } catch (error) {
       if (error instanceof CallProblem) return error.reply;
       throw error;

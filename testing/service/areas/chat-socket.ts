@@ -35,6 +35,8 @@ export class ChatSocketHub {
   // Frames for people whose sockets have all closed since they last had one.
   readonly #missed = new Map<string, ChatServerFrame[]>();
   readonly #connectedOnce = new Set<string>();
+  // What each person with an open socket last said of themselves.
+  readonly #presence = new Map<string, PresenceStatus>();
   readonly #store: ChatStore;
   // What each person's sockets received, in order, for tests.
   readonly received = new Map<string, ChatServerFrame[]>();
@@ -132,12 +134,18 @@ export class ChatSocketHub {
     socket.on('close', gone);
     socket.on('error', gone);
     socket.on('message', (data, isBinary) => this.#receive(connection, isBinary ? null : data.toString()));
+    // A new socket learns who is here now; everyone else learns of a person who just arrived.
+    for (const [other, status] of this.#presence) {
+      if (other !== userId && this.#store.canSee(userId, other)) this.#send(connection, { event: 'presenceUpdate', data: { userId: other, status } });
+    }
     if (first) this.#announcePresence(userId, 'online');
   }
 
   #announcePresence(userId: string, status: PresenceStatus): void {
+    if (status === 'offline') this.#presence.delete(userId);
+    else this.#presence.set(userId, status);
     const others = [...new Set([...this.#connections].map((connection) => connection.userId))].filter(
-      (other) => other !== userId && this.#store.sharesConversation(userId, other),
+      (other) => other !== userId && this.#store.canSee(other, userId),
     );
     for (const other of others) this.#sendTo(other, { event: 'presenceUpdate', data: { userId, status } });
   }
@@ -166,6 +174,8 @@ export class ChatSocketHub {
     switch (frame.event) {
       case 'ping':
         this.#send(connection, { event: 'pong', data: { serverTime: new Date().toISOString() } });
+        // Viewers forget a presence nobody repeats; a person's heartbeat repeats it.
+        this.#announcePresence(connection.userId, this.#presence.get(connection.userId) ?? 'online');
         return;
       case 'join':
       case 'leave':

@@ -310,6 +310,12 @@ export class ChatStore {
     return [...(this.#conversations.get(conversationId)?.members.keys() ?? [])];
   }
 
+  // A person sees the presence of everyone in their organisation and of anyone they talk to.
+  canSee(viewerId: string, personId: string): boolean {
+    const domain = (id: string) => this.#sessions.user(id)?.email.toLowerCase().split('@')[1];
+    return (domain(viewerId) !== undefined && domain(viewerId) === domain(personId)) || this.sharesConversation(viewerId, personId);
+  }
+
   sharesConversation(userId: string, otherId: string): boolean {
     return [...this.#conversations.values()].some((conversation) => !conversation.deletedAt && conversation.members.has(userId) && conversation.members.has(otherId));
   }
@@ -322,6 +328,40 @@ export class ChatStore {
         conversation.members.has(userId) &&
         conversation.messages.some((message) => !message.deletedAt && message.attachments.some((attachment) => attachment.id === attachmentId)),
     );
+  }
+
+  // The other members of a conversation, each with whether they muted it (a mute whose end
+  // cannot be read counts as on).
+  listeners(conversationId: string, exceptId: string): { userId: string; muted: boolean }[] {
+    const conversation = this.#conversations.get(conversationId);
+    if (!conversation || conversation.deletedAt) return [];
+    const now = Date.now();
+    return [...conversation.members.values()]
+      .filter((member) => member.userId !== exceptId)
+      .map((member) => {
+        const until = member.mutedUntil === null ? null : Date.parse(member.mutedUntil);
+        const muted = member.notificationLevel === 'none' || (until !== null && (Number.isNaN(until) || until > now));
+        return { userId: member.userId, muted };
+      });
+  }
+
+  conversationKind(conversationId: string): { type: ChatConversation['type']; name: string | null } | null {
+    const conversation = this.#conversations.get(conversationId);
+    return conversation ? { type: conversation.type, name: conversation.name } : null;
+  }
+
+  // What a person has not read, over every conversation of theirs.
+  unreadSummary(userId: string): { unreadMessages: number; unreadConversations: number } {
+    const counts = [...this.#conversations.values()]
+      .filter((conversation) => !conversation.deletedAt && conversation.members.has(userId))
+      .map((conversation) => this.#unread(conversation, userId));
+    return { unreadMessages: counts.reduce((sum, count) => sum + count, 0), unreadConversations: counts.filter((count) => count > 0).length };
+  }
+
+  // A live message by id, whoever asks.
+  findMessage(messageId: string): ChatMessage | null {
+    const found = this.#messageById(messageId);
+    return found && !found.message.deletedAt ? this.#message(found.message) : null;
   }
 
   isMember(conversationId: string, userId: string): boolean {

@@ -24,6 +24,7 @@ import type { SessionBook } from '../sessions.ts';
 import { readBody } from './auth.ts';
 import { CHAT_ATTACHMENT_PREFIX, ChatAttachmentStore, fileReply } from './chat-attachments.ts';
 import { CHAT_AVATAR_PREFIX, ChatAvatarStore } from './chat-avatars.ts';
+import { conversationRead, invited, messageSent, reactionAdded } from './chat-notifications.ts';
 import { ChatSocketHub } from './chat-socket.ts';
 import { ChatRefusal, ChatStore } from './chat-store.ts';
 
@@ -67,7 +68,10 @@ export const chatArea: ServiceArea = {
     }),
     'POST /v1/chat/conversations': route((context, userId, chat) => {
       const body = readBody(createConversationBodySchema, context.body);
-      return json(body.type === 'direct' ? chat.store.createDirect(userId, body.userId) : chat.store.createGroup(userId, body), 201);
+      if (body.type === 'direct') return json(chat.store.createDirect(userId, body.userId), 201);
+      const conversation = chat.store.createGroup(userId, body);
+      invited(context.state, conversation.id, userId, body.memberIds);
+      return json(conversation, 201);
     }),
     'POST /v1/chat/me/saved-conversation': route((_context, userId, chat) => json(chat.store.openSaved(userId))),
     'PATCH /v1/chat/conversations/{conversationId}': route((context, userId, chat) =>
@@ -104,7 +108,9 @@ export const chatArea: ServiceArea = {
       json(chat.store.members(id(context), userId, readQuery(memberListQuerySchema, context.url).limit)),
     ),
     'POST /v1/chat/conversations/{conversationId}/members': route((context, userId, chat) => {
-      chat.store.addMember(id(context), userId, readBody(addMemberBodySchema, context.body));
+      const body = readBody(addMemberBodySchema, context.body);
+      chat.store.addMember(id(context), userId, body);
+      invited(context.state, id(context), userId, [body.userId]);
       return noContent;
     }),
     'DELETE /v1/chat/conversations/{conversationId}/members/{userId}': route((context, userId, chat) => {
@@ -122,9 +128,12 @@ export const chatArea: ServiceArea = {
       chat.store.pin(id(context), context.params.messageId ?? '', userId, false);
       return noContent;
     }),
-    'PATCH /v1/chat/conversations/{conversationId}/state': route((context, userId, chat) =>
-      json(chat.store.setState(id(context), userId, readBody(membershipStateBodySchema, context.body))),
-    ),
+    'PATCH /v1/chat/conversations/{conversationId}/state': route((context, userId, chat) => {
+      const body = readBody(membershipStateBodySchema, context.body);
+      const membership = chat.store.setState(id(context), userId, body);
+      if ('lastReadMessageId' in body) conversationRead(context.state, id(context), userId);
+      return json(membership);
+    }),
     'GET /v1/chat/me/settings': route((_context, userId, chat) => json(chat.store.settings(userId))),
     'GET /v1/chat/conversations/{conversationId}/messages': route((context, userId, chat) => {
       const query = readQuery(messageListQuerySchema, context.url);
@@ -135,6 +144,7 @@ export const chatArea: ServiceArea = {
       const { attachmentIds = [], ...body } = readBody(sendMessageBodySchema, context.body);
       const message = chat.store.send(id(context), userId, body, chat.attachments.claim(userId, attachmentIds));
       chat.attachments.markClaimed(attachmentIds);
+      messageSent(context.state, message);
       return json(message, 201);
     }),
     'POST /v1/chat/attachments': route(async (context, userId, chat) =>
@@ -154,9 +164,11 @@ export const chatArea: ServiceArea = {
       if (!file) throw new ProblemReply('NOT_FOUND');
       return fileReply(file.bytes, file.type, context.request.headers.range);
     },
-    'POST /v1/chat/conversations/{conversationId}/forwarded-messages': route((context, userId, chat) =>
-      json({ items: chat.store.forward(id(context), userId, readBody(forwardMessagesBodySchema, context.body).sourceIds) }, 201),
-    ),
+    'POST /v1/chat/conversations/{conversationId}/forwarded-messages': route((context, userId, chat) => {
+      const items = chat.store.forward(id(context), userId, readBody(forwardMessagesBodySchema, context.body).sourceIds);
+      for (const message of items) messageSent(context.state, message);
+      return json({ items }, 201);
+    }),
     'PATCH /v1/chat/messages/{messageId}': route((context, userId, chat) => {
       chat.store.edit(context.params.messageId ?? '', userId, readBody(editMessageBodySchema, context.body).content);
       return noContent;
@@ -166,7 +178,9 @@ export const chatArea: ServiceArea = {
       return noContent;
     }),
     'PUT /v1/chat/messages/{messageId}/reaction': route((context, userId, chat) => {
-      chat.store.react(context.params.messageId ?? '', userId, readBody(reactionBodySchema, context.body).emoji);
+      const { emoji } = readBody(reactionBodySchema, context.body);
+      chat.store.react(context.params.messageId ?? '', userId, emoji);
+      reactionAdded(context.state, context.params.messageId ?? '', userId, emoji);
       return noContent;
     }),
     'DELETE /v1/chat/messages/{messageId}/reaction': route((context, userId, chat) => {

@@ -95,6 +95,8 @@ export class DriveBook {
   readonly mailAttachments = new Map<string, StoredAttachment>();
   readonly #tickets = new Map<string, Ticket>();
   readonly #grants = new Map<string, Grant>();
+  #grantsSweptAt = 0;
+  readonly #previewKeys = new Map<string, string>();
   readonly #seeded = new Set<string>();
   // Each folder's children and each person's bytes, kept beside the nodes so that large folders stay quick.
   readonly #children = new Map<string, Set<string>>();
@@ -171,10 +173,35 @@ export class DriveBook {
   }
 
   grant(nodeId: string, oneTime: boolean): { key: string; expiresAt: number } {
+    this.#forgetExpiredGrants();
     const key = token();
     const expiresAt = Date.now() + (oneTime ? SHARE_LIFETIME_MS : ADDRESS_LIFETIME_MS);
     this.#grants.set(key, { nodeId, expiresAt, oneTime });
     return { key, expiresAt };
+  }
+
+  // A listing shows each image's preview address; while one has half its life left, every listing
+  // shows that one again.
+  previewGrant(nodeId: string): string {
+    const key = this.#previewKeys.get(nodeId);
+    const grant = key === undefined ? undefined : this.#grants.get(key);
+    if (key !== undefined && grant && grant.expiresAt - Date.now() > ADDRESS_LIFETIME_MS / 2) return key;
+    const fresh = this.grant(nodeId, false).key;
+    this.#previewKeys.set(nodeId, fresh);
+    return fresh;
+  }
+
+  // Spent grants go at most once a second.
+  #forgetExpiredGrants(): void {
+    const now = Date.now();
+    if (now - this.#grantsSweptAt < 1_000) return;
+    this.#grantsSweptAt = now;
+    for (const [key, grant] of this.#grants) if (grant.expiresAt < now || !this.nodes.has(grant.nodeId)) this.#grants.delete(key);
+    for (const [nodeId, key] of this.#previewKeys) if (!this.#grants.has(key)) this.#previewKeys.delete(nodeId);
+  }
+
+  grantCount(): number {
+    return this.#grants.size;
   }
 
   redeem(key: string, oneTime: boolean): StoredNode {
@@ -252,7 +279,7 @@ function record(context: RouteContext, node: StoredNode): DriveNode {
     ...(category ? { category } : {}),
     sizeBytes: node.bytes?.length ?? 0,
     mimeType: node.mimeType,
-    ...(category === 'image' ? { previewUrl: `${context.origin}${DRIVE_STORAGE_PREFIX}${context.state.drive.grant(node.id, false).key}` } : {}),
+    ...(category === 'image' ? { previewUrl: `${context.origin}${DRIVE_STORAGE_PREFIX}${context.state.drive.previewGrant(node.id)}` } : {}),
     updatedAt: node.updatedAt,
   };
 }
@@ -301,11 +328,24 @@ const attachmentReaderOf = (context: RouteContext): AttachmentReader => {
   };
 };
 
+// Text without a declared charset is the UTF-8 it was stored as.
+function contentTypeOf(mimeType: string | null): string {
+  const type = mimeType ?? 'application/octet-stream';
+  return /^text\//i.test(type) && !/;\s*charset=/i.test(type) ? `${type}; charset=utf-8` : type;
+}
+
+// A browser that follows the address to the file (a download) gets an attachment; a picture,
+// a player, a frame or a script reading it (a preview) gets it inline.
+function dispositionFor(context: RouteContext): 'inline' | 'attachment' {
+  const destination = context.request.headers['sec-fetch-dest'];
+  return destination === undefined || destination === 'document' ? 'attachment' : 'inline';
+}
+
 function fileReply(node: { name: string; mimeType: string | null; bytes: Buffer | null }, disposition: 'inline' | 'attachment') {
   return {
     status: 200,
     body: node.bytes ?? Buffer.alloc(0),
-    contentType: node.mimeType ?? 'application/octet-stream',
+    contentType: contentTypeOf(node.mimeType),
     headers: { 'Content-Disposition': `${disposition}; filename*=UTF-8''${encodeURIComponent(node.name)}` },
   };
 }
@@ -389,7 +429,7 @@ export const driveArea: ServiceArea = {
       const { key, expiresAt } = drive.grant(node.id, true);
       return json({ url: `${context.origin}${DRIVE_SHARE_PREFIX}${key}`, expiresAt: new Date(expiresAt).toISOString() }, 201);
     },
-    [`GET ${DRIVE_STORAGE_PREFIX}{key}`]: (context) => fileReply(context.state.drive.redeem(context.params.key ?? '', false), 'inline'),
+    [`GET ${DRIVE_STORAGE_PREFIX}{key}`]: (context) => fileReply(context.state.drive.redeem(context.params.key ?? '', false), dispositionFor(context)),
     [`GET ${DRIVE_SHARE_PREFIX}{key}`]: (context) => fileReply(context.state.drive.redeem(context.params.key ?? '', true), 'attachment'),
     'POST /v1/drive/nodes/{id}/transfer-tickets': (context) => {
       const { userId, drive } = signedIn(context);

@@ -17,6 +17,7 @@ import type { ServiceState } from '../state.ts';
 import { readBody, unrestricted } from './auth.ts';
 import { mailAttachmentFile, resignedBody, signedMailDownload } from './mail-attachments.ts';
 import { draftBookOf, draftDetail, draftListItem } from './mail-drafts.ts';
+import { mailSent } from './mail-notifications.ts';
 import { MailRefusal, MailStore, type AttachmentInfo, type ListFilter, type Person } from './mail-store.ts';
 import { directoryPeople } from './people.ts';
 
@@ -129,6 +130,7 @@ function send(context: RouteContext, userId: string, store: MailStore): Reply {
     tags: [],
   });
   if (request.draftId !== undefined) drafts.remove(userId, request.draftId);
+  mailSent(context.state, { id, senderId: userId, subject: request.subject, parentId: request.parentId ?? null, recipientIds: recipients.map((recipient) => recipient.userId) });
   return json({ id }, 201);
 }
 

@@ -127,11 +127,8 @@ export class NotificationSettingsBook {
     return token;
   }
 
-  pendingTokens(personId: string): string[] {
-    return [...this.#tokens].filter(([, holder]) => holder.personId === personId).map(([token]) => token);
-  }
-
-  addAlert(personId: string, seeded: SeededAlert): AlertItem {
+  // An alert of the list only; the caller puts its event on the stream.
+  recordAlert(personId: string, seeded: SeededAlert): AlertItem {
     const alert: AlertItem = {
       id: randomUUID(),
       kind: seeded.kind,
@@ -141,6 +138,11 @@ export class NotificationSettingsBook {
       createdAt: iso(),
     };
     this.person(personId).alerts.unshift(alert);
+    return alert;
+  }
+
+  addAlert(personId: string, seeded: SeededAlert): AlertItem {
+    const alert = this.recordAlert(personId, seeded);
     this.#state.notifications.pushEvent(personId, {
       eventId: randomUUID(),
       alertId: alert.id,
@@ -151,6 +153,20 @@ export class NotificationSettingsBook {
       actions: [],
     });
     return alert;
+  }
+
+  // The stream channels that get an event of this kind: the offered policy, the person's
+  // override where one is allowed, and while the mute switch is on only what is mandatory.
+  streamChannels(personId: string, kind: NotificationKind): string[] {
+    const person = this.person(personId);
+    return STREAM_CHANNELS.filter((channelId) => {
+      const policy = policyOf(kind, channelId);
+      if (!policy.available) return false;
+      if (policy.mandatory) return true;
+      if (person.settings.dndEnabled) return false;
+      const override = person.preferences.overrides.find((candidate) => candidate.eventKind === kind && candidate.channelId === channelId);
+      return override && policy.personOverrideAllowed ? override.enabled : policy.defaultEnabled;
+    });
   }
 
   markRead(personId: string, ids: string[]): void {
@@ -166,6 +182,7 @@ export class NotificationSettingsBook {
   }
 }
 
+const STREAM_CHANNELS = ['desktop-stream', 'browser-stream'];
 const MESSENGERS_CONFIGURED: Messenger[] = ['bale', 'telegram'];
 const unlinked = (messenger: Messenger): MessengerLink => ({ messenger, configured: true, linked: false, isEnabled: false, chatId: null });
 

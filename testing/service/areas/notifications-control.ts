@@ -1,12 +1,14 @@
 // What a test tells the service from outside its process: push notification frames to one
-// person of one organisation, and set that person's chat unread counts. A person belongs to the
-// organisation whose domain their e-mail address lies in.
+// person of one organisation, and press Start in a messenger's bot with a link token, as the
+// person would on their phone. A person belongs to the organisation whose domain their e-mail
+// address lies in.
 import { z } from 'zod';
 import { notificationDeliverySchema } from '../../../web/app/contracts/notifications/deliveries';
 import { json, ProblemReply } from '../replies.ts';
 import type { RouteContext, ServiceArea } from '../routing.ts';
 import type { ServiceState } from '../state.ts';
 import { readBody } from './auth.ts';
+import { notificationSettingsBook } from './notification-settings.ts';
 
 export const NOTIFICATION_CONTROL_PATH = '/test-control/notifications';
 export const MAX_PUSHED_FRAMES = 500;
@@ -26,12 +28,7 @@ const pushSchema = z.strictObject({
   frames: z.array(frameSchema).min(1).max(MAX_PUSHED_FRAMES),
 });
 
-const unreadSchema = z.strictObject({
-  organizationId: identifier,
-  personId: identifier,
-  unreadMessages: z.int().min(0),
-  unreadConversations: z.int().min(0),
-});
+const messengerStartSchema = z.strictObject({ token: z.string().min(1).max(200), chatId: z.string().regex(/^-?\d{1,20}$/) });
 
 function memberOf(state: ServiceState, organizationId: string, personId: string): string {
   const organization = state.organizations.find((candidate) => candidate.domain === organizationId);
@@ -65,11 +62,11 @@ export const notificationsControlArea: ServiceArea = {
   name: 'notifications-control',
   routes: {
     [`POST ${NOTIFICATION_CONTROL_PATH}/frames`]: push,
-    [`PUT ${NOTIFICATION_CONTROL_PATH}/chat-unread`]: ({ body, state }) => {
-      const request = readBody(unreadSchema, body);
-      const { unreadMessages, unreadConversations } = request;
-      state.chatUnread.set(memberOf(state, request.organizationId, request.personId), { unreadMessages, unreadConversations });
-      return json({ unreadMessages, unreadConversations });
+    // An unknown or used token is the bot's "link expired": nothing is linked.
+    [`POST ${NOTIFICATION_CONTROL_PATH}/messenger-starts`]: ({ body, state }) => {
+      const { token, chatId } = readBody(messengerStartSchema, body);
+      if (!notificationSettingsBook(state).completeLink(token, chatId)) throw new ProblemReply('NOT_FOUND', { detail: 'No such link token.' });
+      return json({ linked: true });
     },
   },
 };

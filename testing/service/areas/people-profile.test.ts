@@ -30,7 +30,8 @@ describe('directory', () => {
   test('lists the organisation’s people in pages of at most 100, and nobody of another organisation', async () => {
     const first = directoryUserPageSchema.parse(await (await call(DEMO, '/v1/users?page=1&limit=100')).json());
     const third = directoryUserPageSchema.parse(await (await call(DEMO, '/v1/users?page=3&limit=100')).json());
-    const total = DIRECTORY_COLLEAGUES + 2;
+    const signIns = service.users.filter((user) => user.email.endsWith('@demo.qiro.test')).length;
+    const total = DIRECTORY_COLLEAGUES + signIns;
     expect([first.items.length, third.items.length, first.pageInfo.total]).toEqual([100, total - 200, total]);
     const second = directoryUserPageSchema.parse(await (await call(SECOND, '/v1/users')).json());
     expect(second.items.map((user) => user.fullName)).toEqual(['کاربر سازمان دوم']);

@@ -3,7 +3,8 @@ import { createStore, Provider } from 'jotai';
 import { afterEach, describe, expect, test } from 'vitest';
 import { stripUnsignedPresignCacheBust } from './avatar-address';
 import { EntityAvatar } from './EntityAvatar';
-import { avatarPresence, inCallPersonIdsAtom, personPresenceAtom, type PresenceFacts } from './presence';
+import { presenceByUserIdAtom } from '../chat/atoms';
+import { avatarPresence, inCallPersonIdsAtom, type PresenceFacts } from './presence';
 
 afterEach(cleanup);
 
@@ -31,7 +32,7 @@ describe('presence dot', () => {
 
   test('the avatar draws the dot from the presence atoms', () => {
     const store = createStore();
-    store.set(personPresenceAtom, new Map([['p1', 'online']]));
+    store.set(presenceByUserIdAtom, { p1: 'online' });
     const { container } = render(
       <Provider store={store}>
         <EntityAvatar seed="p1" />

@@ -6,7 +6,8 @@ import { useContext, useState } from 'react';
 import { cn } from '../kit/cn';
 import { AuthContext } from '../session/auth-context';
 import { stripUnsignedPresignCacheBust } from './avatar-address';
-import { avatarPresence, inCallPersonIdsAtom, personPresenceAtom } from './presence';
+import { presenceByUserIdAtom } from '../chat/atoms';
+import { avatarPresence, inCallPersonIdsAtom } from './presence';
 
 export const AVATAR_PALETTE = ['#ff516a', '#ffa85c', '#d669ed', '#54cb68', '#28c9b7', '#2a9ef1'];
 
@@ -25,7 +26,7 @@ export function EntityAvatar({ seed, variant = 'beam', src, alt = '', className,
   const address = stripUnsignedPresignCacheBust(src);
   const [loadedAddress, setLoadedAddress] = useState<string | null>(null);
   const selfId = useContext(AuthContext)?.profile?.id ?? null;
-  const presence = useAtomValue(personPresenceAtom).get(seed);
+  const presence = useAtomValue(presenceByUserIdAtom)[seed];
   const inCall = useAtomValue(inCallPersonIdsAtom).has(seed);
   const dot = avatarPresence({ variant, presenceMode, seed, selfId, presence, inCall });
   const loaded = address !== undefined && loadedAddress === address;

@@ -1,12 +1,11 @@
-// What avatars read of other people's state. The chat socket writes each person's presence; the
-// call host writes who is in a live call (every live room it knows, and the signed-in person
-// while in a call).
+// What avatars read of other people's state besides the chat socket's presence map: who is in a
+// live call, written by the call host (every live room it knows, and the signed-in person while
+// in a call).
 import { atom } from 'jotai';
+import type { PresenceStatus } from '../contracts/chat-socket';
 
-export type PersonPresence = 'online' | 'away' | 'offline';
 export type AvatarPresenceState = 'busy' | 'online' | null;
 
-export const personPresenceAtom = atom<ReadonlyMap<string, PersonPresence>>(new Map());
 export const inCallPersonIdsAtom = atom<ReadonlySet<string>>(new Set<string>());
 
 export interface PresenceFacts {
@@ -14,7 +13,7 @@ export interface PresenceFacts {
   presenceMode: 'default' | 'hidden';
   seed: string;
   selfId: string | null;
-  presence: PersonPresence | undefined;
+  presence: PresenceStatus | undefined;
   inCall: boolean;
 }
 

@@ -101,13 +101,15 @@ export function CallHost() {
   }, [store, requests, setActiveCall, setNotice]);
 
   const exit = useCallback(
-    (reason: ExitReason) => {
+    (reason: ExitReason, neverConnected?: boolean) => {
       if (reason === 'self') return;
       const call = store.get(activeCallAtom);
+      // The service counts a person whose room never connected in the call until told.
+      if (call && neverConnected) void requests.leave(call).catch(() => undefined);
       setActiveCall(null);
       setNotice({ reason, conversationId: call?.conversationId ?? null, conversationName: call?.conversationName ?? null });
     },
-    [store, setActiveCall, setNotice],
+    [store, requests, setActiveCall, setNotice],
   );
 
   const ringActions = useMemo<RingActions>(

@@ -10,7 +10,7 @@ import { CallExitWatcher, InitialDeviceApplier, RemoteAudio } from './session-ef
 export interface CallSessionProps {
   call: ActiveCall;
   onLeave(): void;
-  onExit(reason: ExitReason): void;
+  onExit(reason: ExitReason, neverConnected?: boolean): void;
 }
 
 export function CallSession({ call, onLeave, onExit }: CallSessionProps) {

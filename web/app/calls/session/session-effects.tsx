@@ -60,13 +60,14 @@ export function InitialDeviceApplier({ devices }: { devices: DeviceChoices }) {
   return null;
 }
 
-export function CallExitWatcher({ onExit }: { onExit(reason: ExitReason): void }) {
+// A room that never connected is told apart: the service still counts its person in the call.
+export function CallExitWatcher({ onExit }: { onExit(reason: ExitReason, neverConnected?: boolean): void }) {
   const { state } = useCallRoom();
   const latest = useRef(onExit);
   latest.current = onExit;
   useEffect(() => {
     if (state.status === 'closed') latest.current(state.reason);
-    else if (state.status === 'failed') latest.current('lost');
+    else if (state.status === 'failed') latest.current('lost', true);
   }, [state]);
   return null;
 }

@@ -1,0 +1,75 @@
+// A colleague's mention reaches a person who has the application open in two browser tabs, both
+// hidden: the service's own notification shows as a Web Notification and lands in the bell list;
+// reading it in one tab clears the other tab's notification.
+import type { Page } from 'playwright-core';
+import { expect, test, vi } from 'vitest';
+import { signInResponseSchema } from '../../web/app/contracts/auth.ts';
+import { chatConversationSchema } from '../../web/app/contracts/chat.ts';
+import { DEMO_ORGANIZATION } from '../service/demo.ts';
+import { notificationBrowserRun } from './harness/notification-browser.ts';
+import { closedNotifications, setHidden, webNotifications } from './harness/page-visibility.ts';
+import { setUpServerAndSignIn } from './harness/sign-in.ts';
+
+const run = notificationBrowserRun();
+vi.setConfig({ testTimeout: 150_000 });
+
+const me = () => run.service.users.find((user) => user.email === 'demo@demo.qiro.test')!;
+const colleague = () => run.service.users.find((user) => user.email === 'omid@demo.qiro.test')!;
+
+// The colleague's own client, through the service's HTTP API: a group with the person, and a
+// message that mentions them as the composer writes a mention.
+async function colleagueMentions(text: string): Promise<string> {
+  const post = async (path: string, token: string | null, body: unknown) => {
+    const response = await fetch(`${run.service.origin}${path}`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
+      body: JSON.stringify(body),
+    });
+    if (!response.ok) throw new Error(`${path} answered ${response.status}`);
+    return response.json() as Promise<unknown>;
+  };
+  const { accessToken } = signInResponseSchema.parse(await post('/v1/auth/login', null, { email: colleague().email, password: colleague().password }));
+  const group = chatConversationSchema.parse(await post('/v1/chat/conversations', accessToken, { type: 'group', name: 'گروه گزارش', memberIds: [me().id] }));
+  const mention = `<span data-type="mention" data-id="${me().id}" data-label="${me().fullName}"><span>@</span><span>${me().fullName}</span></span>`;
+  await post(`/v1/chat/conversations/${group.id}/messages`, accessToken, { content: `<p>${mention} ${text}</p>` });
+  return group.id;
+}
+
+const bellOf = (page: Page) => page.locator('[data-slot="notification-bell"]:visible').first();
+
+test("a colleague's mention is a Web Notification and an alert of the bell, and read in one tab it leaves the other", async () => {
+  const first = await run.openTab('/');
+  await first.waitForURL(/\/auth\/server-setup$/);
+  await setUpServerAndSignIn(first, run.origin, me());
+  // The stream is ready once it has resumed; a mention before that would be replayed silently.
+  await expect.poll(() => run.service.notifications.resumes(me().id).length, { timeout: 30_000 }).toBeGreaterThan(0);
+  const second = await run.openTab('/panel/chat');
+  await second.waitForURL(/\/panel\/chat$/);
+  await setHidden(second, true);
+  await setHidden(first, true);
+
+  const conversationId = await colleagueMentions('گزارش امروز را ببین');
+  await expect
+    .poll(async () => [...(await webNotifications(first)), ...(await webNotifications(second))], { timeout: 30_000 })
+    .toEqual(expect.arrayContaining([expect.objectContaining({ title: `${colleague().fullName} — ${DEMO_ORGANIZATION.title}`, body: `@${me().fullName} گزارش امروز را ببین` })]));
+
+  // The tab holding the stream showed it; the other tab, brought to the front, lists the mention in
+  // its bell and reads it there, and the first tab's notification goes.
+  const [holding, reading] = (await webNotifications(first)).length > 0 ? [first, second] : [second, first];
+  await setHidden(reading, false);
+  await bellOf(reading).getByText('۲').waitFor({ timeout: 30_000 });
+  await bellOf(reading).click();
+  const alert = reading.locator('[data-alert-id]', { hasText: 'گزارش امروز را ببین' });
+  await alert.waitFor();
+  expect(await alert.getAttribute('data-unread')).toBe('true');
+  await alert.click();
+  await reading.waitForURL(`**/panel/chat/${conversationId}**`);
+  await expect.poll(() => closedNotifications(holding), { timeout: 30_000 }).toEqual(expect.arrayContaining([expect.objectContaining({ body: `@${me().fullName} گزارش امروز را ببین` })]));
+  await bellOf(reading).getByText('۱').waitFor({ timeout: 30_000 });
+  const alerts = run.service.notificationSettings.person(me().id).alerts;
+  expect(alerts.map((item) => [item.kind, item.readAt !== null])).toEqual([
+    ['chat.message.mentioned', true],
+    ['chat.group.invited', false],
+  ]);
+  expect(run.errors).toEqual([]);
+});
