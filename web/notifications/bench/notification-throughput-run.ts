@@ -1,5 +1,6 @@
 // The throughput run itself; notification-throughput.ts starts it.
 import 'fake-indexeddb/auto';
+import { loadavg } from 'node:os';
 import type { NotificationDelivery } from '../../app/contracts/notifications/deliveries';
 import type { SanitizedDisplayModel } from '../../app/contracts/notifications/display-models';
 import { NotificationEngine } from '../engine/notification-engine';
@@ -116,7 +117,7 @@ async function run(): Promise<void> {
   const left = (await view.pending()).length;
 
   const seconds = (ms: number) => ms / 1000;
-  console.log(`events: ${EVENTS} to ${CONVERSATIONS} conversations`);
+  console.log(`events: ${EVENTS} to ${CONVERSATIONS} conversations (load average ${loadavg().map((value) => value.toFixed(1)).join(' ')})`);
   console.log(`stored and acknowledged: ${(EVENTS / seconds(ackedAt - started)).toFixed(0)} deliveries/s (${(ackedAt - started).toFixed(0)} ms)`);
   console.log(`stored, presented and marked: ${(EVENTS / seconds(shownAt - started)).toFixed(0)} deliveries/s (${(shownAt - started).toFixed(0)} ms)`);
   console.log(`toasts presented: ${presentations}, toast updates: ${changes}, records left pending: ${left}`);
