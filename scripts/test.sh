@@ -33,23 +33,11 @@ step type-check
 npm run --silent -w web typecheck
 npm run --silent -w testing typecheck
 
-# The web application's unit tests need no build: they run beside it, their output kept until
-# the build is done.
-step "web build, asset table and native build, beside the web application's unit tests"
-unit_log=$(mktemp)
-npm run --silent -w web test > "$unit_log" 2>&1 &
-units=$!
-if ! bash scripts/build.sh; then
-  kill "$units" 2>/dev/null || true
-  exit 1
-fi
-if ! wait "$units"; then
-  cat "$unit_log"
-  echo "test: the web application's unit tests failed" >&2
-  exit 1
-fi
-grep -E 'Test Files|Tests ' "$unit_log" || true
-rm -f "$unit_log"
+step unit tests of the web application
+npm run --silent -w web test
+
+step "web build, asset table and native build"
+bash scripts/build.sh
 
 step native tests
 bash scripts/with-desktop-session.sh ctest --test-dir "$QIRO_BUILD_DIR" --output-on-failure -j "$(nproc)"

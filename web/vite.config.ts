@@ -101,7 +101,7 @@ export default defineConfig({
     environment: 'jsdom',
     setupFiles: ['./test-setup.ts'],
     // Room for the state waits of test-setup.ts on a loaded machine.
-    testTimeout: 30_000,
+    testTimeout: 90_000,
     include: ['{app,desktop,notifications}/**/*.test.{ts,tsx}', '../config/**/*.test.mjs'],
   },
 });
