@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 apt_packages=(
-  build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
+  build-essential ccache cmake ninja-build pkg-config libgtest-dev libgmock-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev libgl1-mesa-dri libayatana-appindicator3-dev libsecret-1-dev
   libnotify-dev libcurl4-openssl-dev nlohmann-json3-dev libsodium-dev libpng-dev libbrotli-dev libasio-dev
   zlib1g-dev openssl libx11-dev libxext-dev
@@ -12,10 +12,11 @@ apt_packages=(
   chromium webkit2gtk-driver
 )
 
+# One query for every package: a start of the client runs this check each time.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${apt_packages[@]}" 2>/dev/null | awk '$4 == "installed" { print $1 }' || true)
 missing=()
 for package in "${apt_packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  [ "$status" = "install ok installed" ] || missing+=("$package")
+  grep -qxF "$package" <<< "$installed" || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"

@@ -1,11 +1,31 @@
+import { availableParallelism } from 'node:os';
 import { defineConfig } from 'vitest/config';
+
+// Every service and browser test file starts its own test service on a port of its own and its
+// own browser, so those files run side by side. The desktop files drive the real client under the
+// one desktop session the test command gives them (display, session bus with the tray's panel,
+// keyring), so they run one after another, beside the others.
+const workers = Number(process.env.QIRO_TEST_WORKERS ?? Math.max(2, Math.floor(availableParallelism() * 0.75)));
 
 export default defineConfig({
   test: {
     root: import.meta.dirname,
-    include: ['service/**/*.test.ts', 'e2e/**/*.test.ts', 'desktop/**/*.test.ts'],
-    testTimeout: 30_000,
-    hookTimeout: 30_000,
-    fileParallelism: false,
+    testTimeout: 60_000,
+    // A file's start (its service, its browser, a probe page built from the application's
+    // modules) waits for states only, and is slow on a loaded machine.
+    hookTimeout: 120_000,
+    // expect.poll waits for a state; a second is too little on a loaded machine.
+    expect: { poll: { timeout: 20_000 } },
+    maxWorkers: workers + 1,
+    projects: [
+      {
+        extends: true,
+        test: { name: 'service-and-browser', include: ['service/**/*.test.ts', 'e2e/**/*.test.ts'], maxWorkers: workers },
+      },
+      {
+        extends: true,
+        test: { name: 'desktop', include: ['desktop/**/*.test.ts'], fileParallelism: false },
+      },
+    ],
   },
 });

@@ -108,6 +108,8 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     setupFiles: ['./test-setup.ts'],
+    // Room for the state waits of test-setup.ts on a loaded machine.
+    testTimeout: 90_000,
     include: ['{app,desktop,notifications}/**/*.test.{ts,tsx}', '../config/**/*.test.mjs'],
   },
 });

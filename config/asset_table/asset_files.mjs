@@ -2,10 +2,11 @@
 import { readdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 
+// Dot files are the build's own bookkeeping (scripts/build.sh's stamp of its inputs), not pages.
 export async function listFiles(dir) {
   const found = [];
   for (const entry of await readdir(dir, { withFileTypes: true, recursive: true })) {
-    if (entry.isFile()) found.push(join(entry.parentPath ?? entry.path, entry.name));
+    if (entry.isFile() && !entry.name.startsWith('.')) found.push(join(entry.parentPath ?? entry.path, entry.name));
   }
   return found;
 }

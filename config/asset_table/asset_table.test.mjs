@@ -1,5 +1,9 @@
 import { createHash } from 'node:crypto';
+import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join, relative } from 'node:path';
 import { describe, expect, it } from 'vitest';
+import { listFiles } from './asset_files.mjs';
 import { cppString, hashSource, inlineScripts, isScript, mimeType } from './asset_table.mjs';
 
 describe('inline scripts of a page', () => {
@@ -42,5 +46,19 @@ describe('C++ string literals', () => {
     expect(cppString('/a"b\\c')).toBe('"/a\\042b\\134c"');
     expect(cppString('/فا.png')).toBe('"/\\331\\201\\330\\247.png"');
     expect(cppString('a?b')).toBe('"a\\077b"');
+  });
+});
+
+describe('the files of a build', () => {
+  it("lists every file but the build's own dot files, the input stamp among them", async () => {
+    const dist = await mkdtemp(join(tmpdir(), 'qiro-dist-'));
+    try {
+      await mkdir(join(dist, 'assets'));
+      for (const name of ['index.html', 'assets/a.js', '.build-inputs.sha256']) await writeFile(join(dist, name), 'x');
+      const listed = (await listFiles(dist)).map((file) => relative(dist, file)).sort();
+      expect(listed).toEqual(['assets/a.js', 'index.html']);
+    } finally {
+      await rm(dist, { recursive: true, force: true });
+    }
   });
 });

@@ -4,7 +4,8 @@
 Plays logind's session (LockedHint through org.freedesktop.DBus.Properties.Get) or the
 ScreenSaver service (GetActive). Commands arrive one per line on standard input:
 locked, unlocked, fail (answer an error), hang (never answer); each is acknowledged with "ok".
-"ready" is printed once the service name is owned.
+"ready" is printed once the service name is owned. With --report-answers every answered probe
+is also printed, as "answered locked" or "answered unlocked".
 """
 
 import argparse
@@ -35,6 +36,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--address", required=True)
     parser.add_argument("--service", choices=SERVICES.keys(), required=True)
+    parser.add_argument("--report-answers", action="store_true")
     options = parser.parse_args()
     name, path, xml = SERVICES[options.service]
 
@@ -54,6 +56,8 @@ def main():
             locked = GLib.Variant("b", mode["value"] == "locked")
             reply = GLib.Variant("(v)", (locked,)) if options.service == "login1" else GLib.Variant("(b)", (mode["value"] == "locked",))
             invocation.return_value(reply)
+            if options.report_answers:
+                print(f"answered {mode['value']}", flush=True)
 
     connection = Gio.DBusConnection.new_for_address_sync(
         options.address,

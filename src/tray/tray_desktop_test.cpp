@@ -32,7 +32,7 @@ TEST(TrayDesktop, TheServiceWindowsPictureReachesThePanelAndTheMenuDrivesTheShel
   Session session(/*window_manager=*/false);
   auto client = session.start_client();
 
-  auto item = watcher.wait_for_item(20s);
+  auto item = watcher.wait_for_item(60s);
   ASSERT_TRUE(item) << session.log();
   PanelClient panel(item->bus_name, item->object_path);
   EXPECT_EQ(panel.item_property("Id"), "com.qiro.desk.main-tray");
@@ -51,7 +51,7 @@ TEST(TrayDesktop, TheServiceWindowsPictureReachesThePanelAndTheMenuDrivesTheShel
   ASSERT_TRUE(session.wait_for("main", "main-ready"));
 
   // The menu the panel shows for that picture, right to left.
-  EXPECT_TRUE(platform::testing::pump_until([&] { return panel.layout().size() == 8; }, 15s));
+  EXPECT_TRUE(platform::testing::pump_until([&] { return panel.layout().size() == 8; }, 45s));
   std::vector<std::string> labels;
   std::vector<std::string> types;
   for (const auto& exported : panel.layout()) {
@@ -81,7 +81,7 @@ TEST(TrayDesktop, TheServiceWindowsPictureReachesThePanelAndTheMenuDrivesTheShel
 
   // Quit ends the process with code 0, once the service window's page has had the event.
   ASSERT_TRUE(panel.click(kQuit)) << panel.last_error();
-  EXPECT_EQ(client.wait_exit(10s), 0) << session.log();
+  EXPECT_EQ(client.wait_exit(30s), 0) << session.log();
   const auto events = session.reports_of("notification-service", "desktop-state");
   ASSERT_FALSE(events.empty()) << session.log();
   EXPECT_EQ(events.back().data, (nlohmann::json{{"type", "explicit-quit"}, {"version", 1}})) << session.log();

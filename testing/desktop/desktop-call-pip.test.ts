@@ -109,12 +109,16 @@ test('popping the call out shows the other person’s picture in the pop-out win
     await pressInMain(callMessages.popOut);
     await waitUntil(run.client, `return !document.querySelector('[data-testid="call-dialog"]');`, 'the call leaving the main window');
 
+    // The picture is drawn once its middle pixel is the stand-in's colour; a frame drawn before
+    // the first picture arrived is black.
     const expected = standInCameraColour(peer.id);
-    // The first stills may be taken before the picture has its colour.
     const near = (seen: number[] | null) => seen !== null && expected.every((channel, index) => Math.abs(seen[index]! - channel) < 24);
     await expect
-      .poll(() => inPopOut((client) => client.executeScript(FRAME_COLOUR, peer.id) as Promise<number[] | null>), { timeout: 30_000 })
-      .toSatisfy(near);
+      .poll(async () => near(await inPopOut((client) => client.executeScript(FRAME_COLOUR, peer.id) as Promise<number[] | null>)), {
+        timeout: 30_000,
+        message: `the pop-out's picture shows the colour ${String(expected)}`,
+      })
+      .toBe(true);
     expect(await inPopOut((client) => client.executeScript('return document.visibilityState'))).toBe('visible');
 
     await inPopOut(async (client) => {

@@ -59,7 +59,8 @@ test('a file downloaded from a message lands in the download folder and opens th
   await run.client.actions().move({ x, y, origin: Origin.VIEWPORT }).click().perform();
 
   const saved = join(paths.downloads, 'QiroDesk', 'minutes.txt');
-  await expect.poll(() => readFile(saved, 'utf8').catch(() => null), { timeout: 20_000 }).toBe(BYTES);
+  await expect.poll(() => readFile(saved, 'utf8').catch(() => null), { timeout: 60_000 }).toBe(BYTES);
   await page.press(downloadMessages.open, 'button');
-  await expect.poll(() => readFile(paths.opened, 'utf8').catch(() => ''), { timeout: 20_000 }).toBe(`${saved}\n`);
+  // The system starts the handler through its launcher, which a loaded machine makes slow.
+  await expect.poll(() => readFile(paths.opened, 'utf8').catch(() => ''), { timeout: 60_000 }).toBe(`${saved}\n`);
 });

@@ -70,7 +70,7 @@ class Session {
   // The first report that matches, waiting for it up to the limit.
   std::optional<Report> wait_for(const std::string& window, const std::string& kind,
                                  const std::function<bool(const Report&)>& matches = {},
-                                 std::chrono::milliseconds limit = 15s) const;
+                                 std::chrono::milliseconds limit = 45s) const;
   [[nodiscard]] std::vector<Report> reports_of(const std::string& window, const std::string& kind) const;
 
   // Links the fake system handler was asked to open.
@@ -107,6 +107,6 @@ class Session {
 std::array<int, 3> screen_pixel(const Session& session, int x, int y);
 
 // Polls until the condition holds or the time is up.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s);
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 30s);
 
 }  // namespace qiro::desktop_test

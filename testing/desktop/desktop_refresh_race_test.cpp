@@ -48,10 +48,11 @@ TEST(DesktopRefreshRace, TheMainAndServiceWindowsRefreshingAtOnceSendOneRefresh)
   const auto refreshes = nlohmann::json::parse(read_text(folder / "refreshes"));
   // One rotation: a second one would have sent the spent token and ended the session.
   EXPECT_EQ(refreshes["count"], 1);
-  // Both windows had begun (at one wall-clock moment) before the service saw the refresh.
+  // Both windows had begun before the service answered the refresh: they raced.
   ASSERT_TRUE(refreshes["firstAt"].is_number());
-  EXPECT_LT(main->data["startedAt"].get<std::int64_t>(), refreshes["firstAt"].get<std::int64_t>());
-  EXPECT_LT(background->data["startedAt"].get<std::int64_t>(), refreshes["firstAt"].get<std::int64_t>());
+  const auto answered = refreshes["firstAt"].get<std::int64_t>() + refreshes["holdMs"].get<std::int64_t>();
+  EXPECT_LT(main->data["startedAt"].get<std::int64_t>(), answered);
+  EXPECT_LT(background->data["startedAt"].get<std::int64_t>(), answered);
   // Each ends with the one new token, and the service still accepts it.
   EXPECT_EQ(main->data["tokenDigest"], background->data["tokenDigest"]);
   EXPECT_EQ(main->data["summaryStatus"], 200);

@@ -86,11 +86,13 @@ describe('desktop notifications', () => {
 
   test('a locked screen holds toasts; the unlock shows the summary', async () => {
     await desktop.locker.set('locked');
-    // The shell probes the lock once a second.
-    await new Promise((done) => setTimeout(done, 2500));
+    // The shell probes the lock once a second; the page hears the answer at once.
+    await desktop.locker.answered('locked');
     const before = (await cards()).map((card) => card.id);
-    await desktop.push(SECOND_ORGANIZATION, [chatDelivery(SECOND_ORGANIZATION, 5, { excerpt: 'while locked' }), chatDelivery(SECOND_ORGANIZATION, 6, { excerpt: 'also locked' })]);
-    await new Promise((done) => setTimeout(done, 2500));
+    const cursors = await desktop.push(SECOND_ORGANIZATION, [chatDelivery(SECOND_ORGANIZATION, 5, { excerpt: 'while locked' }), chatDelivery(SECOND_ORGANIZATION, 6, { excerpt: 'also locked' })]);
+    // Taken in and stored by the service window, and still no card.
+    const person = personOf(desktop.service, SECOND_ORGANIZATION);
+    await expect.poll(() => desktop.service.notifications.acks(person.id), { timeout: 20_000 }).toContain(cursors.at(-1));
     expect((await cards()).filter((card) => !before.includes(card.id))).toEqual([]);
     await desktop.locker.set('unlocked');
     await expect.poll(async () => (await cards()).filter((card) => card.title === SECOND_ORGANIZATION.title).length, { timeout: 20_000 }).toBe(1);

@@ -13,7 +13,13 @@ const service = await startTestService({ httpsPort: 0, certificatePath: join(fol
 const person = service.users[0]!;
 const tokens = service.sessions.open(person.id);
 
-// {count, firstAt}: how many refreshes arrived, and (to 20 ms) when the first one did.
+// The first refresh is answered late, so that the window which did not send it is sure to have
+// begun before the answer, however slowly a loaded machine schedules the two.
+const HOLD_MS = 3_000;
+service.faults.delayNext({ path: '/v1/auth/refresh', method: 'POST', ms: HOLD_MS });
+
+// {count, firstAt, holdMs}: how many refreshes arrived, (to 20 ms) when the first one did, and
+// how long its answer was held.
 let counted = -1;
 let firstAt: number | null = null;
 const countRefreshes = () => {
@@ -21,7 +27,7 @@ const countRefreshes = () => {
   if (count === counted) return;
   counted = count;
   if (count > 0) firstAt ??= Date.now();
-  writeFileSync(join(folder, 'refreshes.tmp'), JSON.stringify({ count, firstAt }));
+  writeFileSync(join(folder, 'refreshes.tmp'), JSON.stringify({ count, firstAt, holdMs: HOLD_MS }));
   renameSync(join(folder, 'refreshes.tmp'), join(folder, 'refreshes'));
 };
 countRefreshes();

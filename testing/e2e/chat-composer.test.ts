@@ -54,6 +54,15 @@ const pendingAttachment = (name: string) => page.locator('[data-slot="attachment
 
 type Box = { x: number; y: number; width: number; height: number };
 
+const storedDrafts = () =>
+  page.evaluate(() => Object.entries(localStorage).filter(([key]) => key.startsWith('qiro-desk.chat.composer-draft.')).map(([, value]) => value));
+
+// The recorder's clock has passed its first second.
+async function recordedASecond(): Promise<void> {
+  const clock = page.locator('[data-slot="voice-recording"] .tabular-nums');
+  await expect.poll(() => clock.textContent(), { timeout: 20_000 }).toMatch(/^(?!00:00)\d\d:\d\d$/);
+}
+
 async function clearEditor(): Promise<void> {
   await editor().click();
   await page.keyboard.press('Control+A');
@@ -166,8 +175,7 @@ describe('chat list and composer', () => {
 
   test('a voice note is recorded from the microphone and sent by itself', async () => {
     await page.getByRole('button', { name: text.record }).click();
-    await page.locator('[data-slot="voice-recording"]').waitFor();
-    await page.waitForTimeout(1_500);
+    await recordedASecond();
     await page.getByRole('button', { name: text.sendRecording }).click();
     await expect.poll(() => log(groupId).length, { timeout: 15_000 }).toBe(4);
     const [voice] = log(groupId)[3]!.attachments;
@@ -180,7 +188,7 @@ describe('chat list and composer', () => {
   test('an unsent message is still in the composer after a reload', async () => {
     await editor().click();
     await page.keyboard.type('پیش‌نویس ارسال‌نشده');
-    await page.waitForTimeout(600);
+    await expect.poll(storedDrafts, { timeout: 20_000 }).toEqual([expect.stringContaining('>پیش‌نویس ارسال‌نشده</p>')]);
     await page.reload();
     await expect.poll(async () => (await editor().innerText()).trim()).toBe('پیش‌نویس ارسال‌نشده');
     expect(log(groupId)).toHaveLength(4);
@@ -194,10 +202,10 @@ describe('chat list and composer', () => {
       element.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
     });
     await page.getByText(text.draftTooLong).waitFor();
-    const stored = await page.evaluate(() => Object.entries(localStorage).filter(([key]) => key.startsWith('qiro-desk.chat.composer-draft.')));
+    const stored = await storedDrafts();
     expect(stored).toHaveLength(1);
-    expect(stored[0]![1]).toContain('>پیش‌نویس ارسال‌نشده</p>');
-    expect(stored[0]![1].length).toBeLessThan(200);
+    expect(stored[0]).toContain('>پیش‌نویس ارسال‌نشده</p>');
+    expect(stored[0]!.length).toBeLessThan(200);
   });
 
   test.each([
@@ -212,7 +220,7 @@ describe('chat list and composer', () => {
     service.faults.delayNext({ path: UPLOADS, method: 'POST', ms: 2_500 });
     const sentBefore = log(groupId).length;
     await page.getByRole('button', { name: text.record }).click();
-    await page.waitForTimeout(700);
+    await recordedASecond();
     await page.getByRole('button', { name: text.sendRecording }).click();
     const bar = composer.locator('[data-slot="composer-attachments"]');
     await bar.waitFor();

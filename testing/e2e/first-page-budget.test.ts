@@ -7,7 +7,7 @@ import { gzipSync } from 'node:zlib';
 import { describe, expect, it } from 'vitest';
 import { WEB_DIST } from './harness/static-site.ts';
 
-const BUDGET_BYTES = 300 * 1000;
+const BUDGET_BYTES = 250 * 1000;
 
 // Strings that only these libraries' code holds.
 const LATER_AREAS: [string, string][] = [

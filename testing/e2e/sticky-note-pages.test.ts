@@ -79,7 +79,8 @@ test('a note is written, shared into a conversation as a card, edited, and its c
   await card.locator('.ProseMirror').click();
   await page.keyboard.press('End');
   await page.keyboard.type(' و نان');
-  await page.waitForTimeout(600);
+  // The note holds the edit once its row in the list shows it.
+  await expect.poll(() => page.getByTestId('sticky-note-row').textContent(), { timeout: 20_000 }).toContain('خرید شیر و نان');
   await card.getByRole('button', { name: text.refreshChatCopy }).click();
   await page.getByText(text.chatUpdated).waitFor();
   await expect.poll(() => run.service.chat.store.messageLog(group.id)[0]?.content, { timeout: 10_000 }).toContain('خرید شیر و نان');

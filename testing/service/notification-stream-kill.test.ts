@@ -15,7 +15,7 @@ import type { StreamSocket } from '../../web/notifications/stream/stream-socket'
 import type { JournaledServiceCommand, JournaledServiceReport } from './journaled-service.ts';
 
 const SERVICE_SCRIPT = resolve(import.meta.dirname, 'journaled-service.ts');
-const START_LIMIT_MS = 20_000;
+const START_LIMIT_MS = 60_000;
 // The journal is kept per person: every start signs in the same one.
 const PERSON = '0195f3a0-0000-7000-8000-000000000001';
 

@@ -1,4 +1,4 @@
-// Both start-up windows refresh one organisation's expiring session at the same instant, each
+// Both start-up windows refresh one organisation's expiring session at once, each
 // through the application's own code: the main window through its API client, the service window
 // through an organisation client. Runs only when the test hands its settings to the pages.
 import { getAccessToken } from '../../../web/app/api/refresh';
@@ -20,11 +20,14 @@ interface RaceSettings {
   userId: string;
 }
 
-const START_KEY = 'qiro-probe:refresh-race-at';
+// Each window's mark that it is ready to refresh; both start once both marks are there.
+const READY_KEYS = { main: 'qiro-probe:refresh-race-main-ready', service: 'qiro-probe:refresh-race-service-ready' };
 const host = window.__QIRO_HOST__!;
 
 const report = (kind: string, data: unknown) => host.invoke('probe_report', { kind, data });
-const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+async function until(met: () => boolean, everyMs: number): Promise<void> {
+  while (!met()) await new Promise((resolve) => setTimeout(resolve, everyMs));
+}
 
 async function digest(text: string): Promise<string> {
   const bytes = new Uint8Array(await crypto.subtle.digest('SHA-256', new TextEncoder().encode(text)));
@@ -61,12 +64,12 @@ async function prepareMain(race: RaceSettings): Promise<() => Promise<string | n
     user: { id: race.userId, full_name: 'Demo Person' },
   });
   configureApiClientFor(profile.runtimeConfig);
-  localStorage.setItem(START_KEY, String(Date.now() + 1500));
   return getAccessToken;
 }
 
 async function prepareService(race: RaceSettings): Promise<() => Promise<string | null>> {
-  while (localStorage.getItem(START_KEY) === null) await sleep(20);
+  // The main window stores the organisation and its session first.
+  await until(() => localStorage.getItem(READY_KEYS.main) !== null, 20);
   const http = new NotificationHttpClient();
   const client = new OrganizationNotificationClient({
     profile: toNotificationProfile(serverProfile(race)),
@@ -92,8 +95,8 @@ async function race(): Promise<void> {
   const service = location.pathname.endsWith('/notification-service.html');
   try {
     const refresh = await (service ? prepareService(race) : prepareMain(race));
-    const at = Number(localStorage.getItem(START_KEY));
-    await sleep(Math.max(0, at - Date.now()));
+    localStorage.setItem(service ? READY_KEYS.service : READY_KEYS.main, '1');
+    await until(() => Object.values(READY_KEYS).every((key) => localStorage.getItem(key) !== null), 2);
     const startedAt = Date.now();
     const token = await refresh();
     if (!token) throw new Error('no access token');

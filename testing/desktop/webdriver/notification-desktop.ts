@@ -22,18 +22,31 @@ export const ORGANIZATIONS = [DEMO_ORGANIZATION, SECOND_ORGANIZATION] as const;
 
 export interface ScreenLocker {
   set(mode: 'locked' | 'unlocked'): Promise<void>;
+  // Resolves once the shell's lock probe has been answered with this mode since the last set.
+  answered(mode: 'locked' | 'unlocked'): Promise<void>;
   stop(): void;
 }
 
 async function startScreenLocker(environment: NodeJS.ProcessEnv): Promise<ScreenLocker> {
-  const child: ChildProcess = spawn('/usr/bin/python3', [FAKE_LOCKER, '--address', environment.DBUS_SESSION_BUS_ADDRESS!, '--service', 'screensaver'], {
-    env: environment,
-    stdio: ['pipe', 'pipe', 'inherit'],
-  });
+  const child: ChildProcess = spawn(
+    '/usr/bin/python3',
+    [FAKE_LOCKER, '--address', environment.DBUS_SESSION_BUS_ADDRESS!, '--service', 'screensaver', '--report-answers'],
+    { env: environment, stdio: ['pipe', 'pipe', 'inherit'] },
+  );
   const lines: string[] = [];
   const waiters: (() => void)[] = [];
+  let answers: string[] = [];
+  const answerWaiters: (() => void)[] = [];
+  let partial = '';
   child.stdout?.on('data', (chunk: Buffer) => {
-    for (const line of chunk.toString().split('\n').filter(Boolean)) {
+    const split = (partial + chunk.toString()).split('\n');
+    partial = split.pop() ?? '';
+    for (const line of split.filter(Boolean)) {
+      if (line.startsWith('answered ')) {
+        answers.push(line.slice('answered '.length));
+        for (const wake of answerWaiters.splice(0)) wake();
+        continue;
+      }
       lines.push(line);
       waiters.shift()?.();
     }
@@ -42,8 +55,12 @@ async function startScreenLocker(environment: NodeJS.ProcessEnv): Promise<Screen
   await nextLine();
   return {
     set: async (mode) => {
+      answers = [];
       child.stdin?.write(`${mode}\n`);
       await nextLine();
+    },
+    answered: async (mode) => {
+      while (!answers.includes(mode)) await new Promise<void>((wake) => answerWaiters.push(wake));
     },
     stop: () => void child.kill('SIGTERM'),
   };

@@ -19,11 +19,13 @@ export function firstPageOf(inputs: GateInputs): FirstPage | null {
 }
 
 // The same modules the route table loads lazily, so the fetch lands in the same chunks.
+// A signed-in page also needs the shell that holds the signed-in hosts.
+const signedInShell = () => import('../shell/ProtectedShell');
 const FIRST_PAGE_MODULES: Record<FirstPage, () => Promise<unknown>> = {
   'server-setup': () => import('../organization-screens/ServerSetupPage'),
   'sign-in': () => import('../auth-pages/PasswordLoginPage'),
-  panel: () => import('../shell/PanelLayout'),
-  account: () => import('../shell/AccountLayout'),
+  panel: () => Promise.all([signedInShell(), import('../shell/PanelLayout')]),
+  account: () => Promise.all([signedInShell(), import('../shell/AccountLayout')]),
 };
 
 export function prefetchFirstPage(inputs: GateInputs): void {

@@ -6,7 +6,6 @@ import { AuthLayout } from '../kit/auth-layout';
 import { LoadedRoute } from '../kit/route-error-boundary';
 import type { AreaKey } from '../areas/area-catalogue';
 import { NotFoundPage } from '../shell/NotFoundPage';
-import { ProtectedShell } from '../shell/ProtectedShell';
 import { BootstrapGate } from './BootstrapGate';
 import { AdminGuard, AuthGuard } from './guards';
 
@@ -18,6 +17,8 @@ const ForgotPasswordPage = lazy(() => import('../auth-pages/ForgotPasswordPage')
 const ChangePasswordRequiredPage = lazy(() => import('../auth-pages/ChangePasswordRequiredPage'));
 const AreaPage = lazy(() => import('../areas/AreaEmptyPage'));
 // The signed-in shell is not part of a start that lands on a sign-in or setup page.
+// The signed-in pages' hosts (chat socket, calls, audio) are loaded with the first signed-in page.
+const ProtectedShell = lazy(() => import('../shell/ProtectedShell').then((m) => ({ default: m.ProtectedShell })));
 const PanelLayout = lazy(() => import('../shell/PanelLayout').then((m) => ({ default: m.PanelLayout })));
 const AccountLayout = lazy(() => import('../shell/AccountLayout').then((m) => ({ default: m.AccountLayout })));
 const ProfilePage = lazy(() => import('../profile/ProfilePage'));
@@ -146,7 +147,7 @@ export const routeTable: RouteObject[] = [
           </AuthGuard>
         ),
       },
-      { element: <ProtectedShell />, children: [panelRoutes, accountRoutes] },
+      { element: loaded(ProtectedShell), children: [panelRoutes, accountRoutes] },
       { path: '/', element: redirect('/panel') },
       // The desktop host opens the main window at its page's own address.
       { path: '/index.html', element: redirect('/') },
