@@ -12,6 +12,7 @@ import { resyncAfterReconnect } from '../chat/socket/resync';
 import { toast } from '../kit/toast/toaster';
 import { outbox } from './outbox';
 import { createChatQueryPersister, purgeStaleQueryCache } from './query-persister';
+import { loggableError } from '../api/loggable-error';
 
 const SAVE_AFTER_CHANGE_MS = 1_000;
 
@@ -66,7 +67,7 @@ export function wireResync(client: QueryClient, store: Store, userId: string): (
   let previous = store.get(connStateAtom);
   const resync = () => {
     resyncAfterReconnect(client, { flushOutbox: outbox.runReplayAsLeader }, userId, store.get(selectedConversationIdAtom)).catch(
-      (error: unknown) => console.error('Chat resynchronisation failed:', error),
+      (error: unknown) => console.error('Chat resynchronisation failed:', loggableError(error)),
     );
   };
   if (previous === 'online') resync();
