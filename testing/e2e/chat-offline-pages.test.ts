@@ -13,6 +13,7 @@ import { demoUsers } from '../service/demo.ts';
 import { startTestService, type TestService } from '../service/server.ts';
 import { launchBrowser, type TestBrowser } from './harness/browser.ts';
 import { guardLoopback } from './harness/loopback-guard.ts';
+import { offlineRows } from './harness/offline-store.ts';
 import { setUpServerAndSignIn } from './harness/sign-in.ts';
 import { WEB_DIST } from './harness/static-site.ts';
 
@@ -69,19 +70,8 @@ async function goOffline(page: Page, offline: boolean): Promise<void> {
 
 // What the page has put into its outbox, the read marks it moves by itself left out: the
 // person's writes that outlive the page.
-const queuedWrites = (page: Page) =>
-  page.evaluate(
-    () =>
-      new Promise<string[]>((resolve, reject) => {
-        const opening = indexedDB.open('qiro-offline');
-        opening.onerror = () => reject(opening.error);
-        opening.onsuccess = () => {
-          const rows = opening.result.transaction('outbox').objectStore('outbox').getAll();
-          rows.onsuccess = () => resolve((rows.result as { type: string }[]).map((op) => op.type).filter((type) => type !== 'chat.read').sort());
-          rows.onerror = () => reject(rows.error);
-        };
-      }),
-  );
+const queuedWrites = async (page: Page) =>
+  (await offlineRows<{ type: string }>(page, 'outbox')).map((op) => op.type).filter((type) => type !== 'chat.read').sort();
 
 async function type(page: Page, words: string): Promise<void> {
   const editor = view(page).locator('[data-slot="composer-editor"]');
@@ -164,7 +154,7 @@ describe('chat writes made offline through the pages', () => {
     await online.goto(`${service.origin}/panel/chat`);
     await list(online).getByText('گروه ذخیره‌شده').waitFor(SLOW);
     // Saved one second after the list settles.
-    await expect.poll(() => online.evaluate(savedLists), SLOW).toBeGreaterThan(0);
+    await expect.poll(async () => (await offlineRows<{ key: string }>(online, 'rqCache')).filter((row) => row.key.includes('/v1/chat/conversations"')).length, SLOW).toBeGreaterThan(0);
     await online.close();
 
     const page = await newPage(writer.context);
@@ -185,18 +175,6 @@ describe('chat writes made offline through the pages', () => {
     expect(errors).toEqual([]);
   });
 });
-
-function savedLists(): Promise<number> {
-  return new Promise((resolve, reject) => {
-    const opening = indexedDB.open('qiro-offline');
-    opening.onerror = () => reject(opening.error);
-    opening.onsuccess = () => {
-      const rows = opening.result.transaction('rqCache').objectStore('rqCache').getAll();
-      rows.onsuccess = () => resolve((rows.result as { key: string }[]).filter((row) => row.key.includes('/v1/chat/conversations"')).length);
-      rows.onerror = () => reject(rows.error);
-    };
-  });
-}
 
 const TYPES: Record<string, string> = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json', '.svg': 'image/svg+xml', '.png': 'image/png', '.woff2': 'font/woff2', '.wasm': 'application/wasm' };
 

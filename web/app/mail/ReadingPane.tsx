@@ -15,7 +15,9 @@ export function ReadingPane({ mailbox, userId, onLeave }: { mailbox: MailboxStat
   const record = mailbox.selectedMessage;
   const shown = mailbox.displayMessage;
   const detail = mailbox.selectedQuery;
-  if (mailbox.selectedMessageId && !record && detail.isError) {
+  // The list's own copy of the mail may stand in while its detail loads; a failed detail is
+  // still a failed load.
+  if (mailbox.selectedMessageId && detail.isError && !(record && isMailDetail(record))) {
     return <LoadFailed className="m-4 w-auto" title={text.messageFailed} detail={apiErrorMessage(detail.error)} onRetry={() => void detail.refetch()} />;
   }
   if (mailbox.type === 'draft' && record) {
