@@ -154,7 +154,8 @@ describe('chat writes made offline through the pages', () => {
     await online.goto(`${service.origin}/panel/chat`);
     await list(online).getByText('گروه ذخیره‌شده').waitFor(SLOW);
     // Saved one second after the list settles.
-    await expect.poll(async () => (await offlineRows<{ key: string }>(online, 'rqCache')).filter((row) => row.key.includes('/v1/chat/conversations"')).length, SLOW).toBeGreaterThan(0);
+    const savedList = async () => (await offlineRows<{ key: string; state: string }>(online, 'rqCache')).find((row) => row.key.includes('/v1/chat/conversations"'));
+    await expect.poll(async () => (await savedList())?.state.includes(group.id) ?? false, SLOW).toBe(true);
     await online.close();
 
     const page = await newPage(writer.context);

@@ -3,7 +3,6 @@
 // mail: each screen says it could not load and offers a retry that brings the real content,
 // instead of looking empty. And one corrupted stored value lets the page start clean instead of
 // bouncing between two addresses.
-import { performance } from 'node:perf_hooks';
 import type { Page } from 'playwright-core';
 import { beforeAll, describe, expect, test, vi } from 'vitest';
 import { chatListMessages, chatPageMessages } from '../../web/app/chat/messages.ts';
@@ -43,8 +42,9 @@ beforeAll(async () => {
   await setUpServerAndSignIn(page, run.service.origin, me());
 });
 
-// Far beyond any answer a screen reads, and valid JSON all the same.
-const HUGE = `{"items":[${'"x",'.repeat(16 * 1024 * 1024)}"x"]}`;
+// Far beyond any answer a screen reads, yet an empty page that a list would take as it is: only
+// the bound on the answer's size tells it from an empty list.
+const HUGE = `{"items":[],"pageInfo":{"nextCursor":null,"hasMore":false,"total":0},"padding":"${'x'.repeat(64 * 1024 * 1024)}"}`;
 
 type Kind = 'cut off' | 'an HTML page' | 'empty' | 'null' | 'another shape' | 'a 500' | '64 MiB';
 const KINDS: Kind[] = ['cut off', 'an HTML page', 'empty', 'null', 'another shape', 'a 500', '64 MiB'];
@@ -66,8 +66,13 @@ function breakNext(kind: Kind, path: string): void {
   faults.answerNext({ ...match, body, contentType });
 }
 
-// Saved chat answers would stand in for the broken one; each case starts without them.
-const forgetSavedAnswers = () => clearOfflineRows(page, 'rqCache');
+// Saved chat answers would stand in for the broken one; each case starts without them, once the
+// last case's page (which saves a second after each change) is gone.
+async function forgetSavedAnswers(): Promise<void> {
+  await page.goto('about:blank');
+  await page.goto(`${run.service.origin}/about`);
+  await clearOfflineRows(page, 'rqCache');
+}
 
 interface Screen {
   name: string;
@@ -138,11 +143,8 @@ describe('a broken answer is told apart from an empty one', () => {
       breakNext(kind, screen.path());
       await page.goto(`${run.service.origin}${screen.address()}`);
     }
-    const startedAt = performance.now();
     const failed = page.locator('[data-slot="load-failed"]', { hasText: screen.title });
     await failed.waitFor(SLOW);
-    // A huge answer is cut off while it arrives, not read to the end.
-    if (kind === '64 MiB') expect(performance.now() - startedAt).toBeLessThan(15_000);
     run.service.faults.clear();
     await failed.getByRole('button', { name: kitMessages.loadFailedRetry }).click();
     await screen.region(page).getByText(screen.content).first().waitFor(SLOW);
