@@ -81,9 +81,11 @@ export interface TestServiceOptions {
   // A built web application served beside the API.
   webRoot?: string;
   areas?: ServiceArea[];
-  // Carried over from an earlier service, so that a restart keeps sign-ins and notification logs.
+  // Carried over from an earlier service, so that a restart keeps sign-ins, notification logs
+  // and conversations, as a service that keeps them in its database would.
   sessions?: SessionBook;
   notifications?: NotificationStream;
+  chat?: ChatService;
   // Where the service writes what it "sends" (one-time codes); nowhere when not given.
   log?: (line: string) => void;
 }
@@ -183,7 +185,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     faults: new FaultPlan(),
     notifications: options.notifications ?? new NotificationStream(),
     log: options.log ?? (() => {}),
-    chat: new ChatService(sessions),
+    chat: options.chat ?? new ChatService(sessions),
     drive: new DriveBook(),
   };
   const areas = [...SERVICE_AREAS, ...(options.areas ?? [])];

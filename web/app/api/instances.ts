@@ -2,11 +2,13 @@
 // Their base addresses are set by configureApiClient; other modules may add request
 // interceptors (the client-identification header is one).
 import axios, { type AxiosInstance } from 'axios';
+import { boundAnswers } from './answer-bound';
 import { authorizeRequest, installCoreResponseHandling } from './interceptors';
 
 function createInstance(): AxiosInstance {
   const instance = axios.create({ headers: { 'Content-Type': 'application/json' } });
   instance.interceptors.request.use(authorizeRequest);
+  boundAnswers(instance);
   return instance;
 }
 

@@ -23,6 +23,7 @@ export const chatListMessages = {
   search: 'جستجو...',
   folders: { all: 'همه', groups: `گروه${Z}ها`, direct: `پیام${Z}ها`, channels: `کانال${Z}ها`, archived: 'بایگانی' },
   nothingFound: `مکالمه${Z}ای یافت نشد`,
+  listFailed: `خطا در دریافت مکالمه${Z}ها`,
   people: 'افراد',
   startChat: 'شروع گفتگو',
   noMessage: 'بدون پیام',
@@ -218,6 +219,8 @@ export const messageListMessages = {
 export const chatPageMessages = {
   loadingConversation: 'در حال بارگذاری مکالمه...',
   conversationNotFound: 'مکالمه یافت نشد',
+  conversationFailed: 'خطا در دریافت مکالمه',
+  messagesFailed: `خطا در دریافت پیام${Z}ها`,
   back: 'بازگشت',
   offline: 'آفلاین',
   online: 'آنلاین',

@@ -51,38 +51,42 @@ function useWriteContext(): ChatWriteContext {
 
 const useUserId = () => useAuth().user?.id ?? '';
 
+// A queued write only touches the cache and the offline database, so it must run on the
+// person's action even while the browser is offline; the query library would hold it otherwise.
+const QUEUED = { networkMode: 'always' } as const;
+
 export function useSendMessage() {
   const context = useWriteContext();
-  return useMutation({ mutationFn: (args: SendMessageArgs) => sendMessage(context, args) });
+  return useMutation({ ...QUEUED, mutationFn: (args: SendMessageArgs) => sendMessage(context, args) });
 }
 
 export function useEditMessage() {
   const context = useWriteContext();
   const userId = useUserId();
-  return useMutation({ mutationFn: (args: MessageRef & { content: string }) => editMessage(context, userId, args) });
+  return useMutation({ ...QUEUED, mutationFn: (args: MessageRef & { content: string }) => editMessage(context, userId, args) });
 }
 
 export function useDeleteMessage() {
   const context = useWriteContext();
   const userId = useUserId();
-  return useMutation({ mutationFn: (args: MessageRef) => deleteMessage(context, userId, args) });
+  return useMutation({ ...QUEUED, mutationFn: (args: MessageRef) => deleteMessage(context, userId, args) });
 }
 
 export function useSetReaction() {
   const context = useWriteContext();
-  return useMutation({ mutationFn: (args: MessageRef & { emoji: string; userId: string }) => setReaction(context, args) });
+  return useMutation({ ...QUEUED, mutationFn: (args: MessageRef & { emoji: string; userId: string }) => setReaction(context, args) });
 }
 
 export function useTogglePin() {
   const context = useWriteContext();
   const userId = useUserId();
-  return useMutation({ mutationFn: (args: MessageRef & { isPinned: boolean }) => togglePin(context, userId, args) });
+  return useMutation({ ...QUEUED, mutationFn: (args: MessageRef & { isPinned: boolean }) => togglePin(context, userId, args) });
 }
 
 export function useMarkRead() {
   const context = useWriteContext();
   const userId = useUserId();
-  return useMutation({ mutationFn: (args: MessageRef) => markRead(context, userId, args) });
+  return useMutation({ ...QUEUED, mutationFn: (args: MessageRef) => markRead(context, userId, args) });
 }
 
 // --- straight to the service ----------------------------------------------------------------

@@ -3,7 +3,7 @@ import type { QueryClient } from '@tanstack/react-query';
 import { apiErrorProblem, apiErrorStatus } from '../api/api-errors';
 import { DUPLICATE_MESSAGE_POINTER } from '../contracts/chat';
 import type { Outbox, OutboxHandler } from '../outbox/outbox';
-import { replaceOptimisticMessage } from './cache';
+import { findCachedMessage, insertServerMessages, replaceOptimisticMessage } from './cache';
 import {
   deleteChatMessage,
   editChatMessage,
@@ -67,7 +67,9 @@ export function chatOutboxHandlers(client: QueryClient): OutboxHandler<never>[] 
     async execute({ id, conversationId, content, replyToId, attachmentIds }) {
       try {
         const answer = await sendChatMessage.request(conversationId, { id, content, replyToId, attachmentIds });
-        replaceOptimisticMessage(client, conversationId, id, answer);
+        // A page opened after the message was written loaded the conversation without it.
+        if (findCachedMessage(client, conversationId, id)) replaceOptimisticMessage(client, conversationId, id, answer);
+        else insertServerMessages(client, conversationId, [answer]);
       } catch (error) {
         if (!isDuplicateSend(error)) throw error;
       }

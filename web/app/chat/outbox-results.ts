@@ -8,6 +8,7 @@ import { patchCachedMessage, removeOptimisticMessage } from './cache';
 import { chatKeys } from './keys';
 import { chatMessages } from './messages';
 import type { PinPayload } from './outbox-handlers';
+import { loggableError } from '../api/loggable-error';
 
 export interface ChatNotices {
   success(text: string): void;
@@ -78,7 +79,7 @@ export function retryFailedMessage(client: QueryClient, outbox: FailedOpActions,
     if (!op) return;
     await outbox.retryOp(op.opId);
     setStatus(client, op, 'sending');
-    void outbox.runReplayAsLeader(userId).catch((error: unknown) => console.error('Outbox delivery failed:', error));
+    void outbox.runReplayAsLeader(userId).catch((error: unknown) => console.error('Outbox delivery failed:', loggableError(error)));
   });
 }
 

@@ -18,6 +18,7 @@ import {
 import { chatKeys } from './keys';
 import { buildOptimisticMessage, reactionOf, withReaction } from './message-rules';
 import type { DeletePayload, EditPayload, PinPayload, ReactPayload, ReadPayload, SendPayload } from './outbox-handlers';
+import { loggableError } from '../api/loggable-error';
 
 export interface ChatWriteContext {
   client: QueryClient;
@@ -29,7 +30,7 @@ export interface ChatWriteContext {
 async function queue<Payload>(context: ChatWriteContext, operation: NewOperation<Payload>): Promise<void> {
   await context.outbox.enqueue(operation);
   if (!context.isOnline()) return;
-  context.outbox.runReplayAsLeader(operation.userId).catch((error: unknown) => console.error('Outbox delivery failed:', error));
+  context.outbox.runReplayAsLeader(operation.userId).catch((error: unknown) => console.error('Outbox delivery failed:', loggableError(error)));
 }
 
 // Edits, deletions and reactions must not be overwritten by an older answer still on its way.

@@ -26,8 +26,15 @@ export const PAGE_SIZE = 100;
 const FRESH_MS = 30_000;
 const MEMBERS_FRESH_MS = 60_000;
 
+// The saved queries restore inside their fetch, so that fetch must start without a network:
+// a page opened offline shows the saved list, members and pins. A query with nothing saved
+// (message pages among them) fails at once and the view says it could not load, instead of
+// waiting unseen behind an empty list.
+const STARTS_OFFLINE = { networkMode: 'offlineFirst' } as const;
+
 export function useConversations() {
   const query = useInfiniteQuery({
+    ...STARTS_OFFLINE,
     queryKey: chatKeys.conversations(),
     queryFn: ({ pageParam, signal }) =>
       listChatConversations.request({ limit: CONVERSATION_PAGE_SIZE, ...(pageParam ? { cursor: pageParam } : {}) }, undefined, signal),
@@ -97,6 +104,7 @@ export function useMessages(conversationId: string | null | undefined) {
     getNextPageParam: (last) => olderPageParam(last),
     getPreviousPageParam: (first) => newerPageParam(first),
     ...MESSAGE_ENTRY_OPTIONS,
+    ...STARTS_OFFLINE,
     enabled: Boolean(conversationId),
   });
   const messages = useMemo(() => flatMessagesOf(query.data as MessagesEntry | undefined), [query.data]);
@@ -105,12 +113,13 @@ export function useMessages(conversationId: string | null | undefined) {
 
 export function useMembers(conversationId: string | null | undefined) {
   const { queryKey, queryFn, enabled } = listChatConversationMembers.queryOptions(conversationId, { limit: LIST_PAGE_SIZE });
-  return useQuery({ queryKey, queryFn, enabled, staleTime: MEMBERS_FRESH_MS, select: (page: MemberPage) => page.items });
+  return useQuery({ ...STARTS_OFFLINE, queryKey, queryFn, enabled, staleTime: MEMBERS_FRESH_MS, select: (page: MemberPage) => page.items });
 }
 
 export function usePins(conversationId: string | null | undefined) {
   const { queryKey, queryFn, enabled } = listChatPinnedMessages.queryOptions(conversationId, { limit: LIST_PAGE_SIZE });
   return useQuery({
+    ...STARTS_OFFLINE,
     queryKey,
     queryFn,
     enabled,
@@ -126,12 +135,13 @@ export function usePinnedMessages(conversationId: string | null | undefined) {
 }
 
 export function useChatSettings() {
-  return readChatSettings.useQuery({ staleTime: MEMBERS_FRESH_MS });
+  return readChatSettings.useQuery({ ...STARTS_OFFLINE, staleTime: MEMBERS_FRESH_MS });
 }
 
 export function useConversationSearch(conversationId: string | null | undefined, text: string) {
   const q = text.trim();
   const query = useInfiniteQuery({
+    ...STARTS_OFFLINE,
     queryKey: chatKeys.search(conversationId ?? '', q),
     queryFn: ({ pageParam, signal }) =>
       searchChatMessages.request(

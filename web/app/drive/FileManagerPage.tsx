@@ -8,6 +8,7 @@ import { useSearchParams } from 'react-router';
 import { ArrowUpIcon, LayoutGridIcon, TableIcon } from 'lucide-react';
 import { apiErrorMessage, isRetryableApiError } from '../api/api-errors';
 import { Button } from '../kit/button';
+import { LoadFailed } from '../kit/load-failed';
 import { Dialog, DialogContent, DialogDescription, DialogTitle } from '../kit/dialog';
 import { PanelListSearchField } from '../kit/panel-list-search-field';
 import { toast } from '../kit/toast/toaster';
@@ -148,6 +149,8 @@ export default function FileManagerPage() {
         <div className="min-h-0 flex-1 overflow-auto" data-testid="drive-listing">
           {loading ? (
             <NodePlaceholders view={view} />
+          ) : listing.isError && listing.data === undefined ? (
+            <LoadFailed className="m-4 w-auto" title={text.listFailed} detail={apiErrorMessage(listing.error)} onRetry={() => void listing.refetch()} />
           ) : items.length === 0 ? (
             <p className="p-8 text-center text-muted-foreground">{search ? text.noSearchResults : text.emptyFolder}</p>
           ) : view === 'table' ? (

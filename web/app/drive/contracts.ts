@@ -42,7 +42,11 @@ const unchecked = <T>() => z.custom<T>(() => true);
 
 export const driveNodeAnswer = unchecked<DriveNode>();
 export const driveUsageAnswer = unchecked<DriveUsage>();
-export const driveListingAnswer = unchecked<DriveListing>();
+// The listing's frame is checked, so that an answer of another shape (a portal's page, a cut-off
+// text, null) is a failed load rather than an empty folder.
+const listedNode = z.looseObject({ id: z.string(), kind: z.enum(['folder', 'file']), name: z.string() });
+const driveListingShape = z.looseObject({ items: z.array(listedNode), pageInfo: z.looseObject({ total: z.number().int().min(0) }) });
+export const driveListingAnswer = z.custom<DriveListing>((value) => driveListingShape.safeParse(value).success);
 export const driveBreadcrumbAnswer = unchecked<DriveBreadcrumb>();
 export const driveFolderSearchAnswer = unchecked<DriveFolderSearchResult>();
 export const driveAddressAnswer = unchecked<{ url: string }>();

@@ -12,6 +12,7 @@ export const driveMessages = {
   gridView: 'نمای شبکه‌ای',
   noValue: '—',
   noSearchResults: 'نتیجه‌ای برای جستجو پیدا نشد.',
+  listFailed: 'خطا در دریافت محتوای پوشه',
   emptyFolder: 'این پوشه خالی است. از منوی + یا ناحیهٔ آپلود کنار صفحه استفاده کنید.',
   open: (name: string) => `باز کردن ${name}`,
   actions: (name: string) => `اقدامات ${name}`,

@@ -13,6 +13,7 @@ import { sanitizeRichHtml } from '../rich-text/sanitize';
 import { listTemplates, type Template } from './editor-endpoints';
 import { editorMessages as text } from './messages';
 import { EditorButton } from './toolbar-parts';
+import { loggableError } from '../api/loggable-error';
 
 export const TEMPLATE_PICKER_QUERY = { limit: 100 };
 const TEMPLATE_FRESH_MS = 300_000;
@@ -36,7 +37,7 @@ export function insertTemplate(editor: Editor | null, template: Template): boole
     toast.success(text.templateInserted(template.title));
     return true;
   } catch (error) {
-    console.error('Error inserting template:', error);
+    console.error('Error inserting template:', loggableError(error));
     toast.error(text.templateInsertFailed);
     return false;
   }

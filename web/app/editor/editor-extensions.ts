@@ -16,6 +16,7 @@ import { ImageUploadNode } from './image-upload-node';
 import { STORED_LINK_SCHEMES, storedLinkAddress } from './link-address';
 import { editorMessages as text } from './messages';
 import { uploadImage } from './upload-image';
+import { loggableError } from '../api/loggable-error';
 
 export const IMAGE_MAX_BYTES = 5 * 1024 * 1024;
 export const IMAGE_LIMIT = 3;
@@ -49,7 +50,7 @@ export function simpleEditorExtensions(emojiConfig: EmojiConfig): Extensions {
       maxSize: IMAGE_MAX_BYTES,
       limit: IMAGE_LIMIT,
       upload: uploadImage,
-      onError: (error) => console.error('Upload failed:', error),
+      onError: (error) => console.error('Upload failed:', loggableError(error)),
     }),
   ];
 }

@@ -28,6 +28,7 @@ export const kitMessages = {
   routeErrorTitle: 'مشکلی پیش آمده است',
   routeErrorText: 'در حال حاضر امکان نمایش این صفحه وجود ندارد. لطفاً دوباره تلاش کنید.',
   routeErrorRetry: 'تلاش مجدد',
+  loadFailedRetry: 'تلاش مجدد',
 
   productName: 'QiroDesk',
 

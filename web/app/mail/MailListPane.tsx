@@ -3,6 +3,7 @@ import { IconInbox, IconLoader2, IconSearch, IconX } from '@tabler/icons-react';
 import { useEffect, useRef, useState, type UIEvent } from 'react';
 import { Button } from '../kit/button';
 import { Input } from '../kit/input';
+import { LoadFailed } from '../kit/load-failed';
 import { Skeleton } from '../kit/skeleton';
 import type { MailboxStateValue } from './mailbox-state';
 import { MailFilterPopover } from './MailFilterPopover';
@@ -70,7 +71,7 @@ export function MailListPane({ mailbox, onSelect }: { mailbox: MailboxStateValue
   };
   const body = (() => {
     if (mailbox.loading && mailbox.messages.length === 0) return <CardSkeletons count={5} />;
-    if (mailbox.error) return <p className="p-4 text-center text-sm text-destructive">{mailbox.error}</p>;
+    if (mailbox.error) return <LoadFailed className="m-2 w-auto" title={text.listFailed} detail={mailbox.error} onRetry={mailbox.fetchMessages} />;
     if (mailbox.messages.length === 0)
       return (
         <div className="flex flex-col items-center gap-2 p-8 text-muted-foreground">

@@ -1,5 +1,7 @@
 // The reading pane: nothing chosen, the draft editor's place, or the action bar over the message.
 import { IconMail } from '@tabler/icons-react';
+import { apiErrorMessage } from '../api/api-errors';
+import { LoadFailed } from '../kit/load-failed';
 import { Skeleton } from '../kit/skeleton';
 import { DraftEditor } from './compose/DraftEditor';
 import { MailReplyForm } from './compose/MailReplyForm';
@@ -12,6 +14,12 @@ import { mailMessages as text } from './messages';
 export function ReadingPane({ mailbox, userId, onLeave }: { mailbox: MailboxStateValue; userId: string | null; onLeave: () => void }) {
   const record = mailbox.selectedMessage;
   const shown = mailbox.displayMessage;
+  const detail = mailbox.selectedQuery;
+  // The list's own copy of the mail may stand in while its detail loads; a failed detail is
+  // still a failed load.
+  if (mailbox.selectedMessageId && detail.isError && !(record && isMailDetail(record))) {
+    return <LoadFailed className="m-4 w-auto" title={text.messageFailed} detail={apiErrorMessage(detail.error)} onRetry={() => void detail.refetch()} />;
+  }
   if (mailbox.type === 'draft' && record) {
     // A draft opens in the draft editor; until its detail arrives, skeletons.
     if (!isMailDetail(record)) return <Skeleton className="m-4 h-40" />;

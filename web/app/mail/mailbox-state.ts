@@ -132,7 +132,8 @@ export function useMailboxState() {
     selectedQuery: selected,
     loading: list.isLoading,
     loadingMore: list.isFetchingNextPage,
-    error: list.error ? (apiErrorProblem(list.error) ? apiErrorMessage(list.error) : text.listFailed) : null,
+    // Only a list with nothing loaded is a failed list; a failed later page keeps what came.
+    error: list.error && messages.length === 0 ? apiErrorMessage(list.error) : null,
     hasMore: list.hasNextPage,
     typeLabel: mailboxLabel(type),
     emptyStateMessage: mailboxEmptyMessage(type),

@@ -30,6 +30,7 @@ export const mailMessages = {
   unknownSender: 'ناشناس',
   noSubject: 'بدون موضوع',
   listFailed: 'خطا در دریافت پیام‌ها',
+  messageFailed: 'خطا در دریافت پیام',
   searchPlaceholder: 'جستجو در پیام‌ها...',
   searchClear: 'پاک کردن جستجو',
   filterButton: 'فیلتر',

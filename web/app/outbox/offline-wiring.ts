@@ -11,7 +11,8 @@ import { connStateAtom, startOnlineWatch } from '../chat/socket/connection-state
 import { resyncAfterReconnect } from '../chat/socket/resync';
 import { toast } from '../kit/toast/toaster';
 import { outbox } from './outbox';
-import { createChatQueryPersister, purgeStaleQueryCache } from './query-persister';
+import { createChatQueryPersister, purgeStaleQueryCache, type ChatQueryPersister } from './query-persister';
+import { loggableError } from '../api/loggable-error';
 
 const SAVE_AFTER_CHANGE_MS = 1_000;
 
@@ -41,6 +42,14 @@ function followSavedQueries(client: QueryClient, save: (query: Query) => Promise
   };
 }
 
+// This module loads after the first screen, so the saved queries that screen asked for ran
+// without the persister, and with no network they found nothing. They get their saved answers.
+function restoreEarlierQueries(client: QueryClient, persister: ChatQueryPersister): void {
+  for (const query of client.getQueryCache().findAll({ predicate: (query) => isPersistedChatKey(query.queryKey) })) {
+    if (query.state.data === undefined) void persister.restoreInto(client, query);
+  }
+}
+
 type Store = ReturnType<typeof createStore>;
 
 export function wireOutbox(client: QueryClient, store: Store): () => void {
@@ -54,6 +63,7 @@ export function wirePersister(client: QueryClient, userId: string): () => void {
   const persister = createChatQueryPersister(userId);
   const defaults = client.getDefaultOptions();
   client.setDefaultOptions({ ...defaults, queries: { ...defaults.queries, persister: persister.persisterFn } });
+  restoreEarlierQueries(client, persister);
   const stop = followSavedQueries(client, persister.saveNow);
   return () => {
     stop();
@@ -66,7 +76,7 @@ export function wireResync(client: QueryClient, store: Store, userId: string): (
   let previous = store.get(connStateAtom);
   const resync = () => {
     resyncAfterReconnect(client, { flushOutbox: outbox.runReplayAsLeader }, userId, store.get(selectedConversationIdAtom)).catch(
-      (error: unknown) => console.error('Chat resynchronisation failed:', error),
+      (error: unknown) => console.error('Chat resynchronisation failed:', loggableError(error)),
     );
   };
   if (previous === 'online') resync();

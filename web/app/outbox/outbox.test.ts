@@ -93,7 +93,7 @@ describe('delivering', () => {
     ]);
   });
 
-  it('a transient failure holds back the rest of its scope for this pass only; other scopes go on', async () => {
+  it('a transient failure holds back the rest of its scope until it is delivered; other scopes go on', async () => {
     let failFirst = true;
     handle('chat.react', async ({ text }) => {
       if (text === 'a1' && failFirst) {
@@ -109,12 +109,12 @@ describe('delivering', () => {
     expect(sent).toEqual(['b1']);
     const waiting = await db.outbox.get((await box.opsForEntity('alice', 'a1'))[0]!.opId);
     expect(waiting).toMatchObject({ status: 'pending', attempts: 1, nextAttemptAt: clock + 1000, lastError: 'HTTP 503' });
-    // Before a1's retry time, a2 does not wait for it.
+    // Before a1's retry time, a2 still waits behind it.
     await box.runReplayAsLeader('alice');
-    expect(sent).toEqual(['b1', 'a2']);
+    expect(sent).toEqual(['b1']);
     clock += 1000;
     await box.runReplayAsLeader('alice');
-    expect(sent).toEqual(['b1', 'a2', 'a1']);
+    expect(sent).toEqual(['b1', 'a1', 'a2']);
     expect(await db.outbox.count()).toBe(0);
   });
 

@@ -4,6 +4,7 @@ import { uuidv7 } from 'uuidv7';
 import { defaultCoalesce } from './coalescing';
 import { deliveryErrorText, isPermanentDeliveryError, MAX_ATTEMPTS, retryDelayMs } from './delivery-errors';
 import { offlineDatabase, userOperations, type OfflineDatabase, type OutboxOp } from './offline-database';
+import { loggableError } from '../api/loggable-error';
 
 export const OUTBOX_LOCK_NAME = 'qiro-outbox-leader';
 export const LOCK_BUSY_RETRY_MS = 1_000;
@@ -55,7 +56,7 @@ export function createOutbox(deps: OutboxDependencies = browserDependencies) {
     try {
       listener?.(result);
     } catch (error) {
-      console.error('Outbox listener failed:', error);
+      console.error('Outbox listener failed:', loggableError(error));
     }
   };
 
@@ -137,7 +138,9 @@ export function createOutbox(deps: OutboxDependencies = browserDependencies) {
       for (const op of await coalesceScope(db, ops)) {
         // A failed operation waits for the user's retry or discard; its failure was told once.
         if (op.status === 'failed') continue;
-        if (op.nextAttemptAt > deps.now()) continue;
+        // One waiting for its retry holds back the rest of its conversation: sent past it, a
+        // later message would reach the other person first.
+        if (op.nextAttemptAt > deps.now()) break;
         if (!(await deliverOne(db, op))) break;
       }
     }
@@ -148,7 +151,7 @@ export function createOutbox(deps: OutboxDependencies = browserDependencies) {
     if (timer) clearTimeout(timer.handle);
     const handle = setTimeout(() => {
       timer = null;
-      runReplayAsLeader(userId).catch((error: unknown) => console.error('Outbox delivery failed:', error));
+      runReplayAsLeader(userId).catch((error: unknown) => console.error('Outbox delivery failed:', loggableError(error)));
     }, Math.max(0, at - deps.now()));
     timer = { at, handle };
   }

@@ -1,6 +1,6 @@
 // The saved chat query cache: each saved query is one row per person in the offline database,
 // restored as the query's first answer after a restart and refetched at once.
-import type { Query, QueryPersister } from '@tanstack/react-query';
+import type { Query, QueryClient, QueryPersister } from '@tanstack/react-query';
 import { experimental_createQueryPersister, type AsyncStorage } from '@tanstack/react-query-persist-client';
 import { isPersistedChatKey } from '../chat/keys';
 import { offlineDatabase, type OfflineDatabase } from './offline-database';
@@ -42,6 +42,8 @@ export interface ChatQueryPersister {
   // Every query's default persister: restore-or-fetch.
   persisterFn: QueryPersister;
   saveNow(query: Query): Promise<void>;
+  // Gives a saved query that is still without data its saved answer, outside any fetch.
+  restoreInto(client: QueryClient, query: Query): Promise<void>;
 }
 
 export function createChatQueryPersister(userId: string, deps: PersisterDependencies = browserDependencies): ChatQueryPersister {
@@ -73,6 +75,17 @@ export function createChatQueryPersister(userId: string, deps: PersisterDependen
   return {
     persisterFn,
     saveNow: (query) => persister.persistQuery(query as never),
+    restoreInto: (client, query) =>
+      new Promise<void>((done) => {
+        const restore = (stored: { state: { data?: unknown; dataUpdatedAt: number } }) => {
+          if (query.state.data === undefined) client.setQueryData(query.queryKey, stored.state.data, { updatedAt: stored.state.dataUpdatedAt });
+          done();
+        };
+        persister.retrieveQuery(query.queryHash, restore).then(
+          (data) => data === undefined && done(),
+          () => done(),
+        );
+      }),
   };
 }
 

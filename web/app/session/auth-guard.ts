@@ -1,7 +1,6 @@
 // Where a route guard sends the person, as a pure decision. The guards themselves (components)
 // live with the route table; they show a page loader while the authentication state loads and
 // hold still while an organisation is being added.
-import { isDesktopHost } from '../runtime/environment';
 import { isRuntimeConfigured } from '../runtime/runtime-config';
 
 export type GuardKind = 'guest' | 'protected';
@@ -11,13 +10,14 @@ export const CHANGE_PASSWORD_PATH = '/auth/change-password-required';
 export const PANEL_PATH = '/panel';
 
 export interface GuardEnvironment {
-  // In the desktop host without a set-up runtime configuration the sign-in pages stay reachable
-  // to a signed-in person, who must first choose an organisation.
-  desktopWithoutRuntimeConfig: boolean;
+  // Without a set-up runtime configuration the sign-in pages stay reachable to a signed-in
+  // person, who must first choose an organisation: the bootstrap gate sends every other page to
+  // the server setup, so sending that person on to the panel would bounce between the two.
+  withoutRuntimeConfig: boolean;
 }
 
 export function currentGuardEnvironment(): GuardEnvironment {
-  return { desktopWithoutRuntimeConfig: isDesktopHost() && !isRuntimeConfigured() };
+  return { withoutRuntimeConfig: !isRuntimeConfigured() };
 }
 
 // The path to go to, or null to stay.
@@ -29,7 +29,7 @@ export function authRedirectTarget(
   environment: GuardEnvironment = currentGuardEnvironment(),
 ): string | null {
   if (kind === 'guest') {
-    if (!authenticated || environment.desktopWithoutRuntimeConfig) return null;
+    if (!authenticated || environment.withoutRuntimeConfig) return null;
     if (mustChangePassword) return path === CHANGE_PASSWORD_PATH ? null : CHANGE_PASSWORD_PATH;
     return PANEL_PATH;
   }

@@ -10,6 +10,7 @@ import type { StickyNote } from './contracts';
 import { stickyNoteMessages as text } from './messages';
 import { derivedTitle, isEmptyNote } from './note-text';
 import { useNoteActions } from './use-note-actions';
+import { loggableError } from '../api/loggable-error';
 
 export type NoteDialog = { kind: 'rename' | 'delete'; note: StickyNote } | null;
 
@@ -18,7 +19,7 @@ export function useNoteDialogs() {
   const actions = useNoteActions();
   const remove = (note: StickyNote) =>
     actions.remove(note).catch((error: unknown) => {
-      console.error('Sticky note deletion failed:', error);
+      console.error('Sticky note deletion failed:', loggableError(error));
       if (isRetryableApiError(error)) toast.error(apiErrorMessage(error));
     });
   return {

@@ -17,6 +17,7 @@ import { stickyNoteMessages as text } from './messages';
 import { derivedTitle } from './note-text';
 import { putNoteInCache, useStickyNotes } from './notes-store';
 import { shareDockNoteAtom } from './share-request';
+import { loggableError } from '../api/loggable-error';
 
 // Shown while a note is being shared and that note exists.
 export default function StickyNoteShareDock() {
@@ -46,7 +47,7 @@ function Dock({ note, onClose }: { note: StickyNote; onClose(): void }) {
       toast.success(text.sent);
       onClose();
     } catch (error) {
-      console.error('Sharing a sticky note failed:', error);
+      console.error('Sharing a sticky note failed:', loggableError(error));
       toast.error(text.sendFailed);
     } finally {
       setSending(false);

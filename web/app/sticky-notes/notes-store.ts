@@ -5,6 +5,7 @@ import { useMemo, useSyncExternalStore } from 'react';
 import type { StickyNote, StickyNotePatch } from './contracts';
 import { listStickyNotes, STICKY_NOTES_ALL_KEY, STICKY_NOTES_KEY, updateStickyNote } from './endpoints';
 import { applyPatches, stickyNotePatches } from './patch-store';
+import { loggableError } from '../api/loggable-error';
 
 const PAGE_SIZE = 100;
 const PAGE_LIMIT = 20;
@@ -53,7 +54,7 @@ export async function clearStickyNoteChatLinks(client: QueryClient, messageId: s
     try {
       putNoteInCache(client, await updateStickyNote.request(note.id, { chatLinkedConversationId: null, chatLinkedMessageId: null }));
     } catch (error) {
-      console.error('Failed to clear sticky note chat link:', error);
+      console.error('Failed to clear sticky note chat link:', loggableError(error));
     }
   }
 }

@@ -2,6 +2,7 @@
 // Only the very patch object that was sent is removed after its answer, so an edit made while
 // its request was in flight waits for the next flush.
 import type { StickyNote, StickyNotePatch } from './contracts';
+import { loggableError } from '../api/loggable-error';
 
 export type SendPatch = (noteId: string, patch: StickyNotePatch) => Promise<StickyNote>;
 
@@ -56,7 +57,7 @@ export class PendingPatches {
           this.#changed();
         }
       } catch (error) {
-        console.error('Failed to save sticky note:', error);
+        console.error('Failed to save sticky note:', loggableError(error));
       }
     }
   }

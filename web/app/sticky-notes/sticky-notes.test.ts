@@ -73,7 +73,7 @@ describe('pending patches', () => {
     expect(most).toBe(1);
     expect(send).toHaveBeenCalledTimes(2);
     expect(patches.snapshot().get('n1')).toEqual({ title: 'x' });
-    expect(errors).toHaveBeenCalledWith('Failed to save sticky note:', expect.any(Error));
+    expect(errors).toHaveBeenCalledWith('Failed to save sticky note:', expect.objectContaining({ name: 'Error' }));
     errors.mockRestore();
   });
 

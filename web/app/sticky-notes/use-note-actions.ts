@@ -15,6 +15,7 @@ import { putNoteInCache, refreshStickyNotes, schedulePatch } from './notes-store
 import { shareDockNoteAtom } from './share-request';
 import { stickyNotePatches } from './patch-store';
 import { chatMessagePath } from '../chat/page/message-path';
+import { loggableError } from '../api/loggable-error';
 
 export const isLinked = (note: StickyNote) => Boolean(note.chatLinkedConversationId && note.chatLinkedMessageId);
 
@@ -44,7 +45,7 @@ export function useNoteActions() {
         await editMessage.mutateAsync({ conversationId: note.chatLinkedConversationId, messageId: note.chatLinkedMessageId, content: buildStickyNoteCard(note) });
         toast.success(text.chatUpdated);
       } catch (error) {
-        console.error('Failed to hand over the chat edit:', error);
+        console.error('Failed to hand over the chat edit:', loggableError(error));
         // Only the service saying the message is gone unlinks the note.
         if (apiErrorStatus(error) === 404 || apiErrorStatus(error) === 410) {
           putNoteInCache(client, await updateStickyNote.request(note.id, { chatLinkedConversationId: null, chatLinkedMessageId: null }));

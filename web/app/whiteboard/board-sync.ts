@@ -3,6 +3,7 @@
 // an upload was in flight stays dirty and goes out with the next sync.
 import type { LocalBoardChange, LocalBoardRecord } from './local-store';
 import type { ServerStamp } from './load-rule';
+import { loggableError } from '../api/loggable-error';
 
 export type SyncMode = 'normal' | 'keep-alive';
 
@@ -60,7 +61,7 @@ export class BoardSync {
     let contentSent = false;
     let stamp: ServerStamp | null = null;
     const failed = (what: string, error: unknown) => {
-      if (!isAbort(error)) console.error(`Whiteboard ${what} upload failed:`, error);
+      if (!isAbort(error)) console.error(`Whiteboard ${what} upload failed:`, loggableError(error));
     };
     if (sent.thumbnailDirty && sent.thumbnailDataUrl) {
       try {

@@ -13,6 +13,7 @@ import { BoardUploads } from './board-uploads';
 import { getLocalBoard, mergeLocalBoard, saveLocalEdit } from './local-store';
 import { whiteboardMessages as text } from './messages';
 import { sceneContentJson } from './scene-content';
+import { loggableError } from '../api/loggable-error';
 
 const LOCAL_SAVE_DELAY_MS = 400;
 const THUMBNAIL_INTERVAL_MS = 10_000;
@@ -64,7 +65,7 @@ export function useBoardPersistence(boardId: string, serverJson: string | null, 
         const json = currentJson();
         if (json === null || json === savedJson.current) return;
         savedJson.current = json;
-        saveLocalEdit(boardId, json).catch((error: unknown) => console.error('Whiteboard local save failed:', error));
+        saveLocalEdit(boardId, json).catch((error: unknown) => console.error('Whiteboard local save failed:', loggableError(error)));
       }, LOCAL_SAVE_DELAY_MS),
     [boardId, currentJson],
   );
@@ -91,7 +92,7 @@ export function useBoardPersistence(boardId: string, serverJson: string | null, 
     let lastSyncError = 0;
     const syncTimer = window.setInterval(() => {
       sync.sync('normal').catch((error: unknown) => {
-        console.error('Whiteboard sync failed:', error);
+        console.error('Whiteboard sync failed:', loggableError(error));
         if (Date.now() - lastSyncError >= SYNC_ERROR_GAP_MS) {
           lastSyncError = Date.now();
           toast.error(text.syncFailed);
@@ -117,7 +118,7 @@ export function useBoardPersistence(boardId: string, serverJson: string | null, 
           }
           if (changes.current === counter) thumbnailCounter = counter;
         })
-        .catch((error: unknown) => console.warn('Whiteboard thumbnail failed:', error))
+        .catch((error: unknown) => console.warn('Whiteboard thumbnail failed:', loggableError(error)))
         .finally(() => (thumbnailRunning = false));
     }, THUMBNAIL_INTERVAL_MS);
 
@@ -129,7 +130,7 @@ export function useBoardPersistence(boardId: string, serverJson: string | null, 
       sync
         .finalSend(() => uploads.sendContent(boardId, JSON.parse(json) as Record<string, unknown>, 'keep-alive'))
         .then(() => (sentJson.current = json))
-        .catch((error: unknown) => console.error('Whiteboard keep-alive send failed:', error));
+        .catch((error: unknown) => console.error('Whiteboard keep-alive send failed:', loggableError(error)));
     };
     window.addEventListener('pagehide', finalFlush);
     window.addEventListener('beforeunload', finalFlush);

@@ -11,6 +11,7 @@ import { EntityAvatar } from '../../avatars/EntityAvatar';
 import { Button } from '../../kit/button';
 import { cn } from '../../kit/cn';
 import { Input } from '../../kit/input';
+import { LoadFailed } from '../../kit/load-failed';
 import { useSidebar } from '../../kit/sidebar/sidebar-provider';
 import { Skeleton } from '../../kit/skeleton';
 import { toast } from '../../kit/toast/toaster';
@@ -105,10 +106,34 @@ function useOpenConversation() {
   };
 }
 
-export function ConversationListView({ conversations, people, loading }: { conversations: ChatConversation[]; people: FoundPerson[]; loading: boolean }) {
+// The list's state as the views need it: a failed load with nothing loaded before is shown as
+// such, never as a list with no conversations in it.
+function useListedConversations() {
+  const query = useConversations();
+  const failed = query.isError && query.data === undefined;
+  return { conversations: query.conversations, loading: query.isLoading, failure: failed ? { error: query.error, retry: () => void query.refetch() } : null };
+}
+
+interface ListFailure {
+  error: unknown;
+  retry(): void;
+}
+
+export function ConversationListView({
+  conversations,
+  people,
+  loading,
+  failure = null,
+}: {
+  conversations: ChatConversation[];
+  people: FoundPerson[];
+  loading: boolean;
+  failure?: ListFailure | null;
+}) {
   const { userId, directory, systemRole } = useConversationDirectory();
   const conversationId = useOpenConversationId();
   const open = useOpenConversation();
+  if (failure) return <LoadFailed className="m-2 w-auto" title={text.listFailed} detail={apiErrorMessage(failure.error)} onRetry={failure.retry} />;
   if (loading) {
     return (
       <div className="flex flex-col gap-2 p-2" role="status" aria-label={text.loading}>
@@ -168,7 +193,7 @@ export function ConversationListView({ conversations, people, loading }: { conve
 export function ChatSidebarContent() {
   const { userId, directory, systemRole } = useConversationDirectory();
   const { users } = usePeopleDirectory();
-  const { conversations, isLoading } = useConversations();
+  const { conversations, loading, failure } = useListedConversations();
   const [folder] = useAtom(conversationFolderAtom);
   const [query] = useAtom(conversationQueryAtom);
   const listed = useMemo(() => filterConversations(conversations, folder as ConversationFolder, query, userId, directory), [conversations, folder, query, userId, directory]);
@@ -183,7 +208,7 @@ export function ChatSidebarContent() {
         </div>
       }
     >
-      <ConversationListView conversations={listed} people={people} loading={isLoading} />
+      <ConversationListView conversations={listed} people={people} loading={loading} failure={failure} />
     </AreaSidebarFrame>
   );
 }
@@ -191,7 +216,7 @@ export function ChatSidebarContent() {
 // The chat index on small screens: the service's order, no placeholder, no people.
 export function SmallScreenConversationList() {
   const { systemRole } = useConversationDirectory();
-  const { conversations, isLoading } = useConversations();
+  const { conversations, loading, failure } = useListedConversations();
   const [folder] = useAtom(conversationFolderAtom);
   const [query] = useAtom(conversationQueryAtom);
   const listed = useMemo(() => filterStartPageConversations(conversations, folder, query), [conversations, folder, query]);
@@ -206,7 +231,7 @@ export function SmallScreenConversationList() {
         </div>
         <FolderTabs />
       </div>
-      <ConversationListView conversations={listed} people={[]} loading={isLoading} />
+      <ConversationListView conversations={listed} people={[]} loading={loading} failure={failure} />
     </div>
   );
 }

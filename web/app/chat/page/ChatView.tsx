@@ -5,7 +5,9 @@ import { useAtom, useAtomValue, useSetAtom } from 'jotai';
 import { XIcon } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { ChatConversation, ChatMessage } from '../../contracts/chat';
+import { apiErrorMessage } from '../../api/api-errors';
 import { Button } from '../../kit/button';
+import { LoadFailed } from '../../kit/load-failed';
 import { toast } from '../../kit/toast/toaster';
 import { usePeopleDirectory } from '../../people/people-directory';
 import {
@@ -56,9 +58,12 @@ function MessageSelectionBar({ count, onForward, onCancel }: { count: number; on
 }
 
 export function ChatView({ conversationId, active }: { conversationId: string; active: boolean }) {
-  const { conversations, isLoading } = useConversations();
-  const conversation = conversations.find((candidate) => candidate.id === conversationId);
-  if (!conversation) return <p className="m-auto text-muted-foreground">{isLoading ? text.loadingConversation : text.conversationNotFound}</p>;
+  const list = useConversations();
+  const conversation = list.conversations.find((candidate) => candidate.id === conversationId);
+  if (!conversation && list.isError && list.data === undefined) {
+    return <LoadFailed className="m-auto w-auto max-w-md" title={text.conversationFailed} detail={apiErrorMessage(list.error)} onRetry={() => void list.refetch()} />;
+  }
+  if (!conversation) return <p className="m-auto text-muted-foreground">{list.isLoading ? text.loadingConversation : text.conversationNotFound}</p>;
   return <ConversationOriginProvider conversation={conversation}><ConversationView conversation={conversation} active={active} /></ConversationOriginProvider>;
 }
 
@@ -157,31 +162,40 @@ function ConversationView({ conversation, active }: { conversation: ChatConversa
         <ConversationHeader conversation={conversation} typing={typing} onOpenInfo={() => setInfoOpen(true)} onOpenSearch={search.openSearch} />
       )}
       <PinnedMessagesBar conversationId={conversationId} onJump={onJump} />
-      <MessageList
-        active={active}
-        messages={messages}
-        pageStartIds={starts}
-        loading={messagesQuery.isLoading}
-        loadingOlder={messagesQuery.isFetchingNextPage}
-        hasOlder={messagesQuery.hasNextPage}
-        loadingNewer={messagesQuery.isFetchingPreviousPage}
-        hasNewer={messagesQuery.hasPreviousPage}
-        userId={userId}
-        names={names}
-        readBy={readBy}
-        pendingScrollId={active ? pendingScrollId : null}
-        searchMatchId={search.open ? searchMatchId : null}
-        searchText={search.open ? search.query : null}
-        scrollToLatest={scrollToLatest}
-        selectedIds={active ? selectedIds : []}
-        hideAvatars={conversation.type === 'direct'}
-        onLoadOlder={() => void messagesQuery.fetchNextPage()}
-        onLoadNewer={() => void messagesQuery.fetchPreviousPage()}
-        onJumpToLatest={() => jumpToLatest(conversationId)}
-        onJumpToMessage={onJump}
-        onPendingScrollHandled={() => setPendingScrollId(null)}
-        actions={actions}
-      />
+      {messagesQuery.isError && messagesQuery.data === undefined ? (
+        <LoadFailed
+          className="m-auto w-auto max-w-md"
+          title={text.messagesFailed}
+          detail={apiErrorMessage(messagesQuery.error)}
+          onRetry={() => void messagesQuery.refetch()}
+        />
+      ) : (
+        <MessageList
+          active={active}
+          messages={messages}
+          pageStartIds={starts}
+          loading={messagesQuery.isLoading}
+          loadingOlder={messagesQuery.isFetchingNextPage}
+          hasOlder={messagesQuery.hasNextPage}
+          loadingNewer={messagesQuery.isFetchingPreviousPage}
+          hasNewer={messagesQuery.hasPreviousPage}
+          userId={userId}
+          names={names}
+          readBy={readBy}
+          pendingScrollId={active ? pendingScrollId : null}
+          searchMatchId={search.open ? searchMatchId : null}
+          searchText={search.open ? search.query : null}
+          scrollToLatest={scrollToLatest}
+          selectedIds={active ? selectedIds : []}
+          hideAvatars={conversation.type === 'direct'}
+          onLoadOlder={() => void messagesQuery.fetchNextPage()}
+          onLoadNewer={() => void messagesQuery.fetchPreviousPage()}
+          onJumpToLatest={() => jumpToLatest(conversationId)}
+          onJumpToMessage={onJump}
+          onPendingScrollHandled={() => setPendingScrollId(null)}
+          actions={actions}
+        />
+      )}
       {active && selectedIds.length > 0 ? (
         <MessageSelectionBar count={selectedIds.length} onForward={() => setForwardingIds([...selectedIds])} onCancel={() => setSelectedIds([])} />
       ) : (

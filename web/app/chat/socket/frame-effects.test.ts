@@ -54,6 +54,19 @@ describe('newMessage', () => {
     expect(ids()).toEqual(['m1', 'u1']);
   });
 
+  it("ends the wait of this page's queued send that another tab delivered, and of an edit delivered with the same text", () => {
+    const sent = message('u2', 3, { senderId: ME, content: '<p>از این برگه</p>', _status: 'pending' });
+    const edited = message('m1', 1, { senderId: ME, content: '<p>نو</p>', _status: 'pending' });
+    const other = message('m0', 0, { senderId: ME, content: '<p>نو</p>', _status: 'pending' });
+    const { client, handle } = setup(messagesEntry([sent, edited, other]));
+    handle(newMessage(message('u2', 3, { senderId: ME, content: '<p>از این برگه</p>' })));
+    handle({ event: 'messageUpdated', data: { id: 'm1', conversationId: CONVERSATION, content: '<p>نو</p>' } });
+    // Someone else's earlier edit is not this page's.
+    handle({ event: 'messageUpdated', data: { id: 'm0', conversationId: CONVERSATION, content: '<p>کهنه</p>' } });
+    const statuses = Object.fromEntries(flattenMessages(client.getQueryData<MessagesEntry>(chatKeys.messages(CONVERSATION))).map((item) => [item.id, item._status ?? 'sent']));
+    expect(statuses).toEqual({ u2: 'sent', m1: 'sent', m0: 'pending' });
+  });
+
   it.each([
     ['a message of the user', { senderId: ME }, null, 0],
     ['a call record', { kind: 'callStarted' as const }, null, 0],

@@ -86,15 +86,19 @@ function findInEntry(entry: MessagesEntry, id: string): ChatMessage | null {
   return null;
 }
 
+function replaceInEntry(entry: MessagesEntry, id: string, message: ChatMessage): MessagesEntry {
+  return { ...entry, pages: entry.pages.map((page) => ({ ...page, items: page.items.map((item) => (item.id === id ? message : item)) })) };
+}
+
 function newMessage(inputs: FrameHandlerInputs, message: ChatMessage): void {
   const { client, store, userId } = inputs;
   updateMessages(client, message.conversationId, (entry) => {
-    if (findInEntry(entry, message.id)) return entry;
+    const cached = findInEntry(entry, message.id);
+    // Another tab may have delivered this page's queued send: the service's copy ends its wait.
+    if (cached) return cached._status ? replaceInEntry(entry, message.id, message) : entry;
     // An attachment message in flight is known by the client id it was posted with.
     const optimisticId = temporaryMessageId(message.id);
-    if (findInEntry(entry, optimisticId)) {
-      return { ...entry, pages: entry.pages.map((page) => ({ ...page, items: page.items.map((item) => (item.id === optimisticId ? message : item)) })) };
-    }
+    if (findInEntry(entry, optimisticId)) return replaceInEntry(entry, optimisticId, message);
     if (!holdsLatestPage(entry)) return entry;
     const [first, ...rest] = entry.pages;
     return first ? { ...entry, pages: [{ ...first, items: [message, ...first.items] }, ...rest] } : entry;
@@ -109,7 +113,10 @@ function messageUpdated(inputs: FrameHandlerInputs, data: FrameData<'messageUpda
   const { client } = inputs;
   let merged: ChatMessage | null = null;
   patchMessageEverywhere(client, data.id, (message) => {
-    merged = { ...message, ...data };
+    const { _status, ...rest } = message;
+    // An edit this page queued and another tab delivered arrives here as the same text.
+    const delivered = _status !== undefined && _status !== 'failed' && data.content !== undefined && data.content === message.content;
+    merged = delivered ? { ...rest, ...data } : { ...message, ...data };
     return merged;
   });
   const listed = readCachedConversations(client).find((conversation) => conversation.id === data.conversationId);

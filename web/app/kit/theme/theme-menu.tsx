@@ -9,6 +9,7 @@ import {
 } from '../dropdown-menu';
 import { kitMessages } from '../messages';
 import { isThemeChoice, type ThemeChoice } from './theme-provider';
+import { loggableError } from '../../api/loggable-error';
 
 export type ThemeMenuProps = {
   /** The theme stored with the signed-in profile, if any. */
@@ -49,7 +50,7 @@ export function ThemeMenu({ profileTheme, saveTheme }: ThemeMenuProps) {
     latestChoice.current = value;
     if (!saveTheme) return;
     saveTheme(value).catch((error: unknown) => {
-      console.error('Failed to save theme preference:', error);
+      console.error('Failed to save theme preference:', loggableError(error));
       // Undo only while this choice is still the one shown.
       if (previous !== undefined && latestChoice.current === value) setTheme(previous);
     });

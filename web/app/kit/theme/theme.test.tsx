@@ -1,5 +1,6 @@
 import { act, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
+import { AxiosError, AxiosHeaders } from 'axios';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { DropdownMenu, DropdownMenuContent, DropdownMenuTrigger } from '../dropdown-menu';
 import { prepareBrowser } from '../test-environment';
@@ -74,14 +75,26 @@ describe('ThemeMenu', () => {
     expect(rootClass()).toContain('dark');
   });
 
-  it('restores the previous theme and logs when saving fails', async () => {
+  it('restores the previous theme and logs when saving fails, without the request that carried the token', async () => {
     localStorage.setItem(THEME_STORAGE_KEY, 'light');
     const log = vi.spyOn(console, 'error').mockImplementation(() => {});
-    const failure = new Error('offline');
+    const request = { method: 'patch', url: 'https://demo.qiro.test/v1/me?x=1', headers: new AxiosHeaders({ Authorization: 'Bearer secret-token' }) };
+    const failure = new AxiosError('Request failed with status code 503', 'ERR_BAD_RESPONSE', request, null, {
+      status: 503, statusText: '', headers: {}, config: request, data: {},
+    } as never);
     const saveTheme = vi.fn().mockRejectedValue(failure);
     render(<UserMenu saveTheme={saveTheme} />);
     await userEvent.click(await openThemeMenu());
-    await waitFor(() => expect(log).toHaveBeenCalledWith('Failed to save theme preference:', failure));
+    await waitFor(() =>
+      expect(log).toHaveBeenCalledWith('Failed to save theme preference:', {
+        name: 'HttpRequestError',
+        status: 503,
+        code: 'ERR_BAD_RESPONSE',
+        method: 'PATCH',
+        address: 'https://demo.qiro.test/v1/me',
+      }),
+    );
+    expect(JSON.stringify(log.mock.calls)).not.toContain('secret-token');
     await waitFor(() => expect(rootClass()).toContain('light'));
     expect(localStorage.getItem(THEME_STORAGE_KEY)).toBe('light');
   });

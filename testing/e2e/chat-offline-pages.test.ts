@@ -1,0 +1,191 @@
+// Writes made offline through the real composer and message menus, by one person in one browser
+// while the other person watches in another: they wait on screen, survive the tab being closed,
+// and reach the other person once each and in order when the writer opens the app again. And a
+// page opened with no network at all (the desktop's pages come from its own table) shows the
+// conversations saved from the last visit.
+import { randomUUID } from 'node:crypto';
+import { readFile } from 'node:fs/promises';
+import { extname, join, normalize } from 'node:path';
+import type { BrowserContext, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
+import { messageListMessages as text } from '../../web/app/chat/messages.ts';
+import { demoUsers } from '../service/demo.ts';
+import { startTestService, type TestService } from '../service/server.ts';
+import { launchBrowser, type TestBrowser } from './harness/browser.ts';
+import { guardLoopback } from './harness/loopback-guard.ts';
+import { offlineRows } from './harness/offline-store.ts';
+import { setUpServerAndSignIn } from './harness/sign-in.ts';
+import { WEB_DIST } from './harness/static-site.ts';
+
+let service: TestService;
+let writer: TestBrowser;
+let reader: TestBrowser;
+let readerPage: Page;
+const errors: string[] = [];
+vi.setConfig({ testTimeout: 180_000, hookTimeout: 120_000 });
+const SLOW = { timeout: 30_000 };
+
+const me = () => service.users[0]!;
+const peer = () => service.users.find((user) => user.email === 'colleague@demo.qiro.test')!;
+
+async function newPage(context: BrowserContext): Promise<Page> {
+  const page = await context.newPage();
+  page.on('pageerror', (error) => errors.push(error.message));
+  return page;
+}
+
+beforeAll(async () => {
+  const people = demoUsers();
+  const colleague = { ...people[1]!, id: randomUUID(), email: 'colleague@demo.qiro.test', phone: '09120000009', fullName: 'سارا همکار', mustChangePassword: false };
+  [service, writer, reader] = await Promise.all([startTestService({ webRoot: WEB_DIST, users: [...people, colleague] }), launchBrowser(), launchBrowser()]);
+  await Promise.all([guardLoopback(writer.context), guardLoopback(reader.context)]);
+  const [first, second] = await Promise.all([newPage(writer.context), newPage(reader.context)]);
+  await Promise.all([setUpServerAndSignIn(first, service.origin, me()), setUpServerAndSignIn(second, service.origin, peer())]);
+  await first.close();
+  readerPage = second;
+});
+afterAll(async () => {
+  await writer?.close();
+  await reader?.close();
+  await service?.close();
+});
+
+const view = (page: Page) => page.locator('[data-slot="conversation-view"]:visible');
+const bubble = (page: Page, id: string) => view(page).locator(`[data-message-id="${id}"]`);
+const shownTexts = (page: Page) => view(page).locator('[data-message-id] [data-slot="message-text"]').allInnerTexts();
+const statuses = (page: Page) =>
+  view(page)
+    .locator('[data-message-id][data-status]')
+    .evaluateAll((rows) => rows.map((row) => [row.querySelector('[data-slot="message-text"]')?.textContent ?? '', row.getAttribute('data-status')]));
+
+async function openConversation(page: Page, conversationId: string): Promise<void> {
+  await page.goto(`${service.origin}/panel/chat/${conversationId}`);
+  await view(page).waitFor(SLOW);
+}
+
+async function goOffline(page: Page, offline: boolean): Promise<void> {
+  await page.context().setOffline(offline);
+  await page.waitForFunction((wanted) => navigator.onLine === !wanted, offline);
+}
+
+// What the page has put into its outbox, the read marks it moves by itself left out: the
+// person's writes that outlive the page.
+const queuedWrites = async (page: Page) =>
+  (await offlineRows<{ type: string }>(page, 'outbox')).map((op) => op.type).filter((type) => type !== 'chat.read').sort();
+
+async function type(page: Page, words: string): Promise<void> {
+  const editor = view(page).locator('[data-slot="composer-editor"]');
+  await editor.click();
+  await page.keyboard.type(words);
+  await page.keyboard.press('Enter');
+}
+
+const log = (conversationId: string) => service.chat.store.messageLog(conversationId);
+const plain = (html: string) => html.replace(/<[^>]+>/g, '');
+
+describe('chat writes made offline through the pages', () => {
+  test('three messages typed offline wait on screen, outlive the closed tab and reach the other person once each, in order', async ({ onTestFinished }) => {
+    onTestFinished(() => writer.context.setOffline(false));
+    const group = service.chat.store.createGroup(me().id, { type: 'group', name: 'قطار', memberIds: [peer().id] });
+    const page = await newPage(writer.context);
+    await openConversation(page, group.id);
+    await openConversation(readerPage, group.id);
+    await goOffline(page, true);
+
+    const words = ['پیام یکم در تونل', 'پیام دوم در تونل', 'پیام سوم در تونل'];
+    for (const line of words) await type(page, line);
+    await expect.poll(() => statuses(page)).toEqual(words.map((line) => [line, 'pending']));
+    await expect.poll(() => queuedWrites(page), SLOW).toEqual(['chat.send', 'chat.send', 'chat.send']);
+    await page.close();
+    expect(log(group.id)).toEqual([]);
+
+    await writer.context.setOffline(false);
+    const again = await newPage(writer.context);
+    await openConversation(again, group.id);
+    await expect.poll(() => log(group.id).map((message) => plain(message.content)), SLOW).toEqual(words);
+    for (const message of log(group.id)) await bubble(readerPage, message.id).waitFor(SLOW);
+    await expect.poll(() => shownTexts(readerPage), SLOW).toEqual(words);
+    await expect.poll(() => statuses(again), SLOW).toEqual(words.map((line) => [line, 'sent']));
+    await again.close();
+  });
+
+  test('an edit, a reaction and a deletion made offline reach the other person after the writer comes back', async ({ onTestFinished }) => {
+    onTestFinished(() => writer.context.setOffline(false));
+    const store = service.chat.store;
+    const group = store.createGroup(me().id, { type: 'group', name: 'ایستگاه', memberIds: [peer().id] });
+    const [kept, reacted, removed] = ['متن پیش از ویرایش', 'پیام واکنش', 'پیام حذف'].map((words) => store.send(group.id, me().id, { content: `<p>${words}</p>` }));
+    const page = await newPage(writer.context);
+    await openConversation(page, group.id);
+    await openConversation(readerPage, group.id);
+    await bubble(readerPage, removed!.id).waitFor(SLOW);
+    await goOffline(page, true);
+
+    await bubble(page, kept!.id).click({ button: 'right' });
+    await page.getByRole('menuitem', { name: text.edit }).click();
+    await view(page).locator('[data-slot="composer-editor"]').click();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('متن پس از ویرایش');
+    await page.keyboard.press('Enter');
+    await bubble(page, reacted!.id).click({ button: 'right' });
+    await page.locator('[data-slot="reaction-strip"] [data-emoji="🔥"]').click();
+    await bubble(page, removed!.id).click({ button: 'right' });
+    await page.getByRole('menuitem', { name: text.delete }).click();
+    await bubble(page, removed!.id).waitFor({ state: 'detached' });
+    await bubble(page, kept!.id).getByText('متن پس از ویرایش').waitFor();
+    await expect.poll(() => queuedWrites(page), SLOW).toEqual(['chat.delete', 'chat.edit', 'chat.react']);
+    await page.goto('about:blank');
+    expect(log(group.id)).toHaveLength(3);
+
+    await writer.context.setOffline(false);
+    await openConversation(page, group.id);
+    await expect.poll(() => log(group.id).map((message) => message.id), SLOW).toEqual([kept!.id, reacted!.id]);
+    expect(plain(log(group.id)[0]!.content)).toBe('متن پس از ویرایش');
+    expect(log(group.id)[1]!.reactions).toEqual([{ userId: me().id, emoji: '🔥' }]);
+    await bubble(readerPage, removed!.id).waitFor({ state: 'detached', ...SLOW });
+    await bubble(readerPage, kept!.id).getByText('متن پس از ویرایش').waitFor(SLOW);
+    await bubble(readerPage, reacted!.id).locator('[data-emoji="🔥"]').waitFor(SLOW);
+    await page.close();
+  });
+
+  test('a page opened with no network shows the conversations saved from the last visit', async () => {
+    const group = service.chat.store.createGroup(me().id, { type: 'group', name: 'گروه ذخیره‌شده', memberIds: [peer().id] });
+    const list = (page: Page) => page.locator('[data-slot="conversation-list"]');
+    const online = await newPage(writer.context);
+    await online.goto(`${service.origin}/panel/chat`);
+    await list(online).getByText('گروه ذخیره‌شده').waitFor(SLOW);
+    // Saved one second after the list settles.
+    const savedList = async () => (await offlineRows<{ key: string; state: string }>(online, 'rqCache')).find((row) => row.key.includes('/v1/chat/conversations"'));
+    await expect.poll(async () => (await savedList())?.state.includes(group.id) ?? false, SLOW).toBe(true);
+    await online.close();
+
+    const page = await newPage(writer.context);
+    await writer.context.setOffline(true);
+    await page.route('**/*', (route) => serveFromBuild(route.request().url()).then((answer) => (answer ? route.fulfill(answer) : route.abort('internetdisconnected'))));
+    try {
+      await page.goto(`${service.origin}/panel/chat`);
+      expect(await page.evaluate(() => navigator.onLine)).toBe(false);
+      await list(page).locator(`[data-conversation-id="${group.id}"]`).getByText('گروه ذخیره‌شده').waitFor(SLOW);
+    } finally {
+      await page.unroute('**/*');
+      await writer.context.setOffline(false);
+      await page.close();
+    }
+  });
+
+  test('no page threw', () => {
+    expect(errors).toEqual([]);
+  });
+});
+
+const TYPES: Record<string, string> = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json', '.svg': 'image/svg+xml', '.png': 'image/png', '.woff2': 'font/woff2', '.wasm': 'application/wasm' };
+
+// The page's own files, as the desktop serves them from its table; the service is out of reach.
+async function serveFromBuild(address: string): Promise<{ status: number; contentType: string; body: Buffer } | null> {
+  const { pathname } = new URL(address);
+  if (pathname.startsWith('/v1/')) return null;
+  const path = normalize(decodeURIComponent(pathname));
+  const file = extname(path) ? join(WEB_DIST, path) : join(WEB_DIST, 'index.html');
+  if (!file.startsWith(WEB_DIST)) return null;
+  const body = await readFile(file).catch(() => null);
+  return body ? { status: 200, contentType: TYPES[extname(file)] ?? 'application/octet-stream', body } : null;
+}
