@@ -1,6 +1,7 @@
 // A colleague's mention reaches a person who has the application open in two browser tabs, both
-// hidden: the service's own notification shows as a Web Notification and lands in the bell list;
-// reading it in one tab clears the other tab's notification.
+// hidden: the service's own notification shows as a Web Notification and lands in the bell list,
+// whose count rises in both tabs as it arrives; reading it in one tab clears the other tab's
+// notification and lowers the other tab's count, with no reload and no return to that tab.
 import type { Page } from 'playwright-core';
 import { expect, test, vi } from 'vitest';
 import { signInResponseSchema } from '../../web/app/contracts/auth.ts';
@@ -36,6 +37,12 @@ async function colleagueMentions(text: string): Promise<string> {
 }
 
 const bellOf = (page: Page) => page.locator('[data-slot="notification-bell"]:visible').first();
+// The bell's unread badge as the person reads it, or null when there is none.
+const bellCount = async (page: Page) => {
+  const badge = bellOf(page).getByRole('status');
+  return (await badge.count()) > 0 ? await badge.textContent() : null;
+};
+const bellCounts = (...pages: Page[]) => Promise.all(pages.map(bellCount));
 
 test("a colleague's mention is a Web Notification and an alert of the bell, and read in one tab it leaves the other", async () => {
   const first = await run.openTab('/');
@@ -47,6 +54,8 @@ test("a colleague's mention is a Web Notification and an alert of the bell, and 
   await second.waitForURL(/\/panel\/chat$/);
   await setHidden(second, true);
   await setHidden(first, true);
+  await bellOf(second).waitFor({ timeout: 30_000 });
+  expect(await bellCounts(first, second)).toEqual([null, null]);
 
   const conversationId = await colleagueMentions('گزارش امروز را ببین');
   await expect
@@ -55,9 +64,10 @@ test("a colleague's mention is a Web Notification and an alert of the bell, and 
 
   // The tab holding the stream showed it; the other tab, brought to the front, lists the mention in
   // its bell and reads it there, and the first tab's notification goes.
+  // The group's invitation and the mention, counted in both tabs while neither is looked at.
+  await expect.poll(() => bellCounts(first, second), { timeout: 30_000 }).toEqual(['۲', '۲']);
   const [holding, reading] = (await webNotifications(first)).length > 0 ? [first, second] : [second, first];
   await setHidden(reading, false);
-  await bellOf(reading).getByText('۲').waitFor({ timeout: 30_000 });
   await bellOf(reading).click();
   const alert = reading.locator('[data-alert-id]', { hasText: 'گزارش امروز را ببین' });
   await alert.waitFor();
@@ -65,7 +75,7 @@ test("a colleague's mention is a Web Notification and an alert of the bell, and 
   await alert.click();
   await reading.waitForURL(`**/panel/chat/${conversationId}**`);
   await expect.poll(() => closedNotifications(holding), { timeout: 30_000 }).toEqual(expect.arrayContaining([expect.objectContaining({ body: `@${me().fullName} گزارش امروز را ببین` })]));
-  await bellOf(reading).getByText('۱').waitFor({ timeout: 30_000 });
+  await expect.poll(() => bellCounts(reading, holding), { timeout: 30_000 }).toEqual(['۱', '۱']);
   const alerts = run.service.notificationSettings.person(me().id).alerts;
   expect(alerts.map((item) => [item.kind, item.readAt !== null])).toEqual([
     ['chat.message.mentioned', true],

@@ -72,9 +72,9 @@ test('two tabs of one session share one stream and show notifications by visibil
   await setHidden(first, true);
   run.service.notifications.pushEvent(person, delivery('جلسه ساعت ده'));
   const shown = await until(() => webNotifications(first), (list) => list.length > 0, 10_000);
-  // Without an organisation record in this browser, the API address names the organisation.
+  // The organisation chosen at sign-in names it, as it names the bell's alerts.
   expect(shown).toEqual([
-    { title: `سارا — ${DEMO_ORGANIZATION.title}`, body: 'جلسه ساعت ده', tag: expect.stringContaining(`qiro:${run.origin}:chat-conversation:`) },
+    { title: `سارا — ${DEMO_ORGANIZATION.title}`, body: 'جلسه ساعت ده', tag: expect.stringContaining(`qiro:${DEMO_ORGANIZATION.domain}:chat-conversation:`) },
   ]);
   expect(await webNotifications(second)).toEqual([]);
   expect(await first.locator('.notification-card').count()).toBe(0);

@@ -3,7 +3,7 @@
 // signed in, so the first page does not carry it.
 import type { QueryClient } from '@tanstack/react-query';
 import { useEffect, useMemo, useState, type ReactNode } from 'react';
-import { activeServerProfile } from '../../app/organizations/organization-store';
+import { activeServerId } from '../../app/organizations/organization-store';
 import { currentRuntimeConfig } from '../../app/runtime/runtime-config';
 import { isDesktopHost } from '../../app/runtime/environment';
 import { useAuth } from '../../app/session/auth-context';
@@ -40,7 +40,8 @@ function BrowserNotificationRoot({ queryClient, router, children }: BrowserNotif
       mustChangePassword,
       accessToken: readAccessToken(),
       runtimeConfig: currentRuntimeConfig(),
-      activeOrganizationId: activeServerProfile()?.id ?? null,
+      // The organisation the bell's own scope names, so both read and invalidate the same queries.
+      activeOrganizationId: activeServerId(),
     });
     return context ? JSON.stringify(context) : null;
   }, [personId, mustChangePassword]);

@@ -1,14 +1,16 @@
 import 'fake-indexeddb/auto';
-import { QueryClient } from '@tanstack/react-query';
+import { QueryClient, QueryObserver } from '@tanstack/react-query';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { testDelivery } from '../../app/contracts/notifications/notification-fixtures';
 import { notificationQueryKeys } from '../../app/notifications/notification-queries';
 import { SESSION_EXPIRED_EVENT } from '../../app/session/api-client-config';
 import { NotificationStore } from '../store/notification-store';
 import { FakeSocket } from '../stream/stream-test-harness';
+import { openAlertChangeBroadcast } from './alert-change-broadcast';
 import { BrowserNotificationBinding } from './browser-notification-binding';
 import type { BrowserNotificationContext } from './browser-notification-context';
 import { BROWSER_NOTIFICATION_SETTINGS_KEY } from './browser-notification-settings';
+import type { ElectionChannel } from './election-ports';
 import { ElectionWorld } from './election-test-world';
 
 const context: BrowserNotificationContext = {
@@ -63,6 +65,21 @@ async function settle(ms = 1): Promise<void> {
     await vi.advanceTimersByTimeAsync(ms);
     await new Promise((resolve) => setImmediate(resolve));
   }
+}
+
+// The tabs' broadcast channel of one name: a message reaches every other tab, never the sender.
+function channelHub() {
+  const listeners = new Map<string, (message: unknown) => void>();
+  return (tabId: string): ElectionChannel => ({
+    postMessage: (message) => {
+      for (const [other, listener] of listeners) if (other !== tabId) queueMicrotask(() => listener(structuredClone(message)));
+    },
+    subscribe: (listener) => {
+      listeners.set(tabId, listener);
+      return () => listeners.delete(tabId);
+    },
+    close: () => listeners.delete(tabId),
+  });
 }
 
 const liveSockets = (tab: { sockets: FakeSocket[] }) => tab.sockets.filter((socket) => socket.readyState !== 3);
@@ -122,5 +139,52 @@ describe('browser notification binding', () => {
     expect(liveSockets(tab)).toEqual([]);
     expect(world.data.get('qiro-notification-leader:' + context.sessionId)).toBeUndefined();
     window.removeEventListener(SESSION_EXPIRED_EVENT, expired);
+  });
+
+  it("refetches every tab's bell when the leader hears that alerts changed, and only the account's own tabs", async () => {
+    const hub = channelHub();
+    // Each tab has its own page cache, as real tabs do, and a shown bell observing its count.
+    const fetches = { a: 0, b: 0, other: 0 };
+    const tabOf = (tabId: keyof typeof fetches, personId = context.personId) => {
+      const client = new QueryClient();
+      const observer = new QueryObserver(client, {
+        queryKey: notificationQueryKeys.alertSummary({ ...scope, personId }),
+        queryFn: async () => {
+          fetches[tabId] += 1;
+          return fetches[tabId];
+        },
+      });
+      const stopObserving = observer.subscribe(() => undefined);
+      const tab = openTab(tabId, {
+        queryClient: client,
+        openAlertChangeBroadcast: (ownClient, ownScope) => openAlertChangeBroadcast(ownClient, ownScope, hub(tabId)),
+      });
+      return { ...tab, stopObserving };
+    };
+    const first = tabOf('a');
+    await settle();
+    const second = tabOf('b');
+    const otherPerson = tabOf('other', 'person-2');
+    await settle();
+    const socket = first.sockets[0]!;
+    socket.open();
+    socket.hello('5');
+    await settle();
+    const before = { ...fetches };
+
+    const alertIds = ['0b5a7c5e-6f0d-4c1e-9a51-2a7f4b3c1d10'];
+    socket.receive({ type: 'alert-read', schemaVersion: 1, cursor: '6', alertIds });
+    await settle();
+    expect(fetches).toEqual({ a: before.a + 1, b: before.b + 1, other: before.other });
+
+    // A disposed tab hears nothing more.
+    second.binding.dispose();
+    socket.receive({ type: 'alert-read', schemaVersion: 1, cursor: '7', alertIds });
+    await settle();
+    expect(fetches).toEqual({ a: before.a + 2, b: before.b + 1, other: before.other });
+    for (const tab of [first, second, otherPerson]) {
+      tab.stopObserving();
+      tab.binding.dispose();
+    }
   });
 });

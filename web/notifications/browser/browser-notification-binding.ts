@@ -8,7 +8,6 @@ import type { AlertSummary, ChatUnreadSummary } from '../../app/contracts/notifi
 import { toast } from '../../app/kit/toast/toaster';
 import {
   dropNotificationAccountQueries,
-  invalidateAlertQueries,
   notificationAccountGuard,
   notificationQueryKeys,
   type NotificationScope,
@@ -21,6 +20,7 @@ import type { NotificationEventStore } from '../store/notification-record';
 import { NotificationStore } from '../store/notification-store';
 import { NotificationStreamClient, type AuthenticationRecovery } from '../stream/notification-stream-client';
 import type { CreateStreamSocket } from '../stream/stream-socket';
+import { openAlertChangeBroadcast, type AlertChangeBroadcast } from './alert-change-broadcast';
 import { fetchAlertSummary as alertSummaryEndpoint, getChatUnreadSummary } from './browser-endpoints';
 import type { BrowserNotificationContext } from './browser-notification-context';
 import { BrowserNotificationPresenter, type CardSource, type CreateWebNotification } from './browser-notification-presenter';
@@ -60,6 +60,7 @@ export interface BrowserNotificationBindingOptions {
   socketHeartbeatIntervalMs?: number;
   fetchAlertSummary?(): Promise<AlertSummary>;
   fetchChatUnreadSummary?(): Promise<ChatUnreadSummary>;
+  openAlertChangeBroadcast?(queryClient: QueryClient, scope: NotificationScope): AlertChangeBroadcast;
 }
 
 const pageEngineScheduler: EngineScheduler = {
@@ -88,6 +89,7 @@ export class BrowserNotificationBinding {
   readonly #removeFocusReporting: () => void;
   readonly #queryClient: QueryClient;
   readonly #scope: NotificationScope;
+  readonly #alertChanges: AlertChangeBroadcast;
   #disposed = false;
 
   constructor(context: BrowserNotificationContext, options: BrowserNotificationBindingOptions) {
@@ -108,9 +110,9 @@ export class BrowserNotificationBinding {
     this.#scope = { organizationId: context.organizationId, personId: context.personId };
     const scope = this.#scope;
     const guard = notificationAccountGuard(queryClient, scope);
-    const invalidateAlerts = () => {
-      if (guard.isCurrent()) void invalidateAlertQueries(queryClient, scope).catch(() => undefined);
-    };
+    // Every tab listens; only the leader hears the stream and announces.
+    this.#alertChanges = (options.openAlertChangeBroadcast ?? openAlertChangeBroadcast)(queryClient, scope);
+    const invalidateAlerts = () => this.#alertChanges.announce();
 
     const dispatcher = new WebNotificationActionDispatcher({
       organizationId: context.organizationId,
@@ -212,6 +214,7 @@ export class BrowserNotificationBinding {
     this.#retention.stop();
     this.#runtime.dispose();
     this.#election.destroy();
+    this.#alertChanges.close();
     dropNotificationAccountQueries(this.#queryClient, this.#scope);
     this.#store.close();
   }

@@ -1,6 +1,7 @@
 // Whose notifications a browser tab runs: the signed-in person, their session and the active
 // organisation, with the addresses of its notification service.
 import type { RuntimeConfig } from '../../app/contracts/runtime-config';
+import { notificationScopeOf } from '../../app/notifications/notification-queries';
 import { parseJson } from './tab-lease';
 
 export interface BrowserNotificationContext {
@@ -50,7 +51,7 @@ export function deriveBrowserNotificationContext(sources: ContextSources): Brows
   return {
     personId,
     sessionId,
-    organizationId: sources.activeOrganizationId ?? runtimeConfig.apiBaseUrl,
+    organizationId: notificationScopeOf(personId, sources.activeOrganizationId, runtimeConfig.apiBaseUrl).organizationId,
     organizationName: runtimeConfig.appEnvTitle,
     apiOrigin: notificationApiUrl !== '' ? notificationApiUrl : runtimeConfig.apiBaseUrl,
   };

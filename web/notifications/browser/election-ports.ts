@@ -38,9 +38,9 @@ export function pageStorage(): ElectionStorage | null {
   }
 }
 
-export function pageChannel(): ElectionChannel | null {
+export function pageChannel(name: string = LEADER_CHANNEL_NAME): ElectionChannel | null {
   if (typeof BroadcastChannel === 'undefined') return null;
-  const channel = new BroadcastChannel(LEADER_CHANNEL_NAME);
+  const channel = new BroadcastChannel(name);
   return {
     postMessage: (message) => channel.postMessage(message),
     subscribe: (listener) => {
