@@ -41,6 +41,8 @@ test('an answered ring whose media room cannot connect ends in the lost notice, 
   await expect.poll(() => service.chat.socket.connectionCount(callee.id), { timeout: 10_000 }).toBe(1);
   const group = service.chat.store.createGroup(caller.id, { type: 'group', name: 'تماس بی‌رسانه', memberIds: [callee.id] });
   const calls = callServiceOf(service.chat);
+  // Only the callee's own leave may take them out, not the service noticing a silent media room.
+  calls.mediaLapseSeconds = 600;
   calls.join(group.id, caller.id, service.origin);
 
   const ring = page.getByRole('dialog', { name: callMessages.incomingTitle });

@@ -1,9 +1,12 @@
 // The test service's calls: who may join, read, decline and lower hands, and when a room ends.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { WebSocket } from 'ws';
 import { liveRoomJoinSchema, liveRoomReadSchema } from '../../web/app/calls/contracts.ts';
 import { chatConversationSchema } from '../../web/app/contracts/chat.ts';
+import { chatServerFrameSchema, chatSocketProtocols, type ChatServerFrame } from '../../web/app/contracts/chat-socket.ts';
 import { problemDetailsSchema } from '../../web/app/contracts/problem-details.ts';
-import { TEST_MEDIA_PATH } from './areas/calls.ts';
+import { callServiceOf, DEFAULT_MEDIA_LAPSE_SECONDS, TEST_MEDIA_PATH } from './areas/calls.ts';
+import { CHAT_SOCKET_PATH } from './areas/chat-socket.ts';
 import { startTestService, type TestService } from './server.ts';
 
 let service: TestService;
@@ -123,5 +126,66 @@ describe('calls of the test service', () => {
     expect((await call('POST', `${roomPath}/hands/lower`, admin.token, { userId: member.id })).status).toBe(204);
     const after = (await call('GET', TEST_MEDIA_PATH, first.credential)).body as { participants: { identity: string; attributes: Record<string, string> }[] };
     expect(after.participants.find((participant) => participant.identity === member.id)?.attributes).toEqual({ hand: '' });
+  });
+
+  describe('a participant who never sends a leave', () => {
+    const LAPSE_SECONDS = 2;
+    beforeAll(() => {
+      callServiceOf(service.chat).mediaLapseSeconds = LAPSE_SECONDS;
+    });
+    afterAll(() => {
+      callServiceOf(service.chat).mediaLapseSeconds = DEFAULT_MEDIA_LAPSE_SECONDS;
+    });
+
+    // The member's chat socket, and every call frame it receives.
+    async function callFramesOf(token: string) {
+      const frames: ChatServerFrame[] = [];
+      const socket = new WebSocket(`${service.origin.replace('http', 'ws')}${CHAT_SOCKET_PATH}`, chatSocketProtocols(token));
+      socket.on('message', (data) => frames.push(chatServerFrameSchema.parse(JSON.parse(String(data)))));
+      await new Promise((resolve) => socket.once('open', resolve));
+      return { frames, close: () => socket.terminate() };
+    }
+
+    test('is dropped once their media room stops reaching the service, while one who keeps it stays', async () => {
+      const conversation = await group();
+      const livePath = `/v1/chat/conversations/${conversation.id}/live-room`;
+      const join = async (token: string) => liveRoomJoinSchema.parse((await call('POST', livePath, token)).body);
+      const [first, second] = [await join(admin.token), await join(member.token)];
+      const present = async (credential: string) => (await call('PUT', TEST_MEDIA_PATH, credential, { session: 's', publications: [] })).status;
+      expect(await present(first.credential)).toBe(204);
+      expect(await present(second.credential)).toBe(204);
+      // The admin's room keeps polling; the member's goes silent, as a closed tab's does.
+      let polling = true;
+      const keeping = (async () => {
+        while (polling) {
+          await call('GET', TEST_MEDIA_PATH, first.credential);
+          await new Promise((resolve) => setTimeout(resolve, 200));
+        }
+      })();
+      const participants = async () => liveRoomReadSchema.parse((await call('GET', livePath, admin.token)).body)?.participantIds;
+      await expect.poll(participants, { timeout: 20_000, interval: 250 }).toEqual([admin.id]);
+      expect((await call('GET', TEST_MEDIA_PATH, second.credential)).status).toBe(401);
+      expect((await call('DELETE', `/v1/chat/live-rooms/${first.liveRoom.id}/participants/me`, member.token)).status).toBe(404);
+      polling = false;
+      await keeping;
+      // Nobody left in the media room: the call ends.
+      await expect.poll(participants, { timeout: 20_000, interval: 250 }).toBeUndefined();
+      expect((await call('GET', TEST_MEDIA_PATH, first.credential)).status).toBe(401);
+    });
+
+    test("a caller whose media room never connects is dropped, the callee's ring is cancelled and the call ends", async () => {
+      const conversation = await group();
+      const socket = await callFramesOf(member.token);
+      try {
+        const started = liveRoomJoinSchema.parse((await call('POST', `/v1/chat/conversations/${conversation.id}/live-room`, admin.token)).body);
+        const ofRoom = () => socket.frames.filter((frame) => 'data' in frame && (frame.data as { liveRoomId?: string }).liveRoomId === started.liveRoom.id);
+        await expect.poll(() => ofRoom().map((frame) => frame.event), { timeout: 20_000, interval: 250 }).toEqual(['ringStarted', 'liveRoomParticipantLeft', 'ringCancelled', 'liveRoomEnded']);
+        expect(ofRoom()[1]).toMatchObject({ data: { userId: admin.id } });
+        expect(ofRoom()[2]).toMatchObject({ data: { reason: 'cancelled' } });
+        expect(liveRoomReadSchema.parse((await call('GET', `/v1/chat/conversations/${conversation.id}/live-room`, member.token)).body)).toBeNull();
+      } finally {
+        socket.close();
+      }
+    });
   });
 });

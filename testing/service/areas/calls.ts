@@ -3,7 +3,8 @@
 // service here: `/test-media/room` keeps, per room (named by the credential), what each
 // participant's room reports of itself (its publications and attributes), relays data messages to
 // everybody and signals from one participant to another, so that the browsers of a test connect
-// to each other directly and carry their media themselves.
+// to each other directly and carry their media themselves. As a media service does, the room drops
+// a participant whose connection lapses (or who never connects) and tells the service they left.
 import { randomBytes, randomUUID } from 'node:crypto';
 import { z } from 'zod';
 import { lowerHandBodySchema, type LiveRoomJoin } from '../../../web/app/calls/contracts.ts';
@@ -16,6 +17,10 @@ import { ringNotices } from './call-notifications.ts';
 import type { ChatService } from './chat.ts';
 
 export const DEFAULT_RING_SECONDS = 30;
+// How long a participant's media room may stay silent (or a joined person stay away) before the
+// media room takes them for gone.
+export const DEFAULT_MEDIA_LAPSE_SECONDS = 30;
+const LAPSE_CHECK_MS = 1000;
 export const TEST_MEDIA_PATH = '/test-media/room';
 
 interface StoredRoom {
@@ -28,6 +33,9 @@ interface StoredRoom {
   // Callee → the time its ring ends.
   rings: Map<string, ReturnType<typeof setTimeout>>;
   media: Map<string, MediaState>;
+  // Participant → when their media room last reached the service (their join, until it connects).
+  seen: Map<string, number>;
+  lapseCheck: ReturnType<typeof setInterval>;
   data: MediaData[];
 }
 
@@ -65,6 +73,7 @@ export class CallService {
   readonly #rooms = new Map<string, StoredRoom>();
   readonly #credentials = new Map<string, { roomId: string; userId: string }>();
   ringSeconds = DEFAULT_RING_SECONDS;
+  mediaLapseSeconds = DEFAULT_MEDIA_LAPSE_SECONDS;
 
   constructor(chat: ChatService) {
     this.#chat = chat;
@@ -98,8 +107,7 @@ export class CallService {
     let room = this.roomOf(conversationId);
     if (room?.removed.has(userId)) throw problemOf('FORBIDDEN', 'removed from this call');
     if (!room) {
-      room = { id: randomUUID(), conversationId, startedBy: userId, startedAt: new Date().toISOString(), participants: new Set([userId]), removed: new Set(), rings: new Map(), media: new Map(), data: [] };
-      this.#rooms.set(room.id, room);
+      room = this.#open(conversationId, userId);
       this.#tell(members, { event: 'liveRoomStarted', data: { conversationId, liveRoom: this.#record(room) } });
       for (const callee of members) if (callee !== userId) this.#ring(room, callee);
     } else if (!room.participants.has(userId)) {
@@ -107,9 +115,28 @@ export class CallService {
       this.#endRing(room, userId, 'answered');
       this.#tell(members, { event: 'liveRoomParticipantJoined', data: { liveRoomId: room.id, conversationId, userId } });
     }
+    room.seen.set(userId, Date.now());
     const credential = randomBytes(24).toString('base64url');
     this.#credentials.set(credential, { roomId: room.id, userId });
     return { liveRoom: this.#record(room), credential, mediaUrl: `${origin}${TEST_MEDIA_PATH}` };
+  }
+
+  #open(conversationId: string, userId: string): StoredRoom {
+    const id = randomUUID();
+    const lapseCheck = setInterval(() => this.#dropLapsed(id), LAPSE_CHECK_MS);
+    // A room left running must not keep a finished test's process alive.
+    lapseCheck.unref();
+    const room: StoredRoom = { id, conversationId, startedBy: userId, startedAt: new Date().toISOString(), participants: new Set([userId]), removed: new Set(), rings: new Map(), media: new Map(), seen: new Map(), lapseCheck, data: [] };
+    this.#rooms.set(id, room);
+    return room;
+  }
+
+  // A tab closed or crashed sends no leave: its media room simply stops reaching the service.
+  #dropLapsed(roomId: string): void {
+    const room = this.#rooms.get(roomId);
+    if (!room) return;
+    const limit = Date.now() - this.mediaLapseSeconds * 1000;
+    for (const [userId, seen] of room.seen) if (seen < limit) this.#depart(room, userId);
   }
 
   #ring(room: StoredRoom, callee: string): void {
@@ -143,8 +170,14 @@ export class CallService {
 
   leave(roomId: string, userId: string): void {
     const room = this.#room(roomId, userId);
-    if (!room.participants.delete(userId)) throw problemOf('NOT_FOUND', 'not in this call');
+    if (!room.participants.has(userId)) throw problemOf('NOT_FOUND', 'not in this call');
+    this.#depart(room, userId);
+  }
+
+  #depart(room: StoredRoom, userId: string): void {
+    room.participants.delete(userId);
     room.media.delete(userId);
+    room.seen.delete(userId);
     const members = this.#chat.store.memberIds(room.conversationId);
     this.#tell(members, { event: 'liveRoomParticipantLeft', data: { liveRoomId: room.id, conversationId: room.conversationId, userId } });
     if (room.participants.size === 0) this.#end(room, members);
@@ -157,6 +190,7 @@ export class CallService {
       this.#tell([callee], { event: 'ringCancelled', data: { liveRoomId: room.id, reason: 'cancelled' } });
     }
     room.rings.clear();
+    clearInterval(room.lapseCheck);
     this.#rooms.delete(room.id);
     for (const [credential, owner] of this.#credentials) if (owner.roomId === room.id) this.#credentials.delete(credential);
     this.#tell(members, { event: 'liveRoomEnded', data: { liveRoomId: room.id, conversationId: room.conversationId, endedAt: new Date().toISOString() } });
@@ -187,6 +221,7 @@ export class CallService {
     const owner = this.#credentials.get(credential);
     const room = owner ? this.#rooms.get(owner.roomId) : undefined;
     if (!owner || !room || !room.participants.has(owner.userId)) throw problemOf('UNAUTHENTICATED', 'no such media room credential');
+    room.seen.set(owner.userId, Date.now());
     return { room, userId: owner.userId };
   }
 
