@@ -5,16 +5,13 @@
 import { execFile } from 'node:child_process';
 import { resolve } from 'node:path';
 import { promisify } from 'node:util';
-import type { Page } from 'playwright-core';
 import { By, type WebDriver, type WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, expect, test, vi } from 'vitest';
-import { signInResponseSchema } from '../../web/app/contracts/auth.ts';
-import { chatConversationSchema } from '../../web/app/contracts/chat.ts';
 import { launchBrowser, type TestBrowser } from '../e2e/harness/browser.ts';
 import { guardLoopback } from '../e2e/harness/loopback-guard.ts';
-import { setUpServerAndSignIn } from '../e2e/harness/sign-in.ts';
 import { WEB_DIST } from '../e2e/harness/static-site.ts';
 import { DEMO_ORGANIZATION } from '../service/demo.ts';
+import { colleagueIn, colleagueWrites, directConversationOfColleague } from './webdriver/colleague.ts';
 import { desktopClientRun } from './webdriver/desktop-run.ts';
 import { READ_CARDS } from './webdriver/notification-desktop.ts';
 import { personOf, signInOnWizard, waitForPanelOf } from './webdriver/organization-flow.ts';
@@ -27,14 +24,13 @@ const CLOSE_WINDOW = resolve(import.meta.dirname, 'webdriver/close_window.py');
 const desktop = desktopClientRun({ tray: true, service: { webRoot: WEB_DIST } });
 
 let browser: TestBrowser;
-let colleaguePage: Page;
 beforeAll(async () => {
   browser = await launchBrowser({ trustAnyCertificate: true });
   await guardLoopback(browser.context);
 });
 afterAll(() => browser?.close());
 
-const colleague = () => desktop.service.users.find((user) => user.email === 'leila@demo.qiro.test')!;
+const colleague = () => colleagueIn(desktop.service);
 
 async function mainWindowVisible(client: WebDriver): Promise<boolean> {
   return (await client.executeAsyncScript(
@@ -49,22 +45,6 @@ async function closeMainWindow(): Promise<void> {
   const windows = stdout.split('\n').filter(Boolean);
   if (windows.length !== 1) throw new Error(`expected one main window on screen, found ${windows.length}`);
   await run('/usr/bin/python3', [CLOSE_WINDOW, windows[0]!], { env: desktop.home.environment });
-}
-
-// Through the service's HTTP API, as the colleague's own client would start a conversation.
-async function directConversationOfColleague(personId: string): Promise<string> {
-  const login = await fetch(`${desktop.service.origin}/v1/auth/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email: colleague().email, password: colleague().password }),
-  });
-  const { accessToken } = signInResponseSchema.parse(await login.json());
-  const created = await fetch(`${desktop.service.origin}/v1/chat/conversations`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${accessToken}` },
-    body: JSON.stringify({ type: 'direct', userId: personId }),
-  });
-  return chatConversationSchema.parse(await created.json()).id;
 }
 
 test("a colleague's message becomes a toast while the window is closed, and the toast opens the conversation", async () => {
@@ -84,13 +64,8 @@ test("a colleague's message becomes a toast while the window is closed, and the 
   expect(await tray!.labels()).toEqual(expect.arrayContaining(['نمایش برنامه', 'خروج از برنامه']));
   expect(await signedInTray()).toBe(true);
 
-  const conversationId = await directConversationOfColleague(me.id);
-  colleaguePage = await browser.context.newPage();
-  await setUpServerAndSignIn(colleaguePage, desktop.service.origin, colleague());
-  await colleaguePage.goto(`${desktop.service.origin}/panel/chat/${conversationId}`);
-  await colleaguePage.locator('[data-slot="composer-editor"]').click();
-  await colleaguePage.keyboard.type('گزارش فردا آماده است');
-  await colleaguePage.keyboard.press('Enter');
+  const conversationId = await directConversationOfColleague(desktop.service, me.id);
+  await colleagueWrites(browser, desktop.service, conversationId, ['گزارش فردا آماده است']);
 
   const card = () =>
     inWindowShowing(client, mainHandle, 'notification.html', async (toast) => (await toast.executeScript(READ_CARDS)) as { title: string; text: string }[]).catch(() => []);

@@ -27,7 +27,7 @@ export interface ScreenLocker {
   stop(): void;
 }
 
-async function startScreenLocker(environment: NodeJS.ProcessEnv): Promise<ScreenLocker> {
+export async function startScreenLocker(environment: NodeJS.ProcessEnv): Promise<ScreenLocker> {
   const child: ChildProcess = spawn(
     '/usr/bin/python3',
     [FAKE_LOCKER, '--address', environment.DBUS_SESSION_BUS_ADDRESS!, '--service', 'screensaver', '--report-answers'],

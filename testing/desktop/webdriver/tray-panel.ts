@@ -6,14 +6,32 @@ import { promisify } from 'node:util';
 
 const run = promisify(execFile);
 const FAKE_WATCHER = resolve(import.meta.dirname, '../../../src/platform/platform_tray_fake_watcher.py');
+const BADGE_PIXELS = resolve(import.meta.dirname, 'badge_pixels.py');
+
+// The picture the indicator points the panel at: IconThemePath/IconName.png, decoded.
+export interface TrayPicture {
+  name: string;
+  width: number;
+  height: number;
+  // Pixels in the badge's red.
+  badgePixels: number;
+  digest: string;
+}
 
 export interface TrayPanel {
   // Clicks the item with this label in the menu of the indicator that registered last.
   click(label: string): Promise<void>;
   // The labels of the menu's items, top to bottom.
   labels(): Promise<string[]>;
+  // A text property of the indicator, e.g. Title or IconName.
+  property(name: string): Promise<string>;
+  picture(): Promise<TrayPicture>;
   stop(): void;
 }
+
+// gdbus prints a text property as <'…'>, with characters outside ASCII it cannot show as \uXXXX.
+const textOf = (printed: string) =>
+  (/<'((?:[^'\\]|\\.)*)'>/.exec(printed)?.[1] ?? '').replace(/\\u([0-9a-fA-F]{4})/g, (_, code: string) => String.fromCharCode(parseInt(code, 16)));
 
 async function gdbus(destination: string, path: string, method: string, ...args: string[]): Promise<string> {
   const { stdout } = await run('gdbus', ['call', '--session', '--dest', destination, '--object-path', path, '--method', method, '--', ...args]);
@@ -36,10 +54,18 @@ export async function startTrayPanel(environment: NodeJS.ProcessEnv): Promise<Tr
     }
   });
   await started;
-  const menuLayout = async () => {
+  const lastItem = () => {
     const item = items.at(-1);
     if (!item) throw new Error('no indicator registered with the panel');
     const [bus = '', itemPath = ''] = item.split(' ');
+    return { item, bus, itemPath };
+  };
+  const property = async (name: string) => {
+    const { bus, itemPath } = lastItem();
+    return textOf(await gdbus(bus, itemPath, 'org.freedesktop.DBus.Properties.Get', 'org.kde.StatusNotifierItem', name));
+  };
+  const menuLayout = async () => {
+    const { item, bus, itemPath } = lastItem();
     const menu = /objectpath '([^']+)'/.exec(
       await gdbus(bus, itemPath, 'org.freedesktop.DBus.Properties.Get', 'org.kde.StatusNotifierItem', 'Menu'),
     )?.[1];
@@ -62,6 +88,13 @@ export async function startTrayPanel(environment: NodeJS.ProcessEnv): Promise<Tr
           await new Promise((done) => setTimeout(done, 200));
         }
       }
+    },
+    property,
+    picture: async () => {
+      const [name, folder] = await Promise.all([property('IconName'), property('IconThemePath')]);
+      const { stdout } = await run('/usr/bin/python3', [BADGE_PIXELS, resolve(folder, `${name}.png`)], { env: environment });
+      const [width = '', height = '', badgePixels = '', digest = ''] = stdout.trim().split(' ');
+      return { name, width: Number(width), height: Number(height), badgePixels: Number(badgePixels), digest };
     },
     stop: () => void watcher.kill('SIGTERM'),
   };
