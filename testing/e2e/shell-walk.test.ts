@@ -153,7 +153,12 @@ describe('other roads in', () => {
   test('a one-time code sent to the mobile number signs in', async () => {
     const page = await freshPage(1280);
     await setUpServerAndSignIn(page);
+    // The panel notices the session gone under it and reloads the page on the sign-in form, after
+    // removing the person's saved cache; anything opened before that load is cut off by it.
+    const signedOutLoad = page.waitForEvent('load', { timeout: 60_000 });
     await page.evaluate(() => localStorage.removeItem('qiro-desk.session'));
+    await signedOutLoad;
+    expect(path(page)).toBe('/auth/login/psw');
     await page.goto(`${service.origin}/auth/login/psw`);
     await page.getByRole('link', { name: 'ورود با کد یک\u200cبار مصرف' }).click();
     await page.waitForURL(/\/auth\/login\/otp$/);
