@@ -1,7 +1,7 @@
 // What a person sees in the driven window, found the way a person finds it: fields by their
 // label, buttons and menu items by their name, text by its words.
 import { writeFile } from 'node:fs/promises';
-import { By, type WebDriver, type WebElement } from 'selenium-webdriver';
+import { By, Origin, type WebDriver, type WebElement } from 'selenium-webdriver';
 
 const WAIT_MS = 20_000;
 
@@ -118,12 +118,13 @@ export class DesktopPage {
     return center!;
   }
 
-  // Presses a control that moves when the pointer reaches it (a toast that expands on hover): the
-  // pointer rests on it first and the press waits until it is still, so that the press and the
-  // release land on the same control, as a person's do.
+  // Presses a control that moves as it comes in and when the pointer reaches it (a toast that
+  // expands on hover): the pointer rests on it once it is still, and the press waits until it is
+  // still again, so that the press and the release land on the same control, as a person's do.
   async pressStill(name: string, selector: string): Promise<void> {
     const control = await this.named(selector, name);
-    await this.driver.actions().move({ origin: control }).perform();
+    const [x, y] = await this.stillCenterOf(control);
+    await this.driver.actions().move({ x, y, origin: Origin.VIEWPORT }).perform();
     await this.stillCenterOf(control);
     await control.click();
   }
