@@ -53,14 +53,14 @@ test('a file downloaded from a message lands in the download folder and opens th
   // The pointer goes where the button is drawn: the driver's element click calls the button of a
   // virtualised row not interactable.
   await page.named('[data-slot="attachment-file-tile"] [data-slot="attachment-download"]', attachmentMessages.download);
-  const [x, y] = (await run.client.executeScript(
-    `const r = document.querySelector('[data-slot="attachment-file-tile"] [data-slot="attachment-download"]').getBoundingClientRect(); return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];`,
-  )) as [number, number];
+  // The row is drawn again while the conversation loads; the pointer goes once it stays put.
+  const [x, y] = await page.stillCenterOf('[data-slot="attachment-file-tile"] [data-slot="attachment-download"]');
   await run.client.actions().move({ x, y, origin: Origin.VIEWPORT }).click().perform();
 
   const saved = join(paths.downloads, 'QiroDesk', 'minutes.txt');
   await expect.poll(() => readFile(saved, 'utf8').catch(() => null), { timeout: 60_000 }).toBe(BYTES);
-  await page.press(downloadMessages.open, 'button');
+  // The toast grows when the download finishes and again when the pointer reaches it.
+  await page.pressStill(downloadMessages.open, '[data-sonner-toast] button');
   // The system starts the handler through its launcher, which a loaded machine makes slow.
   await expect.poll(() => readFile(paths.opened, 'utf8').catch(() => ''), { timeout: 60_000 }).toBe(`${saved}\n`);
 });

@@ -1,7 +1,7 @@
 // What a person sees in the driven window, found the way a person finds it: fields by their
 // label, buttons and menu items by their name, text by its words.
 import { writeFile } from 'node:fs/promises';
-import { By, type WebDriver, type WebElement } from 'selenium-webdriver';
+import { By, Origin, type WebDriver, type WebElement } from 'selenium-webdriver';
 
 const WAIT_MS = 20_000;
 
@@ -25,6 +25,27 @@ const FIND_BY_NAME = `
   const hasNamedPart = (element) => [...element.querySelectorAll('span')].some((part) => part.textContent.trim() === name);
   return [...document.querySelectorAll(selector)].filter(
     (element) => element.getClientRects().length > 0 && (nameOf(element) === name || hasNamedPart(element)));
+`;
+
+// In the page: the centre of the element (or of the first match of a selector) once it has
+// stopped moving: no running animation or transition on it or what holds it, and the same place
+// two frames later; null while it is missing or moving.
+const STILL_CENTER = `
+  const [wanted] = arguments;
+  const done = arguments[arguments.length - 1];
+  const element = typeof wanted === 'string' ? document.querySelector(wanted) : wanted;
+  if (!element) return done(null);
+  const place = () => JSON.stringify(element.getBoundingClientRect());
+  const moving = () => document.getAnimations().some((animation) => {
+    const target = animation.effect && animation.effect.target;
+    return animation.playState === 'running' && target instanceof Node && target.contains(element);
+  });
+  const before = place();
+  requestAnimationFrame(() => requestAnimationFrame(() => {
+    if (!element.isConnected || moving() || place() !== before) return done(null);
+    const r = element.getBoundingClientRect();
+    done([Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)]);
+  }));
 `;
 
 export class DesktopPage {
@@ -77,6 +98,35 @@ export class DesktopPage {
 
   async press(name: string, selector = 'button, [role="menuitem"], a'): Promise<void> {
     await (await this.named(selector, name)).click();
+  }
+
+  // Where the element (or the first match of a selector) is drawn once it is still, in viewport
+  // pixels.
+  async stillCenterOf(wanted: string | WebElement): Promise<[number, number]> {
+    let center: [number, number] | null = null;
+    try {
+      await this.driver.wait(
+        settled(async () => {
+          center = (await this.driver.executeAsyncScript(STILL_CENTER, wanted)) as [number, number] | null;
+          return center !== null;
+        }),
+        WAIT_MS,
+      );
+    } catch {
+      throw new Error(`${typeof wanted === 'string' ? wanted : 'the element'} never stood still: ${await this.describe()}`);
+    }
+    return center!;
+  }
+
+  // Presses a control that moves as it comes in and when the pointer reaches it (a toast that
+  // expands on hover): the pointer rests on it once it is still, and the press waits until it is
+  // still again, so that the press and the release land on the same control, as a person's do.
+  async pressStill(name: string, selector: string): Promise<void> {
+    const control = await this.named(selector, name);
+    const [x, y] = await this.stillCenterOf(control);
+    await this.driver.actions().move({ x, y, origin: Origin.VIEWPORT }).perform();
+    await this.stillCenterOf(control);
+    await control.click();
   }
 
   async waitForText(text: string): Promise<void> {
