@@ -399,8 +399,7 @@ describe('whiteboard folders', () => {
     await secondRow.first().waitFor({ state: 'detached' });
     expect(whiteboardSchema.parse(await api(`/v1/whiteboards/${secondId}`)).folderId).toBe(parentId);
     expect(run.pageErrors).toEqual([]);
-    // Two folders, two boards opened in the editor and three drags: long on a loaded machine.
-  }, 240_000);
+  });
 });
 
 describe('the template gallery', () => {
