@@ -4,7 +4,7 @@
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import type { Page } from 'playwright-core';
-import { describe, expect, test, vi } from 'vitest';
+import { describe, expect, onTestFinished, test, vi } from 'vitest';
 import { signInResponseSchema } from '../../web/app/contracts/auth.ts';
 import { whiteboardFolderListSchema, whiteboardSchema } from '../../web/app/whiteboard/contracts.ts';
 import { kitMessages } from '../../web/app/kit/messages.ts';
@@ -48,6 +48,8 @@ let signedIn = false;
 
 async function openSignedInPage(): Promise<Page> {
   const page = await run.openPage();
+  // A page left open keeps its editor syncing and, after a timed-out drag, its mouse held down.
+  onTestFinished(() => page.close());
   if (!signedIn) await setUpServerAndSignIn(page, run.service.origin, demo());
   signedIn = true;
   return page;
@@ -359,7 +361,8 @@ describe('whiteboard folders', () => {
       const dialog = page.getByRole('dialog', { name: text.newFolder });
       await dialog.getByLabel(text.folderNamePlaceholder).fill(name);
       await dialog.getByRole('button', { name: text.create }).click();
-      await page.getByText(text.folderCreated).last().waitFor();
+      // The list's row lasts; the announcing toast may be gone before a loaded machine looks.
+      await page.getByTestId('whiteboard-folder').filter({ hasText: name }).waitFor();
     };
 
     await makeFolder('والد');
