@@ -160,13 +160,21 @@ describe('chat writes made offline through the pages', () => {
 
     const page = await newPage(writer.context);
     await writer.context.setOffline(true);
-    await page.route('**/*', (route) => serveFromBuild(route.request().url()).then((answer) => (answer ? route.fulfill(answer) : route.abort('internetdisconnected'))));
+    // A request the page dropped while its file was read (a navigation, the close) is already
+    // handled by then; its answer has nobody to go to.
+    await page.route('**/*', (route) =>
+      serveFromBuild(route.request().url())
+        .then((answer) => (answer ? route.fulfill(answer) : route.abort('internetdisconnected')))
+        .catch((error: Error) => {
+          if (!/already handled|closed/i.test(error.message)) throw error;
+        }),
+    );
     try {
       await page.goto(`${service.origin}/panel/chat`);
       expect(await page.evaluate(() => navigator.onLine)).toBe(false);
       await list(page).locator(`[data-conversation-id="${group.id}"]`).getByText('گروه ذخیره‌شده').waitFor(SLOW);
     } finally {
-      await page.unroute('**/*');
+      await page.unrouteAll({ behavior: 'ignoreErrors' });
       await writer.context.setOffline(false);
       await page.close();
     }
