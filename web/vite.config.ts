@@ -84,9 +84,8 @@ export default defineConfig({
   root,
   plugins: [react(), tailwindcss(), packagedFilesPlugin()],
   // The editor's readable build carries the project's patch (patches/, applied on install); the
-  // application's own build minifies it. Unit tests keep the package's own entry: the readable
-  // build imports its dependencies without file extensions, which only a bundler resolves.
-  resolve: process.env.VITEST ? {} : { alias: [{ find: /^@excalidraw\/excalidraw$/, replacement: join(drawingPackage, 'dist/dev/index.js') }] },
+  // application's own build minifies it.
+  resolve: { alias: [{ find: /^@excalidraw\/excalidraw$/, replacement: join(drawingPackage, 'dist/dev/index.js') }] },
   server: { host: '127.0.0.1', port: 5151, strictPort: true },
   build: {
     outDir: 'dist',
