@@ -1,6 +1,6 @@
 // A refresh answered 200 with a body that is not a session: the organisation stays signed in
 // and its stored session stays, so the next attempt can still succeed.
-import { beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { readOrganizationSession, writeOrganizationSession } from '../refresh/organization-session-slots';
 import { countingStream, profileOf, sessionExpiringIn, testCoordinator } from './client-test-fixtures';
 import { NotificationHttpClient, organizationRequestsOver } from './notification-http-client';
@@ -37,5 +37,46 @@ describe('a refresh answered 200 with a body that does not parse', () => {
     await expect(organizationClient.getAccessToken()).rejects.toMatchObject({ name: 'HttpRequestError', status: 200 });
     expect(organizationClient.snapshot().loginRequired).toBe(false);
     expect(readOrganizationSession(ORG, null)).toEqual(stored);
+  });
+});
+
+describe('the refresh time limit', () => {
+  afterEach(() => vi.useRealTimers());
+
+  // A fetch whose answer the test hands over; it gives up as the real one does when its signal fires.
+  function heldRefresh() {
+    let answer: (response: Response) => void = () => undefined;
+    const fetch = (_url: RequestInfo | URL, init?: RequestInit) =>
+      new Promise<Response>((resolve, reject) => {
+        answer = resolve;
+        init?.signal?.addEventListener('abort', () => reject(init.signal!.reason));
+      });
+    const refreshed = JSON.stringify({ accessToken: 'a2', refreshToken: 'r2', expiresIn: 900, user: { id: 'u1' } });
+    return { fetch, answer: () => answer(new Response(refreshed, { status: 200, headers: { 'Content-Type': 'application/json' } })) };
+  }
+
+  it('keeps an answer that arrived while the window was stopped past the limit', async () => {
+    vi.useFakeTimers();
+    const held = heldRefresh();
+    const refreshing = new NotificationHttpClient({ fetch: held.fetch }).refreshSession('https://api.acme.example', 'r1');
+    await vi.advanceTimersByTimeAsync(3_000);
+    // Stopped for 13 s: the clock moved on while no timer ran; on resume the answer is waiting.
+    vi.setSystemTime(Date.now() + 13_000);
+    await vi.advanceTimersByTimeAsync(250);
+    held.answer();
+    await expect(refreshing).resolves.toMatchObject({ access_token: 'a2', refresh_token: 'r2' });
+  });
+
+  it('still gives up on a service that keeps the window waiting while it runs', async () => {
+    vi.useFakeTimers();
+    const refreshing = new NotificationHttpClient({ fetch: heldRefresh().fetch }).refreshSession('https://api.acme.example', 'r1');
+    const outcome = refreshing.then(
+      () => 'answered',
+      (error: unknown) => error,
+    );
+    await vi.advanceTimersByTimeAsync(7_500);
+    expect(await Promise.race([outcome, Promise.resolve('waiting')])).toBe('waiting');
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(await outcome).toMatchObject({ name: 'HttpRequestError', status: 0 });
   });
 });

@@ -3,6 +3,7 @@
 // with exactly the token it is given; nothing is read from a stored session and nothing is retried.
 import { z } from 'zod';
 import type { StoredSession } from '../../app/session/session-store';
+import { awakeTimeLimit } from './awake-time-limit';
 import { AuthenticationRequiredError, HttpRequestError } from './client-errors';
 
 export const REFRESH_TIME_LIMIT_MS = 8000;
@@ -141,25 +142,30 @@ export class NotificationHttpClient {
     if (call.body !== undefined) headers['Content-Type'] = 'application/json';
     if (call.token !== undefined) headers.Authorization = `Bearer ${call.token}`;
     if (this.#clientHeader) headers['X-Qiro-Client'] = this.#clientHeader;
-    let response: Response;
+    const limit = call.timeoutMs === undefined ? null : awakeTimeLimit(call.timeoutMs);
     try {
-      response = await this.#fetch(call.url, {
-        method: call.method,
-        headers,
-        body: call.body === undefined ? undefined : JSON.stringify(call.body),
-        signal: call.timeoutMs === undefined ? undefined : AbortSignal.timeout(call.timeoutMs),
-        credentials: 'omit',
-      });
-    } catch {
-      throw new HttpRequestError(0, call.failure);
-    }
-    if (call.signInStatuses.includes(response.status)) throw new AuthenticationRequiredError();
-    if (!response.ok) throw new HttpRequestError(response.status, call.failure);
-    if (response.status === 204) return null;
-    try {
-      return await response.json();
-    } catch {
-      return null;
+      let response: Response;
+      try {
+        response = await this.#fetch(call.url, {
+          method: call.method,
+          headers,
+          body: call.body === undefined ? undefined : JSON.stringify(call.body),
+          signal: limit?.signal,
+          credentials: 'omit',
+        });
+      } catch {
+        throw new HttpRequestError(0, call.failure);
+      }
+      if (call.signInStatuses.includes(response.status)) throw new AuthenticationRequiredError();
+      if (!response.ok) throw new HttpRequestError(response.status, call.failure);
+      if (response.status === 204) return null;
+      try {
+        return await response.json();
+      } catch {
+        return null;
+      }
+    } finally {
+      limit?.dispose();
     }
   }
 }
