@@ -131,15 +131,22 @@ describe('whiteboard editor', () => {
 
     await drawShape(page, 'rectangle', at(-100, -150), at(50, -50));
     await dropPicture(page, at(120, 100));
-    await expect.poll(() => storedBoard(boardId), { timeout: 20_000 }).toMatchObject({ types: ['image', 'rectangle'] });
+    // The picture's element can reach the service a sync before its file does.
+    const pictureStored = async () => {
+      const board = await storedBoard(boardId);
+      return { types: board.types, fileOfPicture: board.imageFileIds.length === 1 && board.files.join() === board.imageFileIds.join() };
+    };
+    await expect.poll(pictureStored, { timeout: 20_000 }).toEqual({ types: ['image', 'rectangle'], fileOfPicture: true });
     const withPicture = await storedBoard(boardId);
-    expect(withPicture.files).toEqual(withPicture.imageFileIds);
 
+    const failedSends: string[] = [];
+    page.on('requestfailed', (request) => request.method() === 'PATCH' && request.url().endsWith(`/v1/whiteboards/${boardId}`) && failedSends.push(request.url()));
     await page.context().setOffline(true);
     await drawShape(page, 'ellipse', at(-100, 50), at(30, 150));
     await expect.poll(() => localCopy(page, boardId), { timeout: 5_000 }).toMatchObject({ dirty: true, elementTypes: ['ellipse', 'image', 'rectangle'] });
     // Two sync ticks fail while offline; the service still has the earlier scene.
-    await page.waitForTimeout(4_500);
+    failedSends.length = 0;
+    await expect.poll(() => failedSends.length, { timeout: 20_000 }).toBeGreaterThanOrEqual(2);
     expect((await storedBoard(boardId)).types).toEqual(['image', 'rectangle']);
     expect((await localCopy(page, boardId))?.dirty).toBe(true);
 
@@ -188,7 +195,12 @@ describe('an unsent copy set aside', () => {
       await page.getByText(text.backToList).click();
       await page.waitForURL(/\/panel\/whiteboard$/);
     };
+    // The editor's sync ticks go through the HTTP client (XHR); only the send on leaving is a fetch.
+    const lastSendFailed = page.waitForEvent('requestfailed', {
+      predicate: (request) => request.resourceType() === 'fetch' && request.method() === 'PATCH' && request.url().endsWith(`/v1/whiteboards/${boardId}`),
+    });
     await leave();
+    await lastSendFailed;
     await api(`/v1/whiteboards/${boardId}`, { method: 'PATCH', body: { content: { type: 'excalidraw', version: 2, source: 'elsewhere', elements: [], appState: {} } } });
     await page.context().setOffline(false);
 
