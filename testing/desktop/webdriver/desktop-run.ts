@@ -25,7 +25,7 @@ export interface DesktopRun {
 export interface DesktopRunOptions {
   areas?: ServiceArea[];
   // More of the test service: its organisations and people, the pages it serves to a browser.
-  service?: Pick<TestServiceOptions, 'organizations' | 'users' | 'webRoot'>;
+  service?: Pick<TestServiceOptions, 'organizations' | 'users' | 'webRoot' | 'accessTokenTtlSeconds'>;
   // Another build of the client than the shipped one.
   executable?: string;
   tray?: boolean;
