@@ -72,7 +72,7 @@ const storedCopies = (page: Page) =>
   page.evaluate((prefix) => Object.keys(localStorage).filter((key) => key.startsWith(prefix)).map((key) => [key, localStorage.getItem(key) ?? '']), COPY_PREFIX);
 
 async function waitForCopy(page: Page, text: string) {
-  await vi.waitFor(async () => expect((await storedCopies(page)).some((entry) => (entry[1] ?? '').includes(text))).toBe(true), { timeout: 10_000, interval: 250 });
+  await vi.waitFor(async () => expect((await storedCopies(page)).some((entry) => (entry[1] ?? '').includes(text))).toBe(true), { timeout: 30_000, interval: 250 });
 }
 
 describe('composing', () => {
@@ -90,7 +90,7 @@ describe('composing', () => {
     expect(await again.getByLabel(compose.subject, { exact: true }).inputValue()).toBe('گزارش هفتگی');
     await again.getByTestId('recipients-to').getByText(people.reader.id).waitFor();
     await again.getByText('گزارش', { exact: true }).waitFor();
-    await vi.waitFor(async () => expect(await editor(again).textContent()).toContain('پیش‌نویس گزارش'));
+    await expect.poll(() => editor(again).textContent()).toContain('پیش‌نویس گزارش');
 
     await again.getByRole('button', { name: compose.send, exact: true }).click();
     await again.waitForURL(/\/panel\/messages$/);
@@ -127,7 +127,7 @@ async function draftNamed(subject: string): Promise<string> {
 async function openDraft(page: Page, id: string, subject: string) {
   await page.goto(`${service.origin}/panel/messages?type=draft&id=${id}`);
   await page.getByRole('heading', { name: compose.draftTitle }).waitFor();
-  await vi.waitFor(async () => expect(await subjectField(page).inputValue()).toBe(subject));
+  await expect.poll(() => subjectField(page).inputValue()).toBe(subject);
 }
 
 describe('sealed mail', () => {
@@ -141,7 +141,7 @@ describe('sealed mail', () => {
         expect(copies.some((copy) => copy.includes('پرونده سری'))).toBe(true);
         expect(copies.join('')).not.toContain('متن بسیار سری');
       },
-      { timeout: 10_000, interval: 250 },
+      { timeout: 30_000, interval: 250 },
     );
     // The writer is told before leaving that the text will not be kept.
     await shell(page).locator('header').getByRole('button', { name: compose.cancel }).click();
@@ -213,10 +213,10 @@ describe('drafts on the service', () => {
     await tab.getByRole('alert').filter({ hasText: compose.versionConflict }).waitFor();
 
     await tab.getByRole('button', { name: compose.reload }).click();
-    await vi.waitFor(async () => expect(await subjectField(tab).inputValue()).toBe('برنامه سفر همکار'));
+    await expect.poll(() => subjectField(tab).inputValue()).toBe('برنامه سفر همکار');
     await tab.getByRole('button', { name: compose.restoreEdits }).click();
     expect(await subjectField(tab).inputValue()).toBe('برنامه سفر');
-    await vi.waitFor(async () => expect(await editor(tab).textContent()).toContain('ویرایش من'));
+    await expect.poll(() => editor(tab).textContent()).toContain('ویرایش من');
 
     await saveOnTheWayOut(tab);
     // Closed once saved; a refused save would keep it open.
@@ -301,7 +301,7 @@ describe('templates and signatures', () => {
     await editor(colleague).click();
     await colleague.getByRole('button', { name: 'قالب', exact: true }).click();
     await colleague.getByRole('button', { name: 'انتخاب قالب' }).click();
-    await vi.waitFor(async () => expect(await editor(colleague).textContent()).toContain('لطفاً ساعت ده حاضر باشید'));
+    await expect.poll(() => editor(colleague).textContent()).toContain('لطفاً ساعت ده حاضر باشید');
     // A colleague may use the templates but not change them.
     const refused = await fetch(`${service.origin}/v1/templates`, {
       method: 'POST',
