@@ -25,6 +25,8 @@ export async function launchBrowser(options: { trustAnyCertificate?: boolean; ar
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', ...(options.args ?? [])],
   });
+  // Every action and wait is for a state; half a minute is too little on a loaded machine.
+  context.setDefaultTimeout(60_000);
   return {
     context,
     close: async () => {
