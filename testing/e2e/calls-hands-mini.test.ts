@@ -18,6 +18,23 @@ function recordSounds() {
   (window as unknown as { startedSounds: () => string[] }).startedSounds = () => [...started];
 }
 
+// Every emote the page shows, noted as it comes in: its burst is over within 3 s, sooner than a
+// loaded machine may get round to looking at both pages in turn.
+function recordEmotes() {
+  const shown: { emoji: string; text: string; particles: number }[] = [];
+  new MutationObserver((records) => {
+    for (const record of records) {
+      for (const node of record.addedNodes) {
+        if (!(node instanceof HTMLElement)) continue;
+        for (const emote of node.matches('[data-testid="emote"]') ? [node] : node.querySelectorAll<HTMLElement>('[data-testid="emote"]')) {
+          shown.push({ emoji: emote.dataset.emoji ?? '', text: emote.textContent ?? '', particles: emote.querySelectorAll('[data-testid="emote-particle"]').length });
+        }
+      }
+    }
+  }).observe(document, { childList: true, subtree: true });
+  (window as unknown as { shownEmotes: () => typeof shown }).shownEmotes = () => [...shown];
+}
+
 // This browser has no Document Picture-in-Picture: the call leaves the stage into the in-page card.
 function withoutDocumentPictureInPicture() {
   delete (window as unknown as { documentPictureInPicture?: unknown }).documentPictureInPicture;
@@ -27,7 +44,7 @@ vi.setConfig({ testTimeout: 180_000, hookTimeout: 180_000 });
 
 const call = twoPersonCall({
   sounds: ['incoming-call.mp3', 'ringtone.mp3', 'hand-raise-chime.mp3'],
-  everyPage: [recordSounds],
+  everyPage: [recordSounds, recordEmotes],
   secondBrowserPage: [withoutDocumentPictureInPicture],
 });
 const { admin, member, signedIn } = call;
@@ -94,10 +111,8 @@ describe('raised hands and emotes', () => {
     await pageB.getByRole('button', { name: callMessages.sendEmote }).click();
     await pageB.getByRole('button', { name: '🔥', exact: true }).click();
     for (const page of [pageA, pageB]) {
-      const emote = page.getByTestId('emote-layer').locator('[data-testid="emote"][data-emoji="🔥"]');
-      await poll(() => emote.count()).toBe(1);
-      await emote.getByText(member().fullName!).first().waitFor();
-      expect(await emote.getByTestId('emote-particle').count()).toBe(7);
+      const shown = () => page.evaluate(() => (window as unknown as { shownEmotes: () => unknown[] }).shownEmotes());
+      await poll(shown).toEqual([{ emoji: '🔥', text: expect.stringContaining(member().fullName!), particles: 7 }]);
     }
     // The burst is decorative and goes away after 3 s.
     expect(await pageA.getByTestId('emote-layer').getAttribute('aria-hidden')).toBe('true');
