@@ -32,7 +32,7 @@ async function openUserMenu(organization: DemoOrganization): Promise<void> {
 
 async function switchTo(from: DemoOrganization, to: DemoOrganization): Promise<void> {
   await openUserMenu(from);
-  await desktop.page.press(to.title, '[role="menuitem"]');
+  await desktop.page.pressStill(to.title, '[role="menuitem"]');
   await waitForPanelOf(to);
 }
 
@@ -86,12 +86,12 @@ describe('the desktop client against the test service', () => {
 
   test('signing out moves to the other organisation, still signed in there; the last sign-out leads to the sign-in page', async () => {
     await openUserMenu(DEMO_ORGANIZATION);
-    await desktop.page.press(`خروج از ${DEMO_ORGANIZATION.title}`, '[role="menuitem"]');
+    await desktop.page.pressStill(`خروج از ${DEMO_ORGANIZATION.title}`, '[role="menuitem"]');
     await waitForPanelOf(SECOND_ORGANIZATION);
     expect(await desktop.page.storageKeys('qiro-desk.session')).toEqual([`qiro-desk.session:${SECOND_ORGANIZATION.domain}`]);
 
     await openUserMenu(SECOND_ORGANIZATION);
-    await desktop.page.press(`خروج از ${SECOND_ORGANIZATION.title}`, '[role="menuitem"]');
+    await desktop.page.pressStill(`خروج از ${SECOND_ORGANIZATION.title}`, '[role="menuitem"]');
     await desktop.page.waitForText('ورود به حساب کاربری');
     expect(await desktop.page.storageKeys('qiro-desk.session')).toEqual([]);
   });
