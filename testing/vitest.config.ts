@@ -5,7 +5,9 @@ import { defineConfig } from 'vitest/config';
 // own browser, so those files run side by side. The desktop files drive the real client under the
 // one desktop session the test command gives them (display, session bus with the tray's panel,
 // keyring), so they run one after another, beside the others.
-const workers = Number(process.env.QIRO_TEST_WORKERS ?? Math.max(2, Math.floor(availableParallelism() * 0.75)));
+// Half the cores: the media tests run four Chromiums with fake devices each, and with more files
+// beside them a loaded machine starves their pages.
+const workers = Number(process.env.QIRO_TEST_WORKERS ?? Math.max(2, Math.floor(availableParallelism() * 0.5)));
 
 export default defineConfig({
   test: {

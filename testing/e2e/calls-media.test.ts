@@ -8,7 +8,7 @@ import { callMessages } from '../../web/app/calls/messages.ts';
 import type { DemoUser } from '../service/demo.ts';
 import { thenEverybodyLeaves, twoPersonCall } from './harness/call-run.ts';
 
-vi.setConfig({ testTimeout: 240_000, hookTimeout: 180_000 });
+vi.setConfig({ testTimeout: 480_000, hookTimeout: 180_000 });
 
 const call = twoPersonCall({ sounds: ['incoming-call.mp3', 'ringtone.mp3', 'hand-raise-chime.mp3'], browsers: 4 });
 const { admin, member, guests, signedIn } = call;
