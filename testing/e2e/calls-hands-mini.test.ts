@@ -35,6 +35,8 @@ function recordEmotes() {
   (window as unknown as { shownEmotes: () => typeof shown }).shownEmotes = () => [...shown];
 }
 
+const shownEmotes = (page: Page) => page.evaluate(() => (window as unknown as { shownEmotes: () => unknown[] }).shownEmotes());
+
 // This browser has no Document Picture-in-Picture: the call leaves the stage into the in-page card.
 function withoutDocumentPictureInPicture() {
   delete (window as unknown as { documentPictureInPicture?: unknown }).documentPictureInPicture;
@@ -111,8 +113,7 @@ describe('raised hands and emotes', () => {
     await pageB.getByRole('button', { name: callMessages.sendEmote }).click();
     await pageB.getByRole('button', { name: '🔥', exact: true }).click();
     for (const page of [pageA, pageB]) {
-      const shown = () => page.evaluate(() => (window as unknown as { shownEmotes: () => unknown[] }).shownEmotes());
-      await poll(shown).toEqual([{ emoji: '🔥', text: expect.stringContaining(member().fullName!), particles: 7 }]);
+      await poll(() => shownEmotes(page)).toEqual([{ emoji: '🔥', text: expect.stringContaining(member().fullName!), particles: 7 }]);
     }
     // The burst is decorative and goes away after 3 s.
     expect(await pageA.getByTestId('emote-layer').getAttribute('aria-hidden')).toBe('true');
@@ -148,7 +149,7 @@ describe('the picture-in-picture window', () => {
     await pip.setViewportSize({ width: 400, height: 300 });
     await view.getByRole('button', { name: callMessages.sendEmote }).click();
     await pip.getByRole('button', { name: '🎉', exact: true }).click();
-    await pageB.getByTestId('emote-layer').locator('[data-testid="emote"][data-emoji="🎉"]').getByText(admin().fullName!).first().waitFor();
+    await poll(() => shownEmotes(pageB)).toEqual(expect.arrayContaining([expect.objectContaining({ emoji: '🎉', text: expect.stringContaining(admin().fullName!) })]));
 
     await view.getByRole('button', { name: callMessages.backToCall }).click();
     await dialog(pageA).waitFor();
