@@ -11,7 +11,7 @@ import type { PublicationInfo, StandInRoom, StandInSource, StandInTrack, StandIn
 import { remoteCameraTrack } from './remote-camera.ts';
 
 const POLL_MS = 200;
-const LEVEL_MS = 100;
+const LEVEL_MS = 250;
 // Audio levels (0 to 1) above this count as speech; a speaker stays one for a moment after the
 // last loud sample, as the media service's speaker detection does.
 const SPEAKING_LEVEL = 0.02;
@@ -68,6 +68,7 @@ export class PeerTransport implements StandInTransport {
   #cursor: number | null = null;
   #timers: ReturnType<typeof setInterval>[] = [];
   #polling = false;
+  #measuring = false;
   readonly #peers = new Map<string, Peer>();
   readonly #sending = new Map<StandInSource, MediaStreamTrack>();
   #localLevel: { track: MediaStreamTrack; volume: () => number; cleanup: () => Promise<void> } | null = null;
@@ -87,7 +88,7 @@ export class PeerTransport implements StandInTransport {
     await this.#poll();
     this.#timers = [
       setInterval(() => void this.#poll().catch(() => undefined), POLL_MS),
-      setInterval(() => this.#measure(), LEVEL_MS),
+      setInterval(() => void this.#measure(), LEVEL_MS),
     ];
     return this.#identity;
   }
@@ -295,19 +296,39 @@ export class PeerTransport implements StandInTransport {
     this.#localLevel = { track, volume: calculateVolume, cleanup };
   }
 
-  #measure(): void {
+  // The receivers' levels come from their statistics, which are gathered off the page's thread:
+  // reading the synchronisation sources blocks it on the media thread, which a loaded machine
+  // running four calling browsers starves for seconds, so the page stops reaching its room.
+  async #measure(): Promise<void> {
     const room = this.room;
-    if (!room) return;
-    const now = Date.now();
-    const levels = new Map<string, number>();
-    if (this.#localLevel) levels.set(this.#identity, this.#localLevel.volume());
-    for (const peer of this.#peers.values()) {
-      const microphone = this.#transceiver(peer, Track.Source.Microphone)?.receiver;
-      const level = microphone?.getSynchronizationSources()[0]?.audioLevel;
-      if (level !== undefined) levels.set(peer.identity, level);
+    if (!room || this.#measuring) return;
+    this.#measuring = true;
+    try {
+      const levels = new Map<string, number>();
+      if (this.#localLevel) levels.set(this.#identity, this.#localLevel.volume());
+      await Promise.all([...this.#peers.values()].map(async (peer) => {
+        const level = await receivedLevel(this.#transceiver(peer, Track.Source.Microphone)?.receiver);
+        if (level !== undefined) levels.set(peer.identity, level);
+      }));
+      this.#noteSpeakers(room, levels);
+    } finally {
+      this.#measuring = false;
     }
+  }
+
+  #noteSpeakers(room: StandInRoom, levels: Map<string, number>): void {
+    const now = Date.now();
     for (const [identity, level] of levels) if (level > SPEAKING_LEVEL) this.#loudAt.set(identity, now);
     const speakers = [...this.#loudAt].filter(([, at]) => now - at < SPEAKING_HOLD_MS).map(([identity]) => ({ identity, level: levels.get(identity) ?? 0 }));
     room.setSpeakers(speakers);
   }
+}
+
+async function receivedLevel(receiver: RTCRtpReceiver | undefined): Promise<number | undefined> {
+  if (!receiver) return undefined;
+  for (const report of (await receiver.getStats().catch(() => new Map())).values()) {
+    const stats = report as { type?: string; kind?: string; audioLevel?: number };
+    if (stats.type === 'inbound-rtp' && stats.kind === 'audio' && stats.audioLevel !== undefined) return stats.audioLevel;
+  }
+  return undefined;
 }

@@ -16,7 +16,9 @@ import { buildProbe } from './probe-build.ts';
 import { setUpServerAndSignIn } from './sign-in.ts';
 
 // Loopback candidates let the browsers of a test reach each other on a machine without a network.
-export const MEDIA_FLAGS = ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', '--autoplay-policy=no-user-gesture-required', '--allow-loopback-in-peer-connection'];
+// Ten camera frames a second (the fake camera's default is twenty) are plenty to tell a live
+// picture from a still and halve what every browser of a call encodes, decodes and draws.
+export const MEDIA_FLAGS = ['--use-fake-device-for-media-stream=fps=10', '--use-fake-ui-for-media-stream', '--autoplay-policy=no-user-gesture-required', '--allow-loopback-in-peer-connection'];
 const PUBLIC_ASSETS = resolve(import.meta.dirname, '../../../web/public/assets');
 
 export interface CallRunOptions {
