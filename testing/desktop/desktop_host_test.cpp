@@ -319,7 +319,9 @@ TEST(DesktopHost, AnAnimatedCanvasATransparentWindowAndAVideoReachTheDisplayWith
   const auto opened = session.wait_for("notification-service", "rendering-window");
   ASSERT_TRUE(opened);
   ASSERT_TRUE(opened->data.contains("ok")) << opened->data.dump();
-  ASSERT_TRUE(session.wait_for("qiro-toast", "rendering-ready", {}, 30s)) << session.log();
+  // The page's first frame waits behind the engine's first start of its media framework, which
+  // scans every plugin into a new home's cache: seconds, and far more beside other GUI tests.
+  ASSERT_TRUE(session.wait_for("qiro-toast", "rendering-ready", {}, 90s)) << session.log();
   // The display has only software GL, so every web process draws without compositing.
   const std::vector<pid_t> web_processes = web_process_ids(client.process.pid());
   ASSERT_GE(web_processes.size(), 2u);
@@ -351,14 +353,14 @@ TEST(DesktopHost, AnAnimatedCanvasATransparentWindowAndAVideoReachTheDisplayWith
       one = one || near(pixel, first, tolerance);
       two = two || near(pixel, second, tolerance);
       return one && two;
-    }, 20s);
+    }, 45s);
     return ok ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "pixels at x " << x << ": " << ::testing::PrintToString(seen);
   };
   EXPECT_TRUE(shows_both(50, {220, 30, 30}, {30, 30, 220}, 8));
   const auto unpainted = screen_pixel(session, 150, 50);
   EXPECT_TRUE(near(unpainted, {255, 255, 255})) << ::testing::PrintToString(unpainted);
 
-  const auto video = session.wait_for("qiro-toast", "video", {}, 30s);
+  const auto video = session.wait_for("qiro-toast", "video", {}, 90s);
   ASSERT_TRUE(video) << session.log();
   ASSERT_TRUE(video->data.contains("ok")) << video->data.dump();
   EXPECT_EQ(video->data["ok"]["playable"], "probably");
