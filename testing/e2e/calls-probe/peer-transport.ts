@@ -310,7 +310,8 @@ export class PeerTransport implements StandInTransport {
         const level = await receivedLevel(this.#transceiver(peer, Track.Source.Microphone)?.receiver);
         if (level !== undefined) levels.set(peer.identity, level);
       }));
-      this.#noteSpeakers(room, levels);
+      // A reading that outlived the connection has nobody left to tell.
+      if (this.#timers.length > 0) this.#noteSpeakers(room, levels);
     } finally {
       this.#measuring = false;
     }
