@@ -122,8 +122,14 @@ describe('chat writes made offline through the pages', () => {
 
     await bubble(page, kept!.id).click({ button: 'right' });
     await page.getByRole('menuitem', { name: text.edit }).click();
-    await view(page).locator('[data-slot="composer-editor"]').click();
+    const editor = view(page).locator('[data-slot="composer-editor"]');
+    await editor.click();
+    // As a person does: select once the editor holds the message and has the caret, not before
+    // its own focus on opening the edit can move the caret to the end.
+    await editor.getByText('متن پیش از ویرایش').waitFor();
+    await expect.poll(() => editor.evaluate((element) => element.contains(document.activeElement))).toBe(true);
     await page.keyboard.press('Control+A');
+    await expect.poll(() => page.evaluate(() => document.getSelection()?.toString())).toBe('متن پیش از ویرایش');
     await page.keyboard.type('متن پس از ویرایش');
     await page.keyboard.press('Enter');
     await bubble(page, reacted!.id).click({ button: 'right' });
