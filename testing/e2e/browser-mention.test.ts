@@ -1,14 +1,15 @@
 // A colleague's mention reaches a person who has the application open in two browser tabs, both
 // hidden: the service's own notification shows as a Web Notification and lands in the bell list,
 // whose count rises in both tabs as it arrives; reading it in one tab clears the other tab's
-// notification and lowers the other tab's count, with no reload and no return to that tab.
+// notification, and opening the conversation reads it and the invitation, so the other tab's count goes
+// too, with no reload and no return to that tab.
 import type { Page } from 'playwright-core';
 import { expect, test, vi } from 'vitest';
 import { signInResponseSchema } from '../../web/app/contracts/auth.ts';
 import { chatConversationSchema } from '../../web/app/contracts/chat.ts';
 import { DEMO_ORGANIZATION } from '../service/demo.ts';
 import { notificationBrowserRun } from './harness/notification-browser.ts';
-import { closedNotifications, setHidden, webNotifications } from './harness/page-visibility.ts';
+import { closedNotifications, setHidden, untilTabsAgreeHidden, webNotifications } from './harness/page-visibility.ts';
 import { setUpServerAndSignIn } from './harness/sign-in.ts';
 
 const run = notificationBrowserRun();
@@ -54,6 +55,7 @@ test("a colleague's mention is a Web Notification and an alert of the bell, and 
   await second.waitForURL(/\/panel\/chat$/);
   await setHidden(second, true);
   await setHidden(first, true);
+  await untilTabsAgreeHidden([first, second]);
   await bellOf(second).waitFor({ timeout: 30_000 });
   expect(await bellCounts(first, second)).toEqual([null, null]);
 
@@ -75,11 +77,12 @@ test("a colleague's mention is a Web Notification and an alert of the bell, and 
   await alert.click();
   await reading.waitForURL(`**/panel/chat/${conversationId}**`);
   await expect.poll(() => closedNotifications(holding), { timeout: 30_000 }).toEqual(expect.arrayContaining([expect.objectContaining({ body: `@${me().fullName} گزارش امروز را ببین` })]));
-  await expect.poll(() => bellCounts(reading, holding), { timeout: 30_000 }).toEqual(['۱', '۱']);
+  // The open conversation is read as well, which reads what it raised: the invitation too.
+  await expect.poll(() => bellCounts(reading, holding), { timeout: 30_000 }).toEqual([null, null]);
   const alerts = run.service.notificationSettings.person(me().id).alerts;
   expect(alerts.map((item) => [item.kind, item.readAt !== null])).toEqual([
     ['chat.message.mentioned', true],
-    ['chat.group.invited', false],
+    ['chat.group.invited', true],
   ]);
   expect(run.errors).toEqual([]);
 });

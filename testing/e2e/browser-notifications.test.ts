@@ -7,7 +7,8 @@ import { expect, test, vi } from 'vitest';
 import type { NotificationDelivery } from '../../web/app/contracts/notifications/deliveries';
 import { DEMO_ORGANIZATION } from '../service/demo.ts';
 import { notificationBrowserRun } from './harness/notification-browser.ts';
-import { setHidden, webNotifications } from './harness/page-visibility.ts';
+import { ELECTION_CHECK_INTERVAL_MS } from '../../web/notifications/browser/notification-leader-election';
+import { setHidden, storedTabLeases, untilTabsAgreeHidden, webNotifications } from './harness/page-visibility.ts';
 
 const run = notificationBrowserRun();
 vi.setConfig({ testTimeout: 120_000 });
@@ -60,18 +61,24 @@ test('two tabs of one session share one stream and show notifications by visibil
   const first = await openPage('/');
   await signIn(first);
   await streamReady(0);
+  const secondOpenedAt = Date.now();
   const second = await openPage('/panel/chat');
   await second.waitForURL(/\/panel\/chat$/);
-  // The second tab follows: over several of its checks it opens no stream of its own.
-  await new Promise((resolve) => setTimeout(resolve, 6000));
+  // The second tab follows: over its first check and its next periodic one it opens no stream of
+  // its own.
+  const renewedSinceOpening = (leases: { renewedAt: number }[]) =>
+    leases.map((lease) => lease.renewedAt > secondOpenedAt + ELECTION_CHECK_INTERVAL_MS);
+  const leases = await until(() => storedTabLeases(second), (found) => renewedSinceOpening(found).join() === 'true,true', 30_000);
+  expect(renewedSinceOpening(leases)).toEqual([true, true]);
   expect(run.service.notifications.connectionCount(person)).toBe(1);
   expect(run.service.notifications.resumes(person)).toHaveLength(1);
 
   // Both tabs hidden: the leader shows a Web Notification and draws no card.
   await setHidden(second, true);
   await setHidden(first, true);
+  await untilTabsAgreeHidden([first, second]);
   run.service.notifications.pushEvent(person, delivery('جلسه ساعت ده'));
-  const shown = await until(() => webNotifications(first), (list) => list.length > 0, 10_000);
+  const shown = await until(() => webNotifications(first), (list) => list.length > 0, 30_000);
   // The organisation chosen at sign-in names it, as it names the bell's alerts.
   expect(shown).toEqual([
     { title: `سارا — ${DEMO_ORGANIZATION.title}`, body: 'جلسه ساعت ده', tag: expect.stringContaining(`qiro:${DEMO_ORGANIZATION.domain}:chat-conversation:`) },

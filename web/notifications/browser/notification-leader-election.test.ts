@@ -89,6 +89,22 @@ describe('electing a leader', () => {
     expect(leaders([a, b])).toEqual(['tab-a']);
   });
 
+  it("keeps a hidden tab's heartbeat over the older lease a lagging copy of the storage still holds", async () => {
+    const a = world.tab('tab-a');
+    const b = world.tab('tab-b');
+    await open(a, b);
+    const beforeHiding = world.data.get(presenceKey('session-1'))!;
+    b.visible = false;
+    b.election.reportState();
+    await vi.advanceTimersByTimeAsync(1);
+    // Tab a's copy has not caught up with tab b's write, so its own check reads the older one.
+    world.data.set(presenceKey('session-1'), beforeHiding);
+    a.visible = false;
+    a.election.reportState();
+    expect(a.election.allTabsHidden()).toBe(true);
+    expect(JSON.parse(world.data.get(presenceKey('session-1'))!)['tab-b'].visible).toBe(false);
+  });
+
   it('moves leadership within about 20 s when the leader vanishes without releasing', async () => {
     const z = world.tab('tab-z');
     const b = world.tab('tab-b');

@@ -137,7 +137,7 @@ export class NotificationLeaderElection {
     }
     this.#published = own;
 
-    const presence = this.#readPresence();
+    const presence = this.#withNewerHeard(this.#readPresence());
     for (const [id, lease] of presence) if (isStale(lease, now)) presence.delete(id);
     presence.set(this.tabId, own);
     this.#write(presenceKey(this.#sessionId), JSON.stringify(Object.fromEntries(presence)));
@@ -241,12 +241,22 @@ export class NotificationLeaderElection {
 
   // --- other tabs ----------------------------------------------------------------------------
 
+  // This tab's copy of local storage can lag behind another tab's write while that tab's heartbeat
+  // has already arrived: what was heard stays, for the tabs the storage still lists.
+  #withNewerHeard(presence: Map<string, TabLease>): Map<string, TabLease> {
+    for (const [id, stored] of presence) {
+      const heard = this.#peers.get(id);
+      if (heard && heard.renewedAt > stored.renewedAt) presence.set(id, heard);
+    }
+    return presence;
+  }
+
   #storageChanged(key: string | null): void {
     if (this.#destroyed) return;
     if (key === leaderKey(this.#sessionId)) {
       this.#check(false);
     } else if (key === presenceKey(this.#sessionId)) {
-      this.#peers = this.#readPresence();
+      this.#peers = this.#withNewerHeard(this.#readPresence());
       this.#check(false);
     }
   }
