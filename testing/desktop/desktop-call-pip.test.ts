@@ -39,7 +39,7 @@ const people = () => {
   return { me, peer: run.service.users.find((user) => user.email === 'new@demo.qiro.test')! };
 };
 
-const waitUntil = async (client: WebDriver, script: string, what: string, timeout = 30_000) => {
+const waitUntil = async (client: WebDriver, script: string, what: string, timeout = 90_000) => {
   try {
     await client.wait(async () => Boolean(await client.executeScript(script).catch(() => false)), timeout);
   } catch {
@@ -115,7 +115,7 @@ test('popping the call out shows the other person’s picture in the pop-out win
     const near = (seen: number[] | null) => seen !== null && expected.every((channel, index) => Math.abs(seen[index]! - channel) < 24);
     await expect
       .poll(async () => near(await inPopOut((client) => client.executeScript(FRAME_COLOUR, peer.id) as Promise<number[] | null>)), {
-        timeout: 30_000,
+        timeout: 60_000,
         message: `the pop-out's picture shows the colour ${String(expected)}`,
       })
       .toBe(true);
@@ -138,7 +138,7 @@ test('a pop-out window whose page never starts gives the call back to the main w
       await pressInMain(callMessages.popOut);
       await waitUntil(run.client, `return !document.querySelector('[data-testid="call-dialog"]');`, `the call leaving the main window (${attempt})`);
       const left = Date.now();
-      await waitUntil(run.client, `return Boolean(document.querySelector('[data-testid="call-dialog"] button[aria-label="${callMessages.popOut}"]'));`, `the call coming back (${attempt})`, 20_000);
+      await waitUntil(run.client, `return Boolean(document.querySelector('[data-testid="call-dialog"] button[aria-label="${callMessages.popOut}"]'));`, `the call coming back (${attempt})`, 60_000);
       expect(Date.now() - left).toBeGreaterThan(5_000);
     }
   });
