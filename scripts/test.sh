@@ -29,23 +29,15 @@ trap summary EXIT
 step setup
 bash scripts/setup.sh
 
-# The type checks and the web application's unit tests read only the sources, so they run beside
-# the build; their output follows it.
-step "type checks and unit tests of the web application, beside the web build, asset table and native build"
-checks_log=$(mktemp)
-(
-  npm run --silent -w web typecheck
-  npm run --silent -w testing typecheck
-  npm run --silent -w web test
-) >"$checks_log" 2>&1 &
-checks=$!
-build_code=0
-bash scripts/build.sh || build_code=$?
-checks_code=0
-wait "$checks" || checks_code=$?
-cat "$checks_log"
-rm -f "$checks_log"
-[ "$checks_code" = 0 ] && [ "$build_code" = 0 ]
+step type-check
+npm run --silent -w web typecheck
+npm run --silent -w testing typecheck
+
+step unit tests of the web application
+npm run --silent -w web test
+
+step "web build, asset table and native build"
+bash scripts/build.sh
 
 step native tests
 bash scripts/with-desktop-session.sh ctest --test-dir "$QIRO_BUILD_DIR" --output-on-failure -j "$(nproc)"

@@ -1,5 +1,6 @@
 import { availableParallelism } from 'node:os';
 import { defineConfig } from 'vitest/config';
+import { LongestFirstSequencer } from './longest-first-sequencer.ts';
 
 // Every service and browser test file starts its own test service on a port of its own and its
 // own browser, so those files run side by side. The desktop files drive the real client under the
@@ -20,6 +21,7 @@ export default defineConfig({
     // expect.poll waits for a state; a second is too little on a loaded machine.
     expect: { poll: { timeout: 20_000 } },
     maxWorkers: workers + 1,
+    sequence: { sequencer: LongestFirstSequencer },
     projects: [
       {
         extends: true,
