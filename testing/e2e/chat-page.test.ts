@@ -155,13 +155,16 @@ describe('chat page', () => {
         const row = [...element.querySelectorAll<HTMLElement>('[data-message-id]')].find((candidate) => candidate.getBoundingClientRect().bottom > top);
         return row ? `${row.dataset.messageId} ${Math.round(top - row.getBoundingClientRect().top)}` : null;
       });
-    // The wheel's scrolling and the rows measured under it settle first.
+    // The wheel's scrolling, the older pages it asked for and the rows measured under them settle
+    // first: the same place and no new page asked for over three readings in a row.
+    const pagesAsked = () => service.requests.filter((request) => request.path === `/v1/chat/conversations/${ids.long}/messages`).length;
     let place = await readingPlace();
-    for (let tries = 0; tries < 40; tries += 1) {
+    let asked = pagesAsked();
+    for (let tries = 0, same = 0; tries < 100 && same < 3; tries += 1) {
       await page.waitForTimeout(300);
-      const now = await readingPlace();
-      if (now === place) break;
-      place = now;
+      const [now, nowAsked] = [await readingPlace(), pagesAsked()];
+      same = now === place && nowAsked === asked ? same + 1 : 0;
+      [place, asked] = [now, nowAsked];
     }
     expect(place).not.toBeNull();
     expect(place!.startsWith(history.ids.at(-1)!)).toBe(false);
