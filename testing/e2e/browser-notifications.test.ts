@@ -66,10 +66,9 @@ test('two tabs of one session share one stream and show notifications by visibil
   await second.waitForURL(/\/panel\/chat$/);
   // The second tab follows: over its first check and its next periodic one it opens no stream of
   // its own.
-  const renewedSinceOpening = (leases: { renewedAt: number }[]) =>
-    leases.map((lease) => lease.renewedAt > secondOpenedAt + ELECTION_CHECK_INTERVAL_MS);
-  const leases = await until(() => storedTabLeases(second), (found) => renewedSinceOpening(found).join() === 'true,true', 30_000);
-  expect(renewedSinceOpening(leases)).toEqual([true, true]);
+  const renewedSinceOpening = async () =>
+    (await storedTabLeases(second)).map((lease) => lease.renewedAt > secondOpenedAt + ELECTION_CHECK_INTERVAL_MS);
+  await expect.poll(renewedSinceOpening, { timeout: 30_000 }).toEqual([true, true]);
   expect(run.service.notifications.connectionCount(person)).toBe(1);
   expect(run.service.notifications.resumes(person)).toHaveLength(1);
 

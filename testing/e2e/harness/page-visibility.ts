@@ -4,7 +4,9 @@
 // to that event as it does in any browser. Web Notifications are recorded by a wrapper that still
 // constructs the browser's own object and notes which of them the application closes.
 import type { Page } from 'playwright-core';
+import { expect } from 'vitest';
 import { presenceKey } from '../../../web/notifications/browser/notification-leader-election';
+import { parsePresence, type TabLease } from '../../../web/notifications/browser/tab-lease';
 
 export const PAGE_SWITCHES = `(() => {
   let hidden = false;
@@ -41,33 +43,20 @@ export const webNotifications = (page: Page) =>
 export const closedNotifications = (page: Page) =>
   page.evaluate(() => (window as unknown as { __closedNotifications: { title: string; body: string }[] }).__closedNotifications);
 
-export interface StoredTabLease {
-  visible: boolean;
-  renewedAt: number;
+// The leases the session's tabs share, as this page's copy of local storage holds them and the
+// tabs themselves read them: a frame is shown by what they say, so a test waits for them to agree
+// before the frame is sent.
+export async function storedTabLeases(page: Page): Promise<TabLease[]> {
+  const texts = await page.evaluate(
+    (prefix) => Object.keys(localStorage).flatMap((key) => (key.startsWith(prefix) ? [localStorage.getItem(key)] : [])),
+    presenceKey(''),
+  );
+  return texts.flatMap((text) => [...parsePresence(text).values()]);
 }
 
-// The leases the session's tabs share, as this page's copy of local storage holds them: a frame is
-// shown by what they say, so a test waits for them to agree before the frame is sent.
-export const storedTabLeases = (page: Page) =>
-  page.evaluate((prefix) => {
-    const leases: StoredTabLease[] = [];
-    for (let index = 0; index < localStorage.length; index += 1) {
-      const key = localStorage.key(index);
-      if (!key?.startsWith(prefix)) continue;
-      for (const lease of Object.values(JSON.parse(localStorage.getItem(key) ?? '{}')) as StoredTabLease[]) {
-        leases.push({ visible: lease.visible, renewedAt: lease.renewedAt });
-      }
-    }
-    return leases;
-  }, presenceKey(''));
-
 // Waits until every page's copy lists one lease per page, none of them visible.
-export async function untilTabsAgreeHidden(pages: Page[], timeoutMs = 30_000): Promise<void> {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const copies = await Promise.all(pages.map(storedTabLeases));
-    if (copies.every((leases) => leases.length === pages.length && leases.every((lease) => !lease.visible))) return;
-    if (Date.now() > deadline) throw new Error(`the tabs did not agree that all are hidden: ${JSON.stringify(copies)}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
+export async function untilTabsAgreeHidden(pages: Page[]): Promise<void> {
+  const agreeHidden = async () =>
+    (await Promise.all(pages.map(storedTabLeases))).every((leases) => leases.length === pages.length && leases.every((lease) => !lease.visible));
+  await expect.poll(agreeHidden, { timeout: 30_000, message: 'the tabs agree that all are hidden' }).toBe(true);
 }
