@@ -176,7 +176,14 @@ export function MessageInput(props: MessageInputProps) {
   editorRef.current = editor;
   const loadedInto = useRef<Editor | null>(null);
 
-  const focusEnd = (afterMs: number) => setTimeout(() => editorRef.current?.commands.focus('end'), afterMs);
+  // A person who puts the caret in the editor meanwhile (a click, a selection) keeps it there.
+  const focusEnd = (afterMs: number) => {
+    const hadFocus = editorRef.current?.isFocused ?? false;
+    return setTimeout(() => {
+      const instance = editorRef.current;
+      if (instance && (hadFocus || !instance.isFocused)) instance.commands.focus('end');
+    }, afterMs);
+  };
 
   // A change of person or conversation stores the previous text at once and loads the next draft.
   useEffect(() => {
