@@ -44,7 +44,7 @@ bash scripts/with-desktop-session.sh ctest --test-dir "$QIRO_BUILD_DIR" --output
 
 step "test service, browser and desktop end-to-end tests"
 # Service and browser files run side by side; the desktop files, which drive the real client
-# under the session's virtual display, one at a time beside them.
-bash scripts/with-desktop-session.sh bash scripts/test-end-to-end.sh
+# under the session's virtual display, one at a time after them (testing/vitest.config.ts).
+bash scripts/with-desktop-session.sh npm run --silent -w testing test
 end_step
 printf '\n== all tests passed\n'

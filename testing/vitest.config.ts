@@ -5,8 +5,8 @@ import { LongestFirstSequencer } from './longest-first-sequencer.ts';
 // Every service and browser test file starts its own test service on a port of its own and its
 // own browser, so those files run side by side. The desktop files drive the real client under the
 // one desktop session the test command gives them (display, session bus with the tray's panel,
-// keyring), so they run one after another. One run holds a one-worker project's files back until
-// every other file is done; scripts/test-end-to-end.sh runs the two projects side by side.
+// keyring), so they run one after another; vitest starts a one-worker project's files once every
+// other file is done, where their calls and pictures do not compete with four browser workers.
 // Half the cores: the media tests run four Chromiums with fake devices each, and with more files
 // beside them a loaded machine starves their pages.
 const workers = Number(process.env.QIRO_TEST_WORKERS ?? Math.max(2, Math.floor(availableParallelism() * 0.5)));
