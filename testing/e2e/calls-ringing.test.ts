@@ -48,9 +48,10 @@ describe('a call between two people', () => {
     await ring.waitFor({ state: 'detached' });
     expect(await sounds(pageB)).toEqual([]);
     for (const page of [pageA, pageB]) {
+      // A tile can be counted a moment before it has its place and size.
       await poll(() => tiles(page).count()).toBe(2);
-      expect(await tileOf(page, caller().id).isVisible()).toBe(true);
-      expect(await tileOf(page, callee().id).isVisible()).toBe(true);
+      await poll(() => tileOf(page, caller().id).isVisible()).toBe(true);
+      await poll(() => tileOf(page, callee().id).isVisible()).toBe(true);
     }
     await poll(() => pageA.getByTestId('call-status').count()).toBe(0);
     await poll(() => sounds(pageA)).toEqual([]);
@@ -65,7 +66,7 @@ describe('a call between two people', () => {
     await pageB.getByTestId('call-dialog').waitFor({ state: 'detached' });
     expect(await pageB.getByTestId('call-exit-notice').count()).toBe(0);
     await poll(() => tiles(pageA).count()).toBe(1);
-    expect(await tileOf(pageA, caller().id).getByText(callMessages.you).isVisible()).toBe(true);
+    await poll(() => tileOf(pageA, caller().id).getByText(callMessages.you).isVisible()).toBe(true);
 
     await pageA.getByRole('button', { name: callMessages.leaveCall }).click();
     await poll(() => callServiceOf(call.service.chat).roomOf(group.id)).toBeUndefined();
