@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DesktopUpdateStore, INSTALL_FAILED, NOTHING_TO_INSTALL, UPDATE_POLL_INTERVAL_MS, type DesktopUpdateHost, type DesktopUpdateInfo } from './desktop-update-store';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, test } from 'vitest';
 import type { ApiKey } from '../contracts/account-security';
 import { grantablePermissions, keysMatching } from './api-key-search';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { AxiosError, AxiosHeaders, CanceledError, type InternalAxiosRequestConfig } from 'axios';
 import { describe, expect, it } from 'vitest';
 import { ERROR_CODE_MESSAGES, NETWORK_ERROR_MESSAGE, UNEXPECTED_ERROR_MESSAGE } from '../contracts/messages';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { UNCONFIGURED_MESSAGE } from './auth-config';
 import { apiMutator } from './mutator';

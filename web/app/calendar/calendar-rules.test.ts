@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { CalendarEvent, PersonalDate } from '../contracts/calendar';
 import { DayNoteStore } from './day-note-store';

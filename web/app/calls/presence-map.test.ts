@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { personIdsInRooms, updatePresence, type PresenceAction, type PresenceMap } from './presence-map';
 

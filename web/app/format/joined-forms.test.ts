@@ -1,3 +1,4 @@
+// @vitest-environment node
 // Persian joins the plural suffix and the verb prefix to their word with a zero-width non-joiner;
 // a plain space there splits one word in two on screen.
 import { readdirSync, readFileSync } from 'node:fs';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { QueryClient, type InfiniteData } from '@tanstack/react-query';
 import { describe, expect, it } from 'vitest';
 import { lowerUnreadCount, mailKeys, mergeIntoMessage, reminderChange, seedDetails } from './mail-cache';

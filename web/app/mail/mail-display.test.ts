@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it, vi } from 'vitest';
 import { activeFilterCount, clearedFilters, DEFAULT_MAIL_FILTERS, filterParams } from './mail-filters';
 import { DEFAULT_PANE_SIZES, displayMessage, mailboxEmptyMessage, mailboxLabel, readPaneSizes, splitReplySubject } from './mail-display';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { formatFaPattern } from '../format/dates';
 import { checkReminder, presetTime, type ReminderInput } from './mail-reminders';

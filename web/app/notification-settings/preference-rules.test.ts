@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import type { MessengerLink, NotificationPolicy, NotificationPreferences, NotificationSettingsMetadata } from '../contracts/notification-settings';
 import { effectiveValue, prunedPreferences, shownChannels, withValue } from './preference-rules';

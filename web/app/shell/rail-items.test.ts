@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { accountNavItems, isAccountItemActive, pageInfoFor, visibleAccountItems } from './account-nav-items';
 import { railItemForPath, railItems } from './rail-items';

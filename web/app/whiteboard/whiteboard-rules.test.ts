@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { QueryClient } from '@tanstack/react-query';
 import { describe, expect, test } from 'vitest';
 import { moveWhiteboardItem, readWhiteboardDrop, WHITEBOARD_DRAG_TYPE, type WhiteboardDragPayload } from './hierarchy';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { deriveBrowserNotificationContext, sessionIdOfAccessToken } from './browser-notification-context';
 import { BROWSER_NOTIFICATION_SETTINGS_KEY, readBrowserNotificationSettings } from './browser-notification-settings';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ElectionWorld, type WorldTab } from './election-test-world';
 import { leaderKey, presenceKey } from './notification-leader-election';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { installRetention, PRUNE_INTERVAL_MS, RETENTION_MS } from './store-retention';
 

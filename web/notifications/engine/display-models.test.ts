@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { sanitizedDisplayModelSchema } from '../../app/contracts/notifications/display-models';
 import type { NotificationTarget } from '../../app/contracts/notifications/targets';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import type { NotificationTarget } from '../../app/contracts/notifications/targets';
 import { focusedTargetOfRoute, notificationTargetRoute, targetCandidateOfRoute } from './notification-target-route';

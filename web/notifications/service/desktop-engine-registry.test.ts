@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it, vi } from 'vitest';
 import type { SanitizedAction } from '../../app/contracts/notifications/actions';
 import type { NotificationEventStore } from '../store/notification-record';

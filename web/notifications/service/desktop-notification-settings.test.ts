@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { DESKTOP_NOTIFICATION_SETTINGS_KEY, DesktopNotificationSettings, settingsMessages } from './desktop-notification-settings';
 

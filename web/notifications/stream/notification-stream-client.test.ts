@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { testDelivery, testUuid } from '../../app/contracts/notifications/notification-fixtures';
 import type { AcceptResult, IncomingDelivery } from './incoming-delivery';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { reconnectDelayMs } from './reconnect-backoff';
 import { notificationStreamSubprotocols, notificationStreamUrl } from './stream-address';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { testDisplayModel } from '../../app/contracts/notifications/notification-fixtures';
 import { isOnScreen, NO_CARDS, putOnScreen, takeOff, type Presentation, type ToastCards } from './toast-cards';

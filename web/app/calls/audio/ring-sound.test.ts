@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it, vi } from 'vitest';
 import { isBusyFor, ringSoundWanted } from '../ring-rules';
 import type { LoopedSound } from './looped-sound';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { EmoteExchange } from './emote-exchange';
 import { decodeEmote, emoteChoices, emoteParticles, encodeEmote, LIVE_EMOTE_MS, stringHash, takeEmoteToken } from './emote-rules';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { outgoingCallStatus } from '../session/outgoing-status';
 import { ScreenShareRefused, screenShareFailureText, startScreenShare, platformHasScreenPermission } from '../session/control-actions';

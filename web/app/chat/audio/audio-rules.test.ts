@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, test } from 'vitest';
 import { audioFileTitle, clampRatio, formatTrackTime, nextSpeed, pointerRatio, railKeyAction, VOICE_BARS, waveformBars } from './audio-rules';
 import type { Track } from './now-playing';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, test } from 'vitest';
 import type { ChatMember } from '../../contracts/chat';
 import { message, ME, PEER } from '../test-fixtures';

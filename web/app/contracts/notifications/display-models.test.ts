@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { sanitizedDisplayModelSchema } from './display-models';
 import { TEST_ORGANIZATION_ID, chatTarget, testDisplayModel, testUuid } from './notification-fixtures';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { notificationClientFrameSchema, notificationServerFrameSchema } from './frames';
 import { testDelivery, testUuid } from './notification-fixtures';

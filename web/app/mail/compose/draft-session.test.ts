@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it, vi } from 'vitest';
 import type { DraftRecord, DraftRequest } from './draft-contracts';
 import { draftCopyStore, forgetDraftCopiesOf, parseDraftCopy, type DraftContent } from './draft-copy';
