@@ -28,6 +28,9 @@ if command -v ccache >/dev/null && [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]; th
   export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
 fi
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+# The embedded pages' compressed streams, kept by content for every checkout of this user (their
+# compression is most of a fresh build's time).
+export QIRO_ASSET_CACHE=${QIRO_ASSET_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/qiro-desk/asset-streams}
 cmake -S . -B "$build_dir" -G Ninja -DQIRO_DEVELOPMENT_BUILD=ON >/dev/null
 if [ $# -gt 0 ]; then
   cmake --build "$build_dir" --target "$@"

@@ -1,15 +1,16 @@
 #!/usr/bin/env node
 // Turns the web build into the executable's asset table: one Brotli stream per file in a
 // single blob, and a C++ index with the content-policy script hashes. Streams are cached by
-// content, and outputs are rewritten only when they change, so an unchanged web build
-// recompiles nothing.
-import { mkdir, readdir, readFile, rm, writeFile } from 'node:fs/promises';
+// content (in QIRO_ASSET_CACHE, a folder builds may share, or beside the outputs), and outputs
+// are rewritten only when they change, so an unchanged web build recompiles nothing.
+import { mkdir, readFile } from 'node:fs/promises';
 import { join, relative, sep } from 'node:path';
 import { promisify } from 'node:util';
 import { brotliCompress, constants } from 'node:zlib';
 import { createHash } from 'node:crypto';
 import { listFiles, writeIfChanged } from './asset_files.mjs';
 import { PAGE_PATHS, cppString, hashSource, inlineScripts, isScript, mimeType } from './asset_table.mjs';
+import { cachedStream, pruneStreamCache } from './stream_cache.mjs';
 
 const compress = promisify(brotliCompress);
 
@@ -28,21 +29,16 @@ function parseArgs(argv) {
   return args;
 }
 
-async function brotliStream(bytes, path, quality, cacheDir, used) {
+function brotliStream(bytes, path, quality, cacheDir, used) {
   const key = `${createHash('sha256').update(bytes).digest('hex')}-q${quality}.br`;
-  used.add(key);
-  const cached = await readFile(join(cacheDir, key)).catch(() => null);
-  if (cached) return cached;
-  const stream = await compress(bytes, {
+  return cachedStream(cacheDir, key, used, () => compress(bytes, {
     params: {
       [constants.BROTLI_PARAM_QUALITY]: quality,
       [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length,
       [constants.BROTLI_PARAM_MODE]: /^(text|application\/json)/.test(mimeType(path))
         ? constants.BROTLI_MODE_TEXT : constants.BROTLI_MODE_GENERIC,
     },
-  });
-  await writeFile(join(cacheDir, key), stream);
-  return stream;
+  }));
 }
 
 function renderIndex(entries, scriptHashes, inlineHashes) {
@@ -83,7 +79,7 @@ function renderIndex(entries, scriptHashes, inlineHashes) {
 
 async function main() {
   const { dist, out, quality } = parseArgs(process.argv.slice(2));
-  const cacheDir = join(out, 'cache');
+  const cacheDir = process.env.QIRO_ASSET_CACHE || join(out, 'cache');
   await mkdir(cacheDir, { recursive: true });
 
   const files = (await listFiles(dist))
@@ -112,9 +108,7 @@ async function main() {
 
   await writeIfChanged(join(out, 'asset_blob.bin'), Buffer.concat(contents.map((c) => c.stream)));
   await writeIfChanged(join(out, 'asset_index.cpp'), renderIndex(entries, scriptHashes, inlineHashes));
-  for (const name of await readdir(cacheDir)) {
-    if (!used.has(name)) await rm(join(cacheDir, name));
-  }
+  await pruneStreamCache(cacheDir, used);
   console.log(`asset table: ${entries.length} files, ${scriptHashes.length} scripts, ${offset} bytes stored`);
 }
 
