@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base_test_paths.h"
+
 namespace qiro::base {
 namespace {
 

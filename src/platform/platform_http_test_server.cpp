@@ -13,6 +13,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base_test_paths.h"
+
 extern char** environ;
 
 namespace qiro::platform::testing {

@@ -18,6 +18,7 @@
 
 #include "platform_gobject.h"
 
+#include "base_test_paths.h"
 #include "platform_temporary_directory.h"
 
 namespace qiro::platform {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base_test_paths.h"
 #include "platform_tray_test_panel.h"
 
 namespace qiro::platform {

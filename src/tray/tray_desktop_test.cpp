@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "base_test_paths.h"
 #include "desktop_harness.h"
 #include "platform_tray_test_panel.h"
 

@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "base_test_paths.h"
+
 extern char** environ;
 
 namespace qiro::desktop_test {

@@ -23,6 +23,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base_test_paths.h"
 #include "desktop_harness.h"
 
 namespace qiro::desktop_test {

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base_test_paths.h"
 #include "desktop_harness.h"
 
 namespace qiro::desktop_test {
