@@ -4,7 +4,6 @@ import { BaseSequencer, type TestSpecification } from 'vitest/node';
 // starts the largest files first, and a long but short-written file could start last and run
 // alone at the end; these start first, and the rest keep vitest's order.
 const LONGEST_FILES = [
-  'desktop/desktop-refresh-stall.test.ts',
   'e2e/failed-answers.test.ts',
   'e2e/whiteboard-pages.test.ts',
   'e2e/calls-media.test.ts',
@@ -26,8 +25,11 @@ const rank = (spec: TestSpecification) => {
 
 export class LongestFirstSequencer extends BaseSequencer {
   override async sort(files: TestSpecification[]): Promise<TestSpecification[]> {
-    // Vitest runs each project group in its own pool whatever the order, so one order serves all;
-    // array sort is stable, so unlisted files keep the base order.
-    return (await super.sort(files)).sort((a, b) => rank(a) - rank(b));
+    const sorted = await super.sort(files);
+    // Projects keep their place; array sort is stable, so unlisted files keep the base order.
+    const projectPlace = new Map<string, number>();
+    sorted.forEach((spec, index) => projectPlace.has(spec.project.name) || projectPlace.set(spec.project.name, index));
+    const place = (spec: TestSpecification) => projectPlace.get(spec.project.name)!;
+    return sorted.sort((a, b) => place(a) - place(b) || rank(a) - rank(b));
   }
 }

@@ -1,5 +1,5 @@
 import { availableParallelism } from 'node:os';
-import { configDefaults, defineConfig } from 'vitest/config';
+import { defineConfig } from 'vitest/config';
 import { LongestFirstSequencer } from './longest-first-sequencer.ts';
 
 // Every service and browser test file starts its own test service on a port of its own and its
@@ -7,12 +7,8 @@ import { LongestFirstSequencer } from './longest-first-sequencer.ts';
 // one desktop session the test command gives them (display, session bus with the tray's panel,
 // keyring), so they run one after another; vitest starts a one-worker project's files once every
 // other file is done, where their calls and pictures do not compete with four browser workers.
-// The refresh-stall file is the exception: it spends its two minutes waiting for the client's
-// once-a-minute session check and draws nothing of note, so it runs in a browser worker's place
-// from the start, alone among desktop clients all the same.
 // Half the cores: the media tests run four Chromiums with fake devices each, and with more files
 // beside them a loaded machine starves their pages.
-const WAITING_DESKTOP_FILES = ['desktop/desktop-refresh-stall.test.ts'];
 const workers = Number(process.env.QIRO_TEST_WORKERS ?? Math.max(2, Math.floor(availableParallelism() * 0.5)));
 
 export default defineConfig({
@@ -33,11 +29,7 @@ export default defineConfig({
       },
       {
         extends: true,
-        test: { name: 'desktop-waiting', include: [...WAITING_DESKTOP_FILES], maxWorkers: workers },
-      },
-      {
-        extends: true,
-        test: { name: 'desktop', include: ['desktop/**/*.test.ts'], exclude: [...configDefaults.exclude, ...WAITING_DESKTOP_FILES], fileParallelism: false },
+        test: { name: 'desktop', include: ['desktop/**/*.test.ts'], fileParallelism: false },
       },
     ],
   },
