@@ -62,6 +62,9 @@ export class NotificationStore implements NotificationEventStore {
       const transaction = database.transaction(EVENTS_STORE, 'readwrite');
       const done = transactionDone(transaction);
       const request = transaction.objectStore(EVENTS_STORE).add(record);
+      // Nothing else joins this transaction: commit now rather than after one more round trip
+      // for the add's answer. A refused add still aborts it.
+      transaction.commit();
       let duplicate = false;
       request.onerror = () => {
         // The key exists: the transaction aborts, which is expected; the stored record stays.
@@ -174,14 +177,16 @@ export class NotificationStore implements NotificationEventStore {
       let failure: unknown = null;
       read.onsuccess = () => {
         const record = read.result as NotificationRecord | undefined;
-        if (!record) return;
         try {
-          const next = change(record);
+          const next = record ? change(record) : null;
           if (next) store.put(next);
         } catch (error) {
           failure = error;
           transaction.abort();
+          return;
         }
+        // The write, if any, is the last request: commit without waiting for its answer.
+        transaction.commit();
       };
       read.onerror = () => {
         failure = requestError(read);
