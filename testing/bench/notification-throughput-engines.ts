@@ -13,7 +13,9 @@ import { launchBrowser } from '../e2e/harness/browser.ts';
 import { buildProbe } from '../e2e/harness/probe-build.ts';
 import { serveWebBuild } from '../e2e/harness/static-site.ts';
 
-const EVENTS = Number(process.argv[2] ?? process.env.BENCH_EVENTS ?? 10000);
+// A smaller default burst than the shim's: at the engines' few hundred deliveries a second, the
+// end of 10 000 would be over a minute old when its turn came and be stored without a toast.
+const EVENTS = Number(process.argv[2] ?? process.env.BENCH_EVENTS ?? 2000);
 const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const DATABASE = 'qiro-throughput-bench';
 
