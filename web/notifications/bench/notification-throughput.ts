@@ -1,7 +1,7 @@
 // Deliveries per second through the stream client, the engine and the IndexedDB store, for a
-// burst of 10 000 events to 100 conversations: first on fake-indexeddb in Node (the units' shim),
-// then on the engines' own IndexedDB (Chromium; WebKitGTK too in a desktop session), as the store
-// runs in a page.
+// burst of events to 100 conversations: first 10 000 on fake-indexeddb in Node (the units' shim),
+// then 2 000 on the engines' own IndexedDB (Chromium; WebKitGTK too in a desktop session), as the
+// store runs in a page.
 // Run: npx tsx web/notifications/bench/notification-throughput.ts (BENCH_EVENTS to change the burst)
 // The application's modules read Vite's build settings, so the Node run goes through Vite's module
 // runner; the browser run builds its page with Vite and drives it from the test workspace.
