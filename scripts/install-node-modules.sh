@@ -30,16 +30,28 @@ listing() {
 }
 
 put_in_place() {
-  [ -e node_modules ] && mv -T node_modules "$old"
-  mv -T "$1" node_modules
+  if [ -e node_modules ]; then mv -T node_modules "$old" || return 1; fi
+  mv -T "$1" node_modules || return 1
   rm -rf "$old"
+}
+
+# A kept tree leaves by rename, so a copy being made from it fails whole.
+discard() {
+  local removed
+  removed="$cache/.$(basename "$1").$$.removed"
+  mv -T "$1" "$removed" 2>/dev/null && rm -rf "$removed"
 }
 
 restore_kept_tree() {
   [ -f "$kept/listing" ] || return 1
   touch "$kept"
-  cp -a "$kept/node_modules" "$partial" 2>/dev/null && cmp -s <(listing "$partial") "$kept/listing" || return 1
-  put_in_place "$partial"
+  if cp -a "$kept/node_modules" "$partial" 2>/dev/null && cmp -s <(listing "$partial") "$kept/listing"; then
+    put_in_place "$partial" && return 0
+  else
+    # Damaged or removed meanwhile: the install below keeps a whole tree in its place.
+    discard "$kept" || true
+    return 1
+  fi
 }
 
 keep_tree() {
@@ -53,11 +65,8 @@ keep_tree() {
   else
     rm -rf "$staging"
   fi
-  # The most recently used trees stay; a tree leaves by rename, so a copy being made from it fails
-  # whole. Staging folders of a stopped install go after a day.
-  ls -1dt "$cache"/*/ 2>/dev/null | tail -n +$((kept_trees + 1)) | while read -r unused; do
-    mv -T "${unused%/}" "$cache/.$(basename "$unused").$$.removed" 2>/dev/null && rm -rf "$cache/.$(basename "$unused").$$.removed"
-  done
+  # The most recently used trees stay. Staging folders of a stopped install go after a day.
+  ls -1dt "$cache"/*/ 2>/dev/null | tail -n +$((kept_trees + 1)) | while read -r unused; do discard "${unused%/}" || true; done
   find "$cache" -mindepth 1 -maxdepth 1 -name '.*' -mmin +1440 -exec rm -rf {} + 2>/dev/null || true
 }
 
