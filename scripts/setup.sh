@@ -29,12 +29,4 @@ if ! command -v node >/dev/null || ! node -e 'const [a,b]=process.versions.node.
   exit 1
 fi
 
-# npm ci only when the lock file or the kept patches of packages (applied by npm ci's
-# postinstall) changed since the last install.
-stamp=node_modules/.qiro-lock-sha256
-want=$(cat package-lock.json patches/*.patch | sha256sum | cut -d' ' -f1)
-if [ "$(cat "$stamp" 2>/dev/null || true)" != "$want" ]; then
-  echo "setup: npm ci"
-  npm ci --no-audit --no-fund --loglevel=error
-  echo "$want" > "$stamp"
-fi
+bash scripts/install-node-modules.sh

@@ -43,8 +43,9 @@ step native tests
 bash scripts/with-desktop-session.sh ctest --test-dir "$QIRO_BUILD_DIR" --output-on-failure -j "$(nproc)"
 
 step "test service, browser and desktop end-to-end tests"
-# Service and browser files run side by side; the desktop files, which drive the real client
-# under the session's virtual display, one at a time after them (testing/vitest.config.ts).
+# Service and browser files run side by side in this session's fresh home; the desktop files,
+# which drive the real client each in a desktop session of its own, a few at a time after them
+# (testing/vitest.config.ts).
 bash scripts/with-desktop-session.sh npm run --silent -w testing test
 end_step
 printf '\n== all tests passed\n'

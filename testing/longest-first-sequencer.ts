@@ -16,6 +16,9 @@ const LONGEST_FILES = [
   'e2e/mail-encrypted.test.ts',
   'e2e/service-faults.test.ts',
   'e2e/chat-info-panel.test.ts',
+  'desktop/desktop-refresh-stall.test.ts',
+  'desktop/desktop-sign-in.test.ts',
+  'desktop/desktop-call-pip.test.ts',
 ];
 
 const rank = (spec: TestSpecification) => {

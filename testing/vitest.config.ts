@@ -3,13 +3,14 @@ import { defineConfig } from 'vitest/config';
 import { LongestFirstSequencer } from './longest-first-sequencer.ts';
 
 // Every service and browser test file starts its own test service on a port of its own and its
-// own browser, so those files run side by side. The desktop files drive the real client under the
-// one desktop session the test command gives them (display, session bus with the tray's panel,
-// keyring), so they run one after another; vitest starts a one-worker project's files once every
-// other file is done, where their calls and pictures do not compete with four browser workers.
-// Half the cores: the media tests run four Chromiums with fake devices each, and with more files
-// beside them a loaded machine starves their pages.
+// own browser, so those files run side by side. Half the cores: the media tests run four
+// Chromiums with fake devices each, and with more files beside them a loaded machine starves
+// their pages. Every desktop file drives the real client in a desktop session of its own
+// (desktop/own-desktop-session.ts), so desktop files run side by side too, but only after all
+// the others (a group of their own): beside four browser workers their calls and pictures
+// competed with the browsers' (a call lost the other person's picture).
 const workers = Number(process.env.QIRO_TEST_WORKERS ?? Math.max(2, Math.floor(availableParallelism() * 0.5)));
+const desktopWorkers = Number(process.env.QIRO_DESKTOP_TEST_WORKERS ?? 3);
 
 export default defineConfig({
   test: {
@@ -20,7 +21,6 @@ export default defineConfig({
     hookTimeout: 120_000,
     // expect.poll waits for a state; a second is too little on a loaded machine.
     expect: { poll: { timeout: 20_000 } },
-    maxWorkers: workers + 1,
     sequence: { sequencer: LongestFirstSequencer },
     projects: [
       {
@@ -29,7 +29,13 @@ export default defineConfig({
       },
       {
         extends: true,
-        test: { name: 'desktop', include: ['desktop/**/*.test.ts'], fileParallelism: false },
+        test: {
+          name: 'desktop',
+          include: ['desktop/**/*.test.ts'],
+          setupFiles: ['desktop/own-desktop-session.ts'],
+          maxWorkers: desktopWorkers,
+          sequence: { groupOrder: 1 },
+        },
       },
     ],
   },

@@ -102,7 +102,7 @@ export function chatDelivery(organization: DemoOrganization, serial: number, cha
 
 export async function startNotificationDesktop(): Promise<NotificationDesktop> {
   if (!process.env.DISPLAY || !process.env.DBUS_SESSION_BUS_ADDRESS) {
-    throw new Error('the desktop test needs a display and a session bus: run it under scripts/with-desktop-session.sh');
+    throw new Error('the desktop test needs a display and a session bus: run it in the desktop test project or under scripts/with-desktop-session.sh');
   }
   for (const needed of [WEBKIT_WEBDRIVER, CLIENT_EXECUTABLE]) {
     if (!existsSync(needed)) throw new Error(`${needed} is missing (scripts/setup.sh, scripts/build.sh)`);
