@@ -50,7 +50,8 @@ try {
     );
   }
 
-  // The main thread's own time beside the frame times: a frame cannot be shorter than the display's interval.
+  // The main thread's own time beside the frame times: a frame cannot be shorter than the display's
+// interval, and on a loaded machine the processor time is the figure least moved by other work.
   const devtools = await page.context().newCDPSession(page);
   await devtools.send('Performance.enable');
   const busyTimes = async () => new Map((await devtools.send('Performance.getMetrics')).metrics.map(({ name, value }) => [name, value * 1000]));
@@ -58,6 +59,10 @@ try {
   const scroll = await page.evaluate(
     async ({ message, step }) => {
       const scroller = document.querySelector<HTMLElement>('[data-slot="conversation-view"] [data-virtuoso-scroller="true"]')!;
+      // The frames whose own work passed 50 ms, read by the browser rather than counted in whole display intervals.
+      const longFrames: number[] = [];
+      const observer = new PerformanceObserver((list) => longFrames.push(...list.getEntries().map((entry) => entry.duration)));
+      observer.observe({ type: 'long-animation-frame' });
       const frames: number[] = [];
       let rows = 0;
       let last = performance.now();
@@ -71,7 +76,9 @@ try {
         rows = Math.max(rows, document.querySelectorAll('[data-slot="conversation-view"] [data-message-id]').length);
         if (now - started > 300_000) throw new Error('the oldest message never appeared');
       }
-      return { frames, rows, total: performance.now() - started };
+      longFrames.push(...observer.takeRecords().map((entry) => entry.duration));
+      observer.disconnect();
+      return { frames, rows, longFrames, total: performance.now() - started };
     },
     { message: oldest, step: SCROLL_STEP_PX },
   );
@@ -83,7 +90,9 @@ try {
   console.log(`open to newest messages on screen: median ${ms(percentile(opening, 0.5))}, worst ${ms(Math.max(...opening))} (${ROUNDS} rounds)`);
   console.log(`most message rows in the DOM while scrolling: ${scroll.rows}`);
   console.log(`scroll newest → oldest: ${scroll.frames.length} frames in ${ms(scroll.total)}; frame time p50 ${ms(percentile(scroll.frames, 0.5))}, p95 ${ms(percentile(scroll.frames, 0.95))}, worst ${ms(Math.max(...scroll.frames))}`);
-  console.log(`main thread per frame while scrolling: busy ${busyPerFrame('TaskDuration')}, script ${busyPerFrame('ScriptDuration')}, layout ${busyPerFrame('LayoutDuration')}, style ${busyPerFrame('RecalcStyleDuration')}`);
+  const longTotal = scroll.longFrames.reduce((sum, duration) => sum + duration, 0);
+  console.log(`long animation frames (over 50 ms) while scrolling: ${scroll.longFrames.length}, ${ms(longTotal)} in all, worst ${ms(Math.max(0, ...scroll.longFrames))}`);
+  console.log(`main thread per frame while scrolling: busy ${busyPerFrame('TaskDuration')}, script ${busyPerFrame('ScriptDuration')}, layout ${busyPerFrame('LayoutDuration')}, style ${busyPerFrame('RecalcStyleDuration')}, processor time ${busyPerFrame('ThreadTime')}`);
 } finally {
   await browser.close();
   await service.close();

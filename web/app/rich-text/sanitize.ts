@@ -1,8 +1,8 @@
 // The one door through which rich text made by other people reaches the page. DOMPurify keeps
-// the tags and attributes below (its own address rules apply to href and src); a hook on the
-// shared instance sets link relations and paragraph directions, and keeps of `class` only the
-// application's own rich-text classes, so that a sender cannot style a message with the page's
-// utility classes (a full-screen layer over the application, say).
+// the tags and attributes below (its own address rules apply to href and src); a hook sets link
+// relations and paragraph directions, and keeps of `class` only the application's own rich-text
+// classes, so that a sender cannot style a message with the page's utility classes (a
+// full-screen layer over the application, say).
 import DOMPurify from 'dompurify';
 import { listItemDirection, paragraphDirection } from './direction';
 
@@ -49,7 +49,18 @@ function keepOwnClasses(element: Element): void {
   else element.removeAttribute('class');
 }
 
-DOMPurify.addHook('afterSanitizeAttributes', (node) => {
+// An instance of its own, configured once: a configuration passed with each call is read again
+// on every call, a large share of the cost of a message row mounting while the list scrolls.
+const purifier = DOMPurify();
+purifier.setConfig({
+  ALLOWED_TAGS: RICH_TEXT_TAGS,
+  ALLOWED_ATTR: RICH_TEXT_ATTRIBUTES,
+  // Only the attributes listed: no other data-* or aria-* attribute passes.
+  ALLOW_DATA_ATTR: false,
+  ALLOW_ARIA_ATTR: false,
+});
+
+purifier.addHook('afterSanitizeAttributes', (node) => {
   if (node.nodeType !== Node.ELEMENT_NODE) return;
   const element = node as Element;
   keepOwnClasses(element);
@@ -61,11 +72,5 @@ DOMPurify.addHook('afterSanitizeAttributes', (node) => {
 
 export function sanitizeRichHtml(value: unknown): string {
   if (typeof value !== 'string' || value === '') return '';
-  return DOMPurify.sanitize(value, {
-    ALLOWED_TAGS: RICH_TEXT_TAGS,
-    ALLOWED_ATTR: RICH_TEXT_ATTRIBUTES,
-    // Only the attributes listed: no other data-* or aria-* attribute passes.
-    ALLOW_DATA_ATTR: false,
-    ALLOW_ARIA_ATTR: false,
-  });
+  return purifier.sanitize(value);
 }
