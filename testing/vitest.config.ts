@@ -25,14 +25,19 @@ export default defineConfig({
     projects: [
       {
         extends: true,
-        test: { name: 'service-and-browser', include: ['service/**/*.test.ts', 'e2e/**/*.test.ts'], maxWorkers: workers },
+        test: {
+          name: 'service-and-browser',
+          include: ['service/**/*.test.ts', 'e2e/**/*.test.ts'],
+          setupFiles: ['e2e/harness/console-secret-check.ts'],
+          maxWorkers: workers,
+        },
       },
       {
         extends: true,
         test: {
           name: 'desktop',
           include: ['desktop/**/*.test.ts'],
-          setupFiles: ['desktop/own-desktop-session.ts'],
+          setupFiles: ['desktop/own-desktop-session.ts', 'e2e/harness/console-secret-check.ts'],
           maxWorkers: desktopWorkers,
           sequence: { groupOrder: 1 },
         },

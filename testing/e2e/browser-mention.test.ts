@@ -86,3 +86,26 @@ test("a colleague's mention is a Web Notification and an alert of the bell, and 
   ]);
   expect(run.errors).toEqual([]);
 });
+
+test("a card whose request fails says so in the console, without the request's credentials", async () => {
+  // A tab of its own: the earlier tabs go, and this one leads once their leases are stale.
+  for (const page of run.browser.context.pages()) await page.close();
+  await expect.poll(() => run.service.notifications.connectionCount(me().id), { timeout: 30_000 }).toBe(0);
+  const resumes = run.service.notifications.resumes(me().id).length;
+  const tab = await run.openTab('/panel/chat');
+  await expect.poll(() => run.service.notifications.resumes(me().id).length, { timeout: 60_000 }).toBeGreaterThan(resumes);
+
+  const conversationId = await colleagueMentions('فهرست فردا');
+  const card = tab.locator('.notification-card', { hasText: 'فهرست فردا' });
+  await card.waitFor({ timeout: 30_000 });
+  const alert = run.service.notificationSettings.person(me().id).alerts.find((item) => item.kind === 'chat.message.mentioned' && 'conversationId' in item.target && item.target.conversationId === conversationId)!;
+  const alertPath = `/v1/notifications/me/alerts/${alert.id}`;
+  run.service.faults.failNext({ path: alertPath, method: 'PATCH', code: 'INTERNAL_ERROR' });
+  await card.getByRole('button').filter({ hasText: 'فهرست فردا' }).click();
+  await tab.waitForURL(`**/panel/chat/${conversationId}**`);
+
+  const failure = async () => (await run.browser.console.entries()).find((entry) => entry.values[0] === 'Browser notification action failed');
+  await expect.poll(failure, { timeout: 30_000 }).toBeDefined();
+  expect((await failure())!.values[1]).toEqual({ name: 'HttpRequestError', status: 500, code: 'INTERNAL_ERROR', method: 'PATCH', address: `${run.origin}${alertPath}` });
+  expect(run.errors).toEqual([]);
+});

@@ -225,8 +225,9 @@ describe('conversation information panel', () => {
 
   test('a history longer than 20 pages is read only that far, and the counts say there is more', async () => {
     const store = service.chat.store;
-    const direct = store.createDirect(me().id, service.users[2]!.id).id;
-    seedLongHistory(store, direct, [me().id, service.users[2]!.id], 30 * 50);
+    const colleague = service.users.find((user) => user.email === 'leila@demo.qiro.test')!;
+    const direct = store.createDirect(me().id, colleague.id).id;
+    seedLongHistory(store, direct, [me().id, colleague.id], 30 * 50);
     await openPanel(direct);
     const tile = (section: string) => panel().locator(`[data-slot="shared-overview"] [data-section="${section}"] [data-slot="section-count"]`);
     await expect.poll(() => tile('files').innerText(), { timeout: 60_000 }).toBe(`${text.itemCount('۴۰')}+`);

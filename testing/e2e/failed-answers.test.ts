@@ -22,7 +22,7 @@ let page: Page;
 const ids = { conversation: '', mail: '' };
 
 const me = () => run.service.users[0]!;
-const other = () => run.service.users[2]!;
+const other = () => run.service.users.find((user) => user.email === 'leila@demo.qiro.test')!;
 const token = (who: { id: string }) => run.service.sessions.open(who.id).accessToken;
 
 beforeAll(async () => {

@@ -88,7 +88,8 @@ describe('chat attachments', () => {
   });
 
   test('a member may copy an attachment of a message they can read into the drive; others may not', async () => {
-    const reader = { id: service.users[2]!.id, token: service.sessions.open(service.users[2]!.id).accessToken };
+    const colleague = service.users.find((user) => user.email === 'leila@demo.qiro.test')!;
+    const reader = { id: colleague.id, token: service.sessions.open(colleague.id).accessToken };
     const ticketFor = (id: string) => call('POST', `/v1/chat/attachments/${id}/transfer-tickets`, reader.token, {});
     const sendIn = async (memberIds: string[]) => {
       const record = chatAttachmentRecordSchema.parse((await upload(admin.token, { category: 'file' }, new Blob(['report'], { type: 'text/plain' }), 'report.txt')).body);

@@ -7,8 +7,9 @@ import { chatServerFrameSchema, chatSocketProtocols, type ChatServerFrame } from
 import { chatConversationSchema, chatMessageSchema } from '../../web/app/contracts/chat.ts';
 import { notificationServerFrameSchema, type NotificationServerFrame } from '../../web/app/contracts/notifications/frames.ts';
 import { chatUnreadSummarySchema } from '../../web/app/contracts/notifications/summaries.ts';
+import { problemDetailsSchema } from '../../web/app/contracts/problem-details.ts';
 import { CHAT_SOCKET_PATH } from './areas/chat-socket.ts';
-import { bearerCall, signInEveryone } from './bearer-call.ts';
+import { bearerCall, signInEveryone, type BearerAnswer } from './bearer-call.ts';
 import { startTestService, type TestService } from './server.ts';
 
 let service: TestService;
@@ -46,7 +47,7 @@ async function stream(token: string, channel: 'desktop-stream' | 'browser-stream
     }),
   );
   await resumed;
-  return { frames, events: () => frames.flatMap((frame) => (frame.type === 'event' ? [frame.event] : [])) };
+  return { socket, frames, events: () => frames.flatMap((frame) => (frame.type === 'event' ? [frame.event] : [])) };
 }
 
 function chatSocket(token: string) {
@@ -196,5 +197,68 @@ describe('presence', () => {
     arriving.socket.close();
     await expect.poll(() => watcher.presenceOf(omid().id), { timeout: 10_000 }).toBe('offline');
     expect(outsider.frames.filter((frame) => frame.event === 'presenceUpdate')).toEqual([]);
+  });
+});
+
+describe('the organisation boundary', () => {
+  const outsider = () => person('person@second.qiro.test');
+  const refusal = (answer: BearerAnswer) => [answer.status, problemDetailsSchema.safeParse(answer.body).data?.code, problemDetailsSchema.safeParse(answer.body).data?.errors?.[0]?.pointer];
+  const direct = (from: { token: string }, userId: string) => call('POST', '/v1/chat/conversations', from.token, { type: 'direct', userId });
+
+  // A chat socket and a desktop stream of the person, each read up to its answer to a ping sent
+  // after the request: whatever the request made the service send them has arrived by then.
+  async function everythingThatReached(who: { token: string }, request: () => Promise<BearerAnswer>) {
+    const chat = chatSocket(who.token);
+    await new Promise((done) => chat.socket.once('open', done));
+    const desktop = await stream(who.token, 'desktop-stream');
+    const answer = await request();
+    chat.socket.send(JSON.stringify({ event: 'ping' }));
+    desktop.socket.send(JSON.stringify({ type: 'ping', schemaVersion: 1, nonce: 'after' }));
+    await expect.poll(() => [chat.frames.some((frame) => frame.event === 'pong'), desktop.frames.some((frame) => frame.type === 'pong')]).toEqual([true, true]);
+    chat.socket.close();
+    desktop.socket.close();
+    const conversations = (await call('GET', '/v1/chat/conversations', who.token)).body as { items: unknown[] };
+    return {
+      answer,
+      reached: {
+        chatFrames: chat.frames.filter((frame) => frame.event !== 'pong'),
+        notifications: desktop.events(),
+        alerts: await alerts(who),
+        conversations: conversations.items,
+      },
+    };
+  }
+
+  test.each([
+    ['a direct conversation', (id: string) => direct(leila(), id), '/userId'],
+    ['a group of them', (id: string) => call('POST', '/v1/chat/conversations', leila().token, { type: 'group', name: 'گروه مرزی', memberIds: [omid().id, id] }), '/memberIds/1'],
+    ['adding them to a group', async (id: string) => call('POST', `/v1/chat/conversations/${(await group('گروه افزودن', leila(), [omid().id])).id}/members`, leila().token, { userId: id }), '/userId'],
+    ['mentioning them', async (id: string) => call('POST', `/v1/chat/conversations/${(await group('گروه اشاره', leila(), [omid().id])).id}/messages`, leila().token, { content: mention({ id }, 'بیرونی') }), '/content'],
+    ['ringing them', async (id: string) => {
+      const conversation = await direct(leila(), id);
+      return conversation.status === 201 ? call('POST', `/v1/chat/conversations/${(conversation.body as { id: string }).id}/live-room`, leila().token) : conversation;
+    }, '/userId'],
+  ] as const)('%s of the other organisation is refused as mail refuses them, and nothing reaches them', async (_what, attempt, pointer) => {
+    const { answer, reached } = await everythingThatReached(outsider(), () => attempt(outsider().id));
+    expect(refusal(answer)).toEqual([400, 'VALIDATION_FAILED', pointer]);
+    expect(reached).toEqual({ chatFrames: [], notifications: [], alerts: [], conversations: [] });
+  });
+
+  test('presence stays within each organisation, even for a person who tried to reach across', async () => {
+    // Refused or not, the attempt must not let presence through.
+    await direct(leila(), outsider().id);
+    const there = chatSocket(outsider().token);
+    await new Promise((done) => there.socket.once('open', done));
+    const here = chatSocket(leila().token);
+    await new Promise((done) => here.socket.once('open', done));
+    const colleague = chatSocket(omid().token);
+    await new Promise((done) => colleague.socket.once('open', done));
+    await expect.poll(() => here.presenceOf(omid().id), { timeout: 10_000 }).toBe('online');
+    // A heartbeat repeats each person's presence to whoever may see it; the pong comes after.
+    for (const { socket } of [there, here]) socket.send(JSON.stringify({ event: 'ping' }));
+    await expect.poll(() => [there, here].map(({ frames }) => frames.some((frame) => frame.event === 'pong'))).toEqual([true, true]);
+    expect(here.presenceOf(outsider().id)).toBeUndefined();
+    expect(there.frames.filter((frame) => frame.event === 'presenceUpdate')).toEqual([]);
+    for (const { socket } of [there, here, colleague]) socket.close();
   });
 });

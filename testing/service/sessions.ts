@@ -67,6 +67,8 @@ export class SessionBook {
   readonly codes: SignInCodes;
   readonly #users = new Map<string, StoredUser>();
   readonly #sessions = new Map<string, Session>();
+  // Every token ever handed out, spent ones too.
+  readonly #issued = new Set<string>();
   readonly #now: () => number;
 
   constructor(users: DemoUser[], accessTokenTtlSeconds: number, now: () => number = Date.now) {
@@ -183,6 +185,7 @@ export class SessionBook {
     session.accessToken = accessToken(session.userId, session.id);
     session.refreshToken = token('qrt');
     session.accessExpiresAt = this.#now() + this.accessTokenTtlSeconds * 1000;
+    this.#issued.add(session.accessToken).add(session.refreshToken);
     return { accessToken: session.accessToken, refreshToken: session.refreshToken, expiresIn: this.accessTokenTtlSeconds };
   }
 
@@ -232,6 +235,11 @@ export class SessionBook {
     if (!allowExpired && this.#now() >= session.accessExpiresAt) throw new ProblemReply('TOKEN_EXPIRED');
     session.lastActiveAt = this.#now();
     return session;
+  }
+
+  // For tests that look for tokens where none may appear (a page's console, a log).
+  issuedTokens(): string[] {
+    return [...this.#issued];
   }
 
   revoke(session: Session): void {

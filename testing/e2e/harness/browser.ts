@@ -4,11 +4,14 @@ import { existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium, type BrowserContext } from 'playwright-core';
+import { recordConsole, type ConsoleRecorder } from './console-secrets.ts';
 
 const CHROMIUM_PATHS = ['/usr/lib/chromium/chromium', '/usr/bin/chromium'];
 
 export interface TestBrowser {
   context: BrowserContext;
+  // What every page of the browser printed to the console.
+  console: ConsoleRecorder;
   close(): Promise<void>;
 }
 
@@ -29,6 +32,7 @@ export async function launchBrowser(options: { trustAnyCertificate?: boolean; ar
   context.setDefaultTimeout(60_000);
   return {
     context,
+    console: recordConsole(context),
     close: async () => {
       await context.close();
       await rm(profile, { recursive: true, force: true });

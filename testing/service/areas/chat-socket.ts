@@ -136,16 +136,17 @@ export class ChatSocketHub {
     socket.on('message', (data, isBinary) => this.#receive(connection, isBinary ? null : data.toString()));
     // A new socket learns who is here now; everyone else learns of a person who just arrived.
     for (const [other, status] of this.#presence) {
-      if (other !== userId && this.#store.canSee(userId, other)) this.#send(connection, { event: 'presenceUpdate', data: { userId: other, status } });
+      if (other !== userId && this.#store.inOneOrganization(userId, other)) this.#send(connection, { event: 'presenceUpdate', data: { userId: other, status } });
     }
     if (first) this.#announcePresence(userId, 'online');
   }
 
+  // Presence is told to the person's organisation only.
   #announcePresence(userId: string, status: PresenceStatus): void {
     if (status === 'offline') this.#presence.delete(userId);
     else this.#presence.set(userId, status);
     const others = [...new Set([...this.#connections].map((connection) => connection.userId))].filter(
-      (other) => other !== userId && this.#store.canSee(other, userId),
+      (other) => other !== userId && this.#store.inOneOrganization(other, userId),
     );
     for (const other of others) this.#sendTo(other, { event: 'presenceUpdate', data: { userId, status } });
   }

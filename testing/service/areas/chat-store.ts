@@ -310,14 +310,10 @@ export class ChatStore {
     return [...(this.#conversations.get(conversationId)?.members.keys() ?? [])];
   }
 
-  // A person sees the presence of everyone in their organisation and of anyone they talk to.
-  canSee(viewerId: string, personId: string): boolean {
+  // An organisation is the domain of its people's addresses; chat never crosses one.
+  inOneOrganization(userId: string, otherId: string): boolean {
     const domain = (id: string) => this.#sessions.user(id)?.email.toLowerCase().split('@')[1];
-    return (domain(viewerId) !== undefined && domain(viewerId) === domain(personId)) || this.sharesConversation(viewerId, personId);
-  }
-
-  sharesConversation(userId: string, otherId: string): boolean {
-    return [...this.#conversations.values()].some((conversation) => !conversation.deletedAt && conversation.members.has(userId) && conversation.members.has(otherId));
+    return domain(userId) !== undefined && domain(userId) === domain(otherId);
   }
 
   // Whether a live message the person can read carries the attachment.
@@ -379,8 +375,10 @@ export class ChatStore {
     return { userId, role, lastReadMessageId: null, notificationLevel: 'all', mutedUntil: null, isArchived: false };
   }
 
-  #knownPerson(userId: string): void {
-    if (!this.#sessions.user(userId)) refuse('VALIDATION_FAILED', 'no such person', '/userId');
+  // As mail refuses recipients: one answer for a stranger and for a person of another
+  // organisation, so that it tells nothing of who exists there.
+  #colleague(userId: string, personId: string, pointer: string): void {
+    if (!this.inOneOrganization(userId, personId)) refuse('VALIDATION_FAILED', 'no such person in the organisation', pointer);
   }
 
   #create(type: StoredConversation['type'], creatorId: string, fields: Partial<StoredConversation>, others: string[], role: Role): StoredConversation {
@@ -409,14 +407,14 @@ export class ChatStore {
 
   createGroup(creatorId: string, body: { type: 'group' | 'channel'; name: string; description?: string; memberIds: string[]; isOfficial?: boolean }): ChatConversation {
     if (body.type === 'channel' && this.#sessions.user(creatorId)?.role !== 'admin') refuse('FORBIDDEN', 'only an administrator may open a channel');
-    body.memberIds.forEach((id) => this.#knownPerson(id));
+    body.memberIds.forEach((id, index) => this.#colleague(creatorId, id, `/memberIds/${index}`));
     const fields = { name: body.name, description: body.description ?? null, isOfficial: body.type === 'channel' && body.isOfficial === true };
     return this.conversationFor(this.#create(body.type, creatorId, fields, body.memberIds, 'member'), creatorId);
   }
 
   // Both people administer a direct conversation; the same pair always gets the same one.
   createDirect(creatorId: string, peerId: string): ChatConversation {
-    this.#knownPerson(peerId);
+    this.#colleague(creatorId, peerId, '/userId');
     if (peerId === creatorId) refuse('VALIDATION_FAILED', 'a direct conversation needs another person', '/userId');
     const existing = [...this.#conversations.values()].find(
       (conversation) => conversation.type === 'direct' && !conversation.deletedAt && conversation.members.has(creatorId) && conversation.members.has(peerId),
@@ -469,7 +467,7 @@ export class ChatStore {
     const conversation = this.#conversation(conversationId, userId);
     if (conversation.type === 'direct' || conversation.type === 'saved') refuse('FORBIDDEN', 'this conversation takes no members');
     this.#requireAdministrator(conversation, userId, 'add members');
-    this.#knownPerson(body.userId);
+    this.#colleague(userId, body.userId, '/userId');
     if (conversation.members.has(body.userId)) refuse('CONFLICT', 'already a member', '/userId');
     const role = body.role ?? 'member';
     conversation.members.set(body.userId, this.#newMember(body.userId, role));

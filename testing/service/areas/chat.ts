@@ -24,9 +24,10 @@ import type { SessionBook } from '../sessions.ts';
 import { readBody } from './auth.ts';
 import { CHAT_ATTACHMENT_PREFIX, ChatAttachmentStore, fileReply } from './chat-attachments.ts';
 import { CHAT_AVATAR_PREFIX, ChatAvatarStore } from './chat-avatars.ts';
-import { conversationRead, invited, messageSent, reactionAdded } from './chat-notifications.ts';
+import { conversationRead, invited, mentionedIds, messageSent, reactionAdded } from './chat-notifications.ts';
 import { ChatSocketHub } from './chat-socket.ts';
 import { ChatRefusal, ChatStore } from './chat-store.ts';
+import { colleagueIdsOf } from './people.ts';
 
 export class ChatService {
   readonly store: ChatStore;
@@ -58,6 +59,14 @@ function route(handle: (context: RouteContext, userId: string, chat: ChatService
 }
 
 const id = (context: RouteContext) => context.params.conversationId ?? '';
+
+// A mention addresses a person, so it must name one of the sender's organisation, as a mail's
+// recipients must.
+function refuseMentionsOfStrangers(context: RouteContext, userId: string, content: string): void {
+  const colleagues = colleagueIdsOf(context.state, userId);
+  if ([...mentionedIds(content)].every((mentioned) => colleagues.has(mentioned))) return;
+  throw new ProblemReply('VALIDATION_FAILED', { errors: [{ pointer: '/content', detail: 'Mentioned people must belong to the organisation.' }] });
+}
 
 export const chatArea: ServiceArea = {
   name: 'chat',
@@ -142,6 +151,7 @@ export const chatArea: ServiceArea = {
     }),
     'POST /v1/chat/conversations/{conversationId}/messages': route((context, userId, chat) => {
       const { attachmentIds = [], ...body } = readBody(sendMessageBodySchema, context.body);
+      refuseMentionsOfStrangers(context, userId, body.content);
       const message = chat.store.send(id(context), userId, body, chat.attachments.claim(userId, attachmentIds));
       chat.attachments.markClaimed(attachmentIds);
       messageSent(context.state, message);

@@ -19,9 +19,7 @@ import { mailAttachmentFile, resignedBody, signedMailDownload } from './mail-att
 import { draftBookOf, draftDetail, draftListItem } from './mail-drafts.ts';
 import { mailSent } from './mail-notifications.ts';
 import { MailRefusal, MailStore, type AttachmentInfo, type ListFilter, type Person } from './mail-store.ts';
-import { directoryPeople } from './people.ts';
-
-const domainOf = (email: string) => email.slice(email.lastIndexOf('@') + 1).toLowerCase();
+import { colleagueIdsOf, directoryPeople, domainOf } from './people.ts';
 
 function everyone(state: ServiceState): Person[] {
   const domains = new Set(state.sessions.users().map((user) => domainOf(user.email)));
@@ -84,11 +82,6 @@ function filterOf(query: z.output<typeof mailListQuerySchema>): ListFilter {
   return Object.fromEntries(Object.entries(filter).filter(([, value]) => value !== undefined)) as ListFilter;
 }
 
-function colleaguesOf(context: RouteContext, userId: string): Set<string> {
-  const email = context.state.sessions.user(userId)?.email ?? '';
-  return new Set(directoryPeople(context.state, domainOf(email)).map((person) => person.id));
-}
-
 // One of the person's own attachments, not yet sent.
 function attachmentOf(state: ServiceState, id: string, userId: string): AttachmentInfo | undefined {
   const file = mailAttachmentFile(state, id);
@@ -105,7 +98,7 @@ function send(context: RouteContext, userId: string, store: MailStore): Reply {
   const request = readBody(mailSendRequestSchema, context.body);
   const drafts = draftBookOf(context.state);
   if (request.draftId !== undefined) drafts.own(userId, request.draftId);
-  const colleagues = colleaguesOf(context, userId);
+  const colleagues = colleagueIdsOf(context.state, userId);
   const recipients = [
     ...request.to.map((id) => ({ userId: id, recipientType: 'to' as const })),
     ...request.cc.map((id) => ({ userId: id, recipientType: 'cc' as const })),

@@ -88,6 +88,12 @@ export function directoryPeople(state: ServiceState, domain: string): DirectoryU
   return [...signIns, ...colleagues].map(({ id, fullName, avatarUrl }) => ({ id, fullName, avatarUrl }));
 }
 
+// Everyone the person may address: the directory of their own organisation.
+export function colleagueIdsOf(state: ServiceState, userId: string): Set<string> {
+  const email = state.sessions.user(userId)?.email;
+  return new Set(email === undefined ? [] : directoryPeople(state, domainOf(email)).map((person) => person.id));
+}
+
 export const peopleArea: ServiceArea = {
   name: 'people',
   routes: {

@@ -2,6 +2,7 @@
 // dispatcher, the runtime (presenter, engine, stream) that runs while this tab leads, the tab
 // election and the focus reports that feed it.
 import type { QueryClient } from '@tanstack/react-query';
+import { loggableError } from '../../app/api/loggable-error';
 import { getAccessToken as getApiAccessToken, recoverAuthentication as recoverApiAuthentication } from '../../app/api/refresh';
 import type { NotificationActionType } from '../../app/contracts/notifications/actions';
 import type { AlertSummary, ChatUnreadSummary } from '../../app/contracts/notifications/summaries';
@@ -77,7 +78,7 @@ const pageEngineScheduler: EngineScheduler = {
 };
 
 function reportActionFailure(error: unknown): void {
-  console.warn('Browser notification action failed', error);
+  console.warn('Browser notification action failed', loggableError(error));
 }
 
 export class BrowserNotificationBinding {
