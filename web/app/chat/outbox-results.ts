@@ -104,8 +104,9 @@ function writtenAt(id: string): Date {
 // has; the person's failed sends there are shown again where they were written.
 export async function showFailedSends(client: QueryClient, outbox: Pick<Outbox, 'opsForScope'>, userId: string, conversationId: string): Promise<void> {
   for (const op of await outbox.opsForScope(userId, conversationId)) {
+    if (op.type !== 'chat.send' || op.status !== 'failed') continue;
     const payload = sendPayloadSchema.safeParse(op.payload);
-    if (op.type !== 'chat.send' || op.status !== 'failed' || !payload.success) continue;
+    if (!payload.success) continue;
     const { id, content, replyToId } = payload.data;
     if (findCachedMessage(client, conversationId, id)) continue;
     const replyTo = replyToId ? findCachedMessage(client, conversationId, replyToId) : null;

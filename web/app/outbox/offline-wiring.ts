@@ -1,6 +1,6 @@
 // The offline wiring of the page: the chat's outbox handlers and results, the signed-in person's
-// persister and failed sends, and the resynchronisation each time the connection returns. It holds the database
-// code, so OfflineProvider loads it after the first page.
+// persister and failed sends, and the resynchronisation each time the connection returns. It
+// holds the database code, so OfflineProvider loads it after the first page.
 import type { Query, QueryClient } from '@tanstack/react-query';
 import type { createStore } from 'jotai';
 import { selectedConversationIdAtom } from '../chat/atoms';
