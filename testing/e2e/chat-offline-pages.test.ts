@@ -1,8 +1,10 @@
 // Writes made offline through the real composer and message menus, by one person in one browser
 // while the other person watches in another: they wait on screen, survive the tab being closed,
-// and reach the other person once each and in order when the writer opens the app again. And a
-// page opened with no network at all (the desktop's pages come from its own table) shows the
-// conversations saved from the last visit.
+// and reach the other person once each and in order when the writer opens the app again. A send
+// the service refuses stays on screen as failed, reload or not; unreadable stored writes are
+// dropped; and a send that went unanswered through a long outage is delivered first, in order, as
+// soon as the service is back. And a page opened with no network at all (the desktop's pages come
+// from its own table) shows the conversations saved from the last visit.
 import { randomUUID } from 'node:crypto';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
@@ -13,7 +15,7 @@ import { demoUsers } from '../service/demo.ts';
 import { startTestService, type TestService } from '../service/server.ts';
 import { launchBrowser, type TestBrowser } from './harness/browser.ts';
 import { guardLoopback } from './harness/loopback-guard.ts';
-import { offlineRows } from './harness/offline-store.ts';
+import { offlineRows, putOfflineRows } from './harness/offline-store.ts';
 import { setUpServerAndSignIn } from './harness/sign-in.ts';
 import { WEB_DIST } from './harness/static-site.ts';
 
@@ -82,6 +84,10 @@ async function type(page: Page, words: string): Promise<void> {
 
 const log = (conversationId: string) => service.chat.store.messageLog(conversationId);
 const plain = (html: string) => html.replace(/<[^>]+>/g, '');
+const delivered = (conversationId: string) => log(conversationId).map((message) => plain(message.content));
+const sendPath = (conversationId: string) => `/v1/chat/conversations/${conversationId}/messages`;
+const sendAttempts = (conversationId: string) =>
+  service.requests.filter((request) => request.method === 'POST' && request.path === sendPath(conversationId)).length;
 
 describe('chat writes made offline through the pages', () => {
   test('three messages typed offline wait on screen, outlive the closed tab and reach the other person once each, in order', async ({ onTestFinished }) => {
@@ -153,6 +159,48 @@ describe('chat writes made offline through the pages', () => {
     await page.close();
   });
 
+  test('a send the service refuses shows failed with retry and discard, also after a reload, and holds nothing back', async ({ onTestFinished }) => {
+    const group = service.chat.store.createGroup(me().id, { type: 'group', name: 'دروازه', memberIds: [peer().id] });
+    const page = await newPage(writer.context);
+    onTestFinished(() => page.close());
+    await openConversation(page, group.id);
+    await openConversation(readerPage, group.id);
+    service.faults.failNext({ path: sendPath(group.id), method: 'POST', code: 'FORBIDDEN' });
+
+    await type(page, 'پیام ردشده');
+    await expect.poll(() => statuses(page), SLOW).toEqual([['پیام ردشده', 'failed']]);
+    await type(page, 'پیام پس از آن');
+    await expect.poll(() => delivered(group.id), SLOW).toEqual(['پیام پس از آن']);
+
+    await page.reload();
+    await view(page).waitFor(SLOW);
+    await expect.poll(() => statuses(page), SLOW).toEqual([['پیام ردشده', 'failed'], ['پیام پس از آن', 'sent']]);
+    expect(delivered(group.id)).toEqual(['پیام پس از آن']);
+    await view(page).getByRole('button', { name: text.sendFailed }).click();
+    await page.getByRole('menuitem', { name: text.remove }).waitFor();
+    await page.getByRole('menuitem', { name: text.retry }).click();
+    await expect.poll(() => delivered(group.id), SLOW).toEqual(['پیام پس از آن', 'پیام ردشده']);
+    await expect.poll(() => shownTexts(readerPage), SLOW).toEqual(['پیام پس از آن', 'پیام ردشده']);
+    await expect.poll(() => statuses(page), SLOW).toEqual([['پیام پس از آن', 'sent'], ['پیام ردشده', 'sent']]);
+  });
+
+  test("unreadable stored writes are dropped and hold back none of the conversation's new messages", async ({ onTestFinished }) => {
+    const group = service.chat.store.createGroup(me().id, { type: 'group', name: 'بایگانی خراب', memberIds: [peer().id] });
+    const page = await newPage(writer.context);
+    onTestFinished(() => page.close());
+    await openConversation(page, group.id);
+    const stored = { type: 'chat.send', scope: group.id, userId: me().id, status: 'pending', attempts: 0, nextAttemptAt: 0 };
+    const unreadable = [
+      { ...stored, opId: randomUUID(), entityId: randomUUID(), seq: 1 },
+      { ...stored, opId: randomUUID(), entityId: randomUUID(), seq: 2, payload: { content: 7 } },
+    ];
+    await putOfflineRows(page, 'outbox', unreadable);
+
+    await type(page, 'پیام تازه');
+    await expect.poll(() => delivered(group.id), SLOW).toEqual(['پیام تازه']);
+    await expect.poll(() => queuedWrites(page), SLOW).toEqual([]);
+  });
+
   test('a page opened with no network shows the conversations saved from the last visit', async () => {
     const group = service.chat.store.createGroup(me().id, { type: 'group', name: 'گروه ذخیره‌شده', memberIds: [peer().id] });
     const list = (page: Page) => page.locator('[data-slot="conversation-list"]');
@@ -184,6 +232,42 @@ describe('chat writes made offline through the pages', () => {
       await writer.context.setOffline(false);
       await page.close();
     }
+  });
+
+  // Last of the writer's: the clock it installs stays with the writer's browser.
+  test('a send unanswered through a long outage goes out first, then the later ones, as soon as the service is back', async ({ onTestFinished }) => {
+    const group = service.chat.store.createGroup(me().id, { type: 'group', name: 'خاموشی', memberIds: [peer().id] });
+    const page = await newPage(writer.context);
+    onTestFinished(() => page.close());
+    await page.clock.install();
+    await openConversation(page, group.id);
+    await openConversation(readerPage, group.id);
+    const queuedSend = async () => (await offlineRows<{ type: string; status: string }>(page, 'outbox')).find((op) => op.type === 'chat.send');
+    const oneMinuteLater = async () => {
+      const before = sendAttempts(group.id);
+      await page.clock.fastForward(60_000);
+      await expect.poll(() => sendAttempts(group.id), SLOW).toBeGreaterThan(before);
+    };
+    // The service drops each send without an answer; the browser still counts as online.
+    service.faults.dropNext({ path: sendPath(group.id), method: 'POST', times: 1_000 });
+
+    await type(page, 'پیام یکم');
+    await expect.poll(() => sendAttempts(group.id), SLOW).toBeGreaterThan(0);
+    for (let minute = 0; minute < 7 && (await queuedSend())?.status !== 'failed'; minute += 1) await oneMinuteLater();
+    expect(await queuedSend()).toMatchObject({ status: 'failed' });
+    await expect.poll(() => statuses(page), SLOW).toEqual([['پیام یکم', 'failed']]);
+    await type(page, 'پیام دوم');
+    await type(page, 'پیام سوم');
+    await oneMinuteLater();
+    expect(delivered(group.id)).toEqual([]);
+
+    // The service answers again; coming back, it cut the socket, which the page opens again.
+    service.faults.clear();
+    service.chat.socket.dropConnections(me().id);
+    const words = ['پیام یکم', 'پیام دوم', 'پیام سوم'];
+    await expect.poll(() => delivered(group.id), SLOW).toEqual(words);
+    await expect.poll(() => shownTexts(readerPage), SLOW).toEqual(words);
+    await expect.poll(() => statuses(page), SLOW).toEqual(words.map((line) => [line, 'sent']));
   });
 
   test('no page threw', () => {

@@ -35,3 +35,22 @@ export function clearOfflineRows(page: Page, store: OfflineStore): Promise<void>
     store,
   );
 }
+
+// Writes rows as they are, unchecked: what another version of the page, or a damaged profile, may
+// have left behind.
+export function putOfflineRows(page: Page, store: OfflineStore, rows: unknown[]): Promise<void> {
+  return page.evaluate(
+    ([name, values]) =>
+      new Promise<void>((resolve, reject) => {
+        const opening = indexedDB.open('qiro-offline');
+        opening.onerror = () => reject(opening.error);
+        opening.onsuccess = () => {
+          const writing = opening.result.transaction(name, 'readwrite');
+          for (const value of values) writing.objectStore(name).put(value);
+          writing.oncomplete = () => resolve();
+          writing.onerror = () => reject(writing.error);
+        };
+      }),
+    [store, rows] as const,
+  );
+}

@@ -28,6 +28,14 @@ export function isChatKey(key: QueryKey): boolean {
   return head(key).startsWith(CHAT_PATH_PREFIX);
 }
 
+const MESSAGES_PATH = /^\/v1\/chat\/conversations\/([^/]+)\/messages$/;
+
+// The conversation whose message pages the key names; null for any other key.
+export function messagesKeyConversation(key: QueryKey): string | null {
+  const match = MESSAGES_PATH.exec(head(key));
+  return match ? decodeURIComponent(match[1]!) : null;
+}
+
 const SAVED_PATHS = [
   /^\/v1\/chat\/conversations$/,
   /^\/v1\/chat\/conversations\/[^/]+\/(members|pins)$/,

@@ -14,35 +14,20 @@ import {
   unpinChatMessage,
   updateChatMembershipState,
 } from './endpoints';
-
-export interface SendPayload {
-  id: string;
-  conversationId: string;
-  content: string;
-  replyToId: string | null;
-  attachmentIds: string[];
-}
-export interface EditPayload {
-  messageId: string;
-  content: string;
-}
-export interface DeletePayload {
-  messageId: string;
-}
-export interface ReactPayload {
-  messageId: string;
-  emoji: string | null;
-  expected?: string;
-}
-export interface PinPayload {
-  conversationId: string;
-  messageId: string;
-  pinned: boolean;
-}
-export interface ReadPayload {
-  conversationId: string;
-  messageId: string;
-}
+import {
+  deletePayloadSchema,
+  editPayloadSchema,
+  pinPayloadSchema,
+  reactPayloadSchema,
+  readPayloadSchema,
+  sendPayloadSchema,
+  type DeletePayload,
+  type EditPayload,
+  type PinPayload,
+  type ReactPayload,
+  type ReadPayload,
+  type SendPayload,
+} from './outbox-payloads';
 
 // A repeated delivery of a send the service already has; any other conflict is a refusal.
 export function isDuplicateSend(error: unknown): boolean {
@@ -64,6 +49,7 @@ async function removal(request: Promise<unknown>): Promise<void> {
 export function chatOutboxHandlers(client: QueryClient): OutboxHandler<never>[] {
   const send: OutboxHandler<SendPayload> = {
     type: 'chat.send',
+    payload: sendPayloadSchema,
     async execute({ id, conversationId, content, replyToId, attachmentIds }) {
       try {
         const answer = await sendChatMessage.request(conversationId, { id, content, replyToId, attachmentIds });
@@ -77,14 +63,17 @@ export function chatOutboxHandlers(client: QueryClient): OutboxHandler<never>[] 
   };
   const edit: OutboxHandler<EditPayload> = {
     type: 'chat.edit',
+    payload: editPayloadSchema,
     execute: async ({ messageId, content }) => editChatMessage.request(messageId, { content }),
   };
   const remove: OutboxHandler<DeletePayload> = {
     type: 'chat.delete',
+    payload: deletePayloadSchema,
     execute: async ({ messageId }) => deleteChatMessage.request(messageId),
   };
   const react: OutboxHandler<ReactPayload> = {
     type: 'chat.react',
+    payload: reactPayloadSchema,
     execute: ({ messageId, emoji, expected }) =>
       emoji === null
         ? removal(removeChatReaction.request(messageId, expected ? { expected } : {}))
@@ -92,11 +81,13 @@ export function chatOutboxHandlers(client: QueryClient): OutboxHandler<never>[] 
   };
   const pin: OutboxHandler<PinPayload> = {
     type: 'chat.pin',
+    payload: pinPayloadSchema,
     execute: ({ conversationId, messageId, pinned }) =>
       pinned ? pinChatMessage.request(conversationId, messageId) : removal(unpinChatMessage.request(conversationId, messageId)),
   };
   const read: OutboxHandler<ReadPayload> = {
     type: 'chat.read',
+    payload: readPayloadSchema,
     execute: async ({ conversationId, messageId }) => {
       await updateChatMembershipState.request(conversationId, { lastReadMessageId: messageId });
     },

@@ -1,13 +1,14 @@
-// What the chat cache and the person see when the outbox delivers or gives up a chat write, and
-// the failed mark's retry and discard.
+// What the chat cache and the person see when the outbox delivers or gives up a chat write, the
+// failed mark's retry and discard, and the failed sends shown again when a conversation loads.
 import type { QueryClient } from '@tanstack/react-query';
 import { apiErrorStatus } from '../api/api-errors';
 import type { OutboxOp } from '../outbox/offline-database';
 import type { Outbox, OutboxResult } from '../outbox/outbox';
-import { patchCachedMessage, removeOptimisticMessage } from './cache';
+import { findCachedMessage, insertOptimisticMessage, patchCachedMessage, removeOptimisticMessage } from './cache';
 import { chatKeys } from './keys';
+import { buildOptimisticMessage } from './message-rules';
 import { chatMessages } from './messages';
-import type { PinPayload } from './outbox-handlers';
+import { sendPayloadSchema, type PinPayload } from './outbox-payloads';
 import { loggableError } from '../api/loggable-error';
 
 export interface ChatNotices {
@@ -91,4 +92,24 @@ export function discardFailedMessage(client: QueryClient, outbox: FailedOpAction
     if (op.type === 'chat.send') removeOptimisticMessage(client, op.scope, op.entityId);
     else invalidate(client, chatKeys.messages(op.scope));
   });
+}
+
+// A send's id is a UUID version 7, whose first 48 bits are the time it was written.
+function writtenAt(id: string): Date {
+  const ms = parseInt(id.replace(/-/g, '').slice(0, 12), 16);
+  return Number.isFinite(ms) ? new Date(ms) : new Date();
+}
+
+// A load of a conversation's messages (after a reload, or a refetch) holds only what the service
+// has; the person's failed sends there are shown again where they were written.
+export async function showFailedSends(client: QueryClient, outbox: Pick<Outbox, 'opsForScope'>, userId: string, conversationId: string): Promise<void> {
+  for (const op of await outbox.opsForScope(userId, conversationId)) {
+    if (op.type !== 'chat.send' || op.status !== 'failed') continue;
+    const payload = sendPayloadSchema.safeParse(op.payload);
+    if (!payload.success) continue;
+    const { id, content, replyToId } = payload.data;
+    if (findCachedMessage(client, conversationId, id)) continue;
+    const replyTo = replyToId ? findCachedMessage(client, conversationId, replyToId) : null;
+    insertOptimisticMessage(client, conversationId, buildOptimisticMessage({ tempId: id, conversationId, senderId: userId, content, replyTo, status: 'failed' }, writtenAt(id)));
+  }
 }

@@ -17,7 +17,7 @@ import {
 } from './cache';
 import { chatKeys } from './keys';
 import { buildOptimisticMessage, reactionOf, withReaction } from './message-rules';
-import type { DeletePayload, EditPayload, PinPayload, ReactPayload, ReadPayload, SendPayload } from './outbox-handlers';
+import type { DeletePayload, EditPayload, PinPayload, ReactPayload, ReadPayload, SendPayload } from './outbox-payloads';
 import { loggableError } from '../api/loggable-error';
 
 export interface ChatWriteContext {

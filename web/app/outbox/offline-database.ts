@@ -1,24 +1,31 @@
 // The offline database shared by every tab of the origin: the outbox's operations and the saved
 // chat query cache, one row per query and person.
 import { Dexie, type EntityTable } from 'dexie';
+import { z } from 'zod';
 
 export const OFFLINE_DATABASE_NAME = 'qiro-offline';
 
-export type OutboxStatus = 'pending' | 'inflight' | 'failed';
+export const OUTBOX_STATUSES = ['pending', 'inflight', 'failed'] as const;
 
-export interface OutboxOp<Payload = unknown> {
-  opId: string;
-  type: string;
-  entityId: string;
-  scope: string;
-  userId: string;
-  payload: Payload;
-  seq: number;
-  status: OutboxStatus;
-  attempts: number;
-  nextAttemptAt: number;
-  lastError?: string;
-}
+// One stored operation. Its payload is checked by its kind's handler.
+export const outboxOpSchema = z.object({
+  opId: z.string(),
+  type: z.string(),
+  entityId: z.string(),
+  scope: z.string(),
+  userId: z.string(),
+  payload: z.unknown(),
+  seq: z.number(),
+  status: z.enum(OUTBOX_STATUSES),
+  attempts: z.number().int().nonnegative(),
+  nextAttemptAt: z.number(),
+  lastError: z.string().optional(),
+  // Failed because the service refused it: tried again only when the person retries it.
+  refused: z.boolean().optional(),
+});
+
+export type OutboxStatus = (typeof OUTBOX_STATUSES)[number];
+export type OutboxOp<Payload = unknown> = Omit<z.output<typeof outboxOpSchema>, 'payload'> & { payload: Payload };
 
 export interface QueryCacheRow {
   key: string;
@@ -57,4 +64,9 @@ export function userOperations(db: OfflineDatabase, userId: string): Promise<Out
     .where('[userId+scope+seq]')
     .between([userId], [userId, []])
     .toArray();
+}
+
+// The user's operations of one scope, in their order.
+export function scopeOperations(db: OfflineDatabase, userId: string, scope: string) {
+  return db.outbox.where('[userId+scope+seq]').between([userId, scope], [userId, scope, []]);
 }

@@ -1,12 +1,12 @@
 // The offline wiring of the page: the chat's outbox handlers and results, the signed-in person's
-// persister, and the resynchronisation each time the connection returns. It holds the database
-// code, so OfflineProvider loads it after the first page.
+// persister and failed sends, and the resynchronisation each time the connection returns. It
+// holds the database code, so OfflineProvider loads it after the first page.
 import type { Query, QueryClient } from '@tanstack/react-query';
 import type { createStore } from 'jotai';
 import { selectedConversationIdAtom } from '../chat/atoms';
-import { isPersistedChatKey } from '../chat/keys';
+import { isPersistedChatKey, messagesKeyConversation } from '../chat/keys';
 import { registerChatOutboxHandlers } from '../chat/outbox-handlers';
-import { chatOutboxListener } from '../chat/outbox-results';
+import { chatOutboxListener, showFailedSends } from '../chat/outbox-results';
 import { connStateAtom, startOnlineWatch } from '../chat/socket/connection-state';
 import { resyncAfterReconnect } from '../chat/socket/resync';
 import { toast } from '../kit/toast/toaster';
@@ -72,10 +72,28 @@ export function wirePersister(client: QueryClient, userId: string): () => void {
   };
 }
 
+// Each load of a conversation's messages (not the cache's own writes into them), and those that
+// loaded before this module did.
+export function wireFailedSends(client: QueryClient, userId: string): () => void {
+  const show = (conversationId: string) =>
+    showFailedSends(client, outbox, userId, conversationId).catch((error: unknown) =>
+      console.error('Failed sends could not be shown:', loggableError(error)),
+    );
+  for (const query of client.getQueryCache().getAll()) {
+    const conversationId = messagesKeyConversation(query.queryKey);
+    if (conversationId && query.state.data !== undefined) void show(conversationId);
+  }
+  return client.getQueryCache().subscribe((event) => {
+    if (event.type !== 'updated' || event.action.type !== 'success' || event.action.manual) return;
+    const conversationId = messagesKeyConversation(event.query.queryKey);
+    if (conversationId) void show(conversationId);
+  });
+}
+
 export function wireResync(client: QueryClient, store: Store, userId: string): () => void {
   let previous = store.get(connStateAtom);
   const resync = () => {
-    resyncAfterReconnect(client, { flushOutbox: outbox.runReplayAsLeader }, userId, store.get(selectedConversationIdAtom)).catch(
+    resyncAfterReconnect(client, { flushOutbox: outbox.deliverWaitingNow }, userId, store.get(selectedConversationIdAtom)).catch(
       (error: unknown) => console.error('Chat resynchronisation failed:', loggableError(error)),
     );
   };

@@ -1,6 +1,7 @@
 import 'fake-indexeddb/auto';
 import { AxiosError, AxiosHeaders } from 'axios';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { z } from 'zod';
 import { defaultCoalesce } from './coalescing';
 import { isPermanentDeliveryError, MAX_ATTEMPTS, retryDelayMs } from './delivery-errors';
 import { openOfflineDatabase, type OfflineDatabase, type OutboxOp } from './offline-database';
@@ -77,7 +78,7 @@ describe('judging failures', () => {
 
 describe('delivering', () => {
   const handle = (type: string, execute: (payload: { text: string }) => Promise<void>) =>
-    box.registerOutboxHandler<{ text: string }>({ type, execute });
+    box.registerOutboxHandler<{ text: string }>({ type, payload: z.object({ text: z.string() }), execute });
   const queue = (text: string, scope = 'c1', entityId = text, type = 'chat.react') =>
     box.enqueue({ type, entityId, scope, userId: 'alice', payload: { text } });
 
@@ -118,21 +119,26 @@ describe('delivering', () => {
     expect(await db.outbox.count()).toBe(0);
   });
 
-  it('a permanent failure is failed at once, told once, and not sent again until retried', async () => {
-    const execute = vi.fn(async (): Promise<void> => {
-      throw httpError(404);
+  it('a permanent failure is failed at once, told once, holds nothing back, and is not sent again until retried', async () => {
+    const execute = vi.fn(async ({ text }: { text: string }): Promise<void> => {
+      if (text === 'x') throw httpError(404);
+      sent.push(text);
     });
     handle('chat.react', execute);
     const queued = await queue('x');
     await box.runReplayAsLeader('alice');
+    await queue('after');
     await box.runReplayAsLeader('alice');
-    expect(execute).toHaveBeenCalledTimes(1);
-    expect(results).toEqual([expect.objectContaining({ type: 'op-failed', op: expect.objectContaining({ status: 'failed', attempts: 1 }) })]);
+    expect(sent).toEqual(['after']);
+    expect(execute).toHaveBeenCalledTimes(2);
+    expect(results.filter((result) => result.type === 'op-failed')).toEqual([
+      expect.objectContaining({ op: expect.objectContaining({ status: 'failed', attempts: 1 }) }),
+    ]);
     await box.retryOp(queued.opId);
     execute.mockResolvedValueOnce(undefined);
     await box.runReplayAsLeader('alice');
-    expect(execute).toHaveBeenCalledTimes(2);
-    expect(results.map((result) => result.type)).toEqual(['op-failed', 'op-synced']);
+    expect(execute).toHaveBeenCalledTimes(3);
+    expect(results.map((result) => result.type)).toEqual(['op-failed', 'op-synced', 'op-synced']);
   });
 
   it('the eighth transient failure makes the operation failed; the seventh waited 60 s', async () => {
@@ -151,6 +157,100 @@ describe('delivering', () => {
     expect(waits).toEqual([1000, 2000, 4000, 8000, 16000, 32000, 60000]);
     expect(await db.outbox.get(queued.opId)).toMatchObject({ status: 'failed', attempts: 8 });
     expect(results.filter((result) => result.type === 'op-failed')).toHaveLength(1);
+  });
+
+  it('out of attempts, an operation shows failed but is still tried at the longest delay, and nothing of its scope passes it', async () => {
+    let down = true;
+    handle('chat.react', async ({ text }) => {
+      if (down) throw httpError(null);
+      sent.push(text);
+    });
+    const first = await queue('m1');
+    for (let attempt = 1; attempt <= MAX_ATTEMPTS; attempt += 1) {
+      if (attempt > 1) clock = (await db.outbox.get(first.opId))!.nextAttemptAt;
+      await box.runReplayAsLeader('alice');
+    }
+    expect(await db.outbox.get(first.opId)).toMatchObject({ status: 'failed', attempts: MAX_ATTEMPTS, nextAttemptAt: clock + 60_000 });
+    await queue('m2');
+    await queue('m3');
+    await box.runReplayAsLeader('alice');
+    clock += 60_000;
+    await box.runReplayAsLeader('alice');
+    expect(await db.outbox.get(first.opId)).toMatchObject({ status: 'failed', attempts: MAX_ATTEMPTS + 1, nextAttemptAt: clock + 60_000 });
+    expect(sent).toEqual([]);
+    down = false;
+    clock += 60_000;
+    await box.runReplayAsLeader('alice');
+    expect(sent).toEqual(['m1', 'm2', 'm3']);
+    expect(results.map((result) => result.type)).toEqual(['op-failed', 'op-synced', 'op-synced', 'op-synced']);
+  });
+
+  it('schedules the next try of an operation out of attempts, with nothing else to wake it', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] });
+    try {
+      const timed = createOutbox({ database: () => db, now: () => Date.now(), locks: () => undefined });
+      let down = true;
+      timed.registerOutboxHandler<{ text: string }>({
+        type: 'chat.react',
+        payload: z.object({ text: z.string() }),
+        execute: async ({ text }) => {
+          if (down) throw httpError(503);
+          sent.push(text);
+        },
+      });
+      const queued = await timed.enqueue({ type: 'chat.react', entityId: 'x', scope: 'c1', userId: 'alice', payload: { text: 'x' } });
+      await timed.runReplayAsLeader('alice');
+      const attemptsMade = async () => (await db.outbox.get(queued.opId))?.attempts;
+      for (let attempt = 1; attempt < MAX_ATTEMPTS + 2; attempt += 1) {
+        await vi.advanceTimersByTimeAsync(60_000);
+        await vi.waitFor(async () => expect(await attemptsMade()).toBe(attempt + 1));
+      }
+      down = false;
+      await vi.advanceTimersByTimeAsync(60_000);
+      await vi.waitFor(() => expect(sent).toEqual(['x']));
+      timed.stopTimers();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('once the connection is back, what waits for its retry goes out at once, an attempt under way included; a refused one stays', async () => {
+    const tries = new Map<string, number>();
+    let release: () => void = () => undefined;
+    handle('chat.react', async ({ text }) => {
+      const tried = (tries.get(text) ?? 0) + 1;
+      tries.set(text, tried);
+      if (text === 'refused') throw httpError(403);
+      if (text === 'under way' && tried === 1) await new Promise<void>((resolve) => (release = resolve));
+      if (tried === 1 && text !== 'behind') throw httpError(503);
+      sent.push(text);
+    });
+    await queue('refused', 'R');
+    await queue('waits', 'A');
+    await queue('behind', 'A');
+    await box.runReplayAsLeader('alice');
+    const underWay = await queue('under way', 'B');
+    const running = box.runReplayAsLeader('alice');
+    await vi.waitFor(async () => expect((await db.outbox.get(underWay.opId))?.status).toBe('inflight'));
+    const back = box.deliverWaitingNow('alice');
+    release();
+    await Promise.all([running, back]);
+    expect(sent).toEqual(['waits', 'behind', 'under way']);
+    expect((await db.outbox.toArray()).map((item) => [item.payload, item.status])).toEqual([[{ text: 'refused' }, 'failed']]);
+  });
+
+  it.each([
+    ['without a payload', { payload: undefined }],
+    ['with a payload of another shape', { payload: { text: 7 } }],
+    ['with a status it cannot have', { status: 'sent' }],
+    ['with attempts that are no count', { attempts: 'many' }],
+  ])('drops a stored operation %s, so the scope goes on at once', async (_name, damage) => {
+    handle('chat.react', async ({ text }) => void sent.push(text));
+    await db.outbox.put({ ...op(1, 'chat.react', { text: 'stored' }), ...damage } as OutboxOp);
+    await queue('new');
+    await box.runReplayAsLeader('alice');
+    expect(sent).toEqual(['new']);
+    expect(await db.outbox.count()).toBe(0);
   });
 
   it('drops an operation of a kind without a handler, and re-delivers one left in flight', async () => {

@@ -1,9 +1,10 @@
 // The outbox: writes that must survive a lost network, queued in the offline database and
 // delivered by one page of the origin at a time, in the order the user made them.
 import { uuidv7 } from 'uuidv7';
+import type { ZodType } from 'zod';
 import { defaultCoalesce } from './coalescing';
 import { deliveryErrorText, isPermanentDeliveryError, MAX_ATTEMPTS, retryDelayMs } from './delivery-errors';
-import { offlineDatabase, userOperations, type OfflineDatabase, type OutboxOp } from './offline-database';
+import { offlineDatabase, outboxOpSchema, scopeOperations, userOperations, type OfflineDatabase, type OutboxOp } from './offline-database';
 import { loggableError } from '../api/loggable-error';
 
 export const OUTBOX_LOCK_NAME = 'qiro-outbox-leader';
@@ -11,6 +12,8 @@ export const LOCK_BUSY_RETRY_MS = 1_000;
 
 export interface OutboxHandler<Payload = unknown> {
   type: string;
+  // What a stored operation of this kind holds; one that holds anything else is dropped unsent.
+  payload: ZodType<Payload>;
   execute(payload: Payload): Promise<void>;
   coalesce?(ops: OutboxOp<Payload>[]): OutboxOp<Payload>[];
 }
@@ -51,6 +54,7 @@ export function createOutbox(deps: OutboxDependencies = browserDependencies) {
   let running: Promise<void> | null = null;
   let again = false;
   let timer: { at: number; handle: ReturnType<typeof setTimeout> } | null = null;
+  let waitsEnded = false;
 
   const tell = (result: OutboxResult) => {
     try {
@@ -65,10 +69,7 @@ export function createOutbox(deps: OutboxDependencies = browserDependencies) {
   async function enqueue<Payload>(operation: NewOperation<Payload>): Promise<OutboxOp<Payload>> {
     const db = deps.database();
     return db.transaction('rw', db.outbox, async () => {
-      const latest = await db.outbox
-        .where('[userId+scope+seq]')
-        .between([operation.userId, operation.scope], [operation.userId, operation.scope, []])
-        .last();
+      const latest = await scopeOperations(db, operation.userId, operation.scope).last();
       const op: OutboxOp<Payload> = {
         ...operation,
         opId: uuidv7(),
@@ -115,14 +116,18 @@ export function createOutbox(deps: OutboxDependencies = browserDependencies) {
     } catch (error) {
       const attempts = op.attempts + 1;
       const lastError = deliveryErrorText(error);
-      if (isPermanentDeliveryError(error) || attempts >= MAX_ATTEMPTS) {
-        const failed: OutboxOp = { ...op, status: 'failed', attempts, lastError };
-        await db.outbox.put(failed);
-        tell({ type: 'op-failed', op: failed, error });
+      if (isPermanentDeliveryError(error)) {
+        const refused: OutboxOp = { ...op, status: 'failed', attempts, lastError, refused: true };
+        await db.outbox.put(refused);
+        tell({ type: 'op-failed', op: refused, error });
         return true;
       }
-      const nextAttemptAt = deps.now() + retryDelayMs(op.attempts);
-      await db.outbox.put({ ...op, status: 'pending', attempts, nextAttemptAt, lastError });
+      // Out of attempts, it shows as failed but is still tried, at the longest delay; the person
+      // is told when it fails, not again at every try.
+      const status = attempts >= MAX_ATTEMPTS ? 'failed' : 'pending';
+      const waiting: OutboxOp = { ...op, status, attempts, nextAttemptAt: deps.now() + retryDelayMs(op.attempts), lastError };
+      await db.outbox.put(waiting);
+      if (status === 'failed' && op.status !== 'failed') tell({ type: 'op-failed', op: waiting, error });
       return false;
     }
     await db.outbox.delete(op.opId);
@@ -130,20 +135,48 @@ export function createOutbox(deps: OutboxDependencies = browserDependencies) {
     return true;
   }
 
+  const isReadable = (row: OutboxOp): boolean => {
+    const op = outboxOpSchema.safeParse(row);
+    if (!op.success) return false;
+    const handler = handlers.get(op.data.type);
+    return !handler || handler.payload.safeParse(op.data.payload).success;
+  };
+
+  // A stored row that is no operation its handler can take would only fail at every try and
+  // hold its conversation back; it is dropped.
+  async function readableOperations(db: OfflineDatabase, userId: string): Promise<OutboxOp[]> {
+    const rows = await userOperations(db, userId);
+    const unreadable = rows.filter((row) => !isReadable(row));
+    if (unreadable.length === 0) return rows;
+    console.warn('Dropped unreadable outbox operations:', unreadable.length);
+    await db.outbox.bulkDelete(unreadable.map((row) => row.opId));
+    return rows.filter(isReadable);
+  }
+
   async function pass(userId: string): Promise<void> {
     const db = deps.database();
     const byScope = new Map<string, OutboxOp[]>();
-    for (const op of await userOperations(db, userId)) byScope.set(op.scope, [...(byScope.get(op.scope) ?? []), op]);
+    for (const op of await readableOperations(db, userId)) byScope.set(op.scope, [...(byScope.get(op.scope) ?? []), op]);
     for (const ops of byScope.values()) {
       for (const op of await coalesceScope(db, ops)) {
-        // A failed operation waits for the user's retry or discard; its failure was told once.
-        if (op.status === 'failed') continue;
-        // One waiting for its retry holds back the rest of its conversation: sent past it, a
-        // later message would reach the other person first.
+        // A refused operation waits for the person's retry or discard; it was told once.
+        if (op.refused) continue;
+        // Any other undelivered one, waiting for its retry or out of attempts, holds back the rest
+        // of its conversation: sent past it, a later message would reach the other person first.
         if (op.nextAttemptAt > deps.now()) break;
         if (!(await deliverOne(db, op))) break;
       }
     }
+  }
+
+  // What waits for its retry time is due at once.
+  async function endWaits(userId: string): Promise<void> {
+    await deps
+      .database()
+      .outbox.where('userId')
+      .equals(userId)
+      .filter((op) => !op.refused && op.nextAttemptAt > 0)
+      .modify({ nextAttemptAt: 0 });
   }
 
   function schedule(userId: string, at: number): void {
@@ -159,7 +192,7 @@ export function createOutbox(deps: OutboxDependencies = browserDependencies) {
   async function scheduleNextRetry(userId: string): Promise<void> {
     const now = deps.now();
     const waiting = (await userOperations(deps.database(), userId))
-      .filter((op) => op.status === 'pending' && op.nextAttemptAt > now)
+      .filter((op) => !op.refused && op.nextAttemptAt > now)
       .map((op) => op.nextAttemptAt);
     if (waiting.length) schedule(userId, Math.min(...waiting));
   }
@@ -174,6 +207,12 @@ export function createOutbox(deps: OutboxDependencies = browserDependencies) {
         // A request that arrives at any await, the retry scheduling included, gets its pass.
         for (;;) {
           again = false;
+          // Ended at the start of a pass, so an attempt that was under way when asked, and failed,
+          // does not wait either.
+          if (waitsEnded) {
+            waitsEnded = false;
+            await endWaits(userId);
+          }
           await pass(userId);
           if (again) continue;
           await scheduleNextRetry(userId);
@@ -204,11 +243,20 @@ export function createOutbox(deps: OutboxDependencies = browserDependencies) {
   return {
     enqueue,
     runReplayAsLeader,
+    // For a connection that is back: waiting for retry times would hold the person's writes back
+    // for up to a minute after the service answers again.
+    deliverWaitingNow(userId: string): Promise<void> {
+      waitsEnded = true;
+      return runReplayAsLeader(userId);
+    },
     async retryOp(opId: string): Promise<void> {
-      await deps.database().outbox.update(opId, { status: 'pending', attempts: 0, nextAttemptAt: 0 });
+      await deps.database().outbox.update(opId, { status: 'pending', attempts: 0, nextAttemptAt: 0, refused: undefined });
     },
     async discardOp(opId: string): Promise<void> {
       await deps.database().outbox.delete(opId);
+    },
+    opsForScope(userId: string, scope: string): Promise<OutboxOp[]> {
+      return scopeOperations(deps.database(), userId, scope).toArray();
     },
     async opsForEntity(userId: string, entityId: string): Promise<OutboxOp[]> {
       const ops = await deps.database().outbox.where('userId').equals(userId).toArray();
