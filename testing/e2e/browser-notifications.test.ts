@@ -1,10 +1,12 @@
 // Notifications of the application opened in a plain browser, with two tabs of one session against
 // the test service: one stream for both tabs, Web Notifications while both are hidden, cards while
-// one is visible, and the stream moving to the other tab when the leader's tab is closed.
+// one is visible, the stream moving to the other tab when the leader's tab is closed, and a card
+// followed while the service refuses to mark it read opening its mail and leaving the screen.
 import { randomUUID } from 'node:crypto';
 import type { Page } from 'playwright-core';
 import { expect, test, vi } from 'vitest';
 import type { NotificationDelivery } from '../../web/app/contracts/notifications/deliveries';
+import { bearerCall } from '../service/bearer-call.ts';
 import { DEMO_ORGANIZATION } from '../service/demo.ts';
 import { notificationBrowserRun } from './harness/notification-browser.ts';
 import { ELECTION_CHECK_INTERVAL_MS } from '../../web/notifications/browser/notification-leader-election';
@@ -14,6 +16,9 @@ const run = notificationBrowserRun();
 vi.setConfig({ testTimeout: 120_000 });
 
 const demo = () => run.service.users[0]!;
+const colleague = () => run.service.users.find((user) => user.email.startsWith('leila@'))!;
+// The tab that leads once the first test is over, visible and with its stream resumed.
+let leader: Page | null = null;
 const openPage = (path: string) => run.openTab(path);
 
 async function signIn(page: Page): Promise<void> {
@@ -108,5 +113,28 @@ test('two tabs of one session share one stream and show notifications by visibil
   expect(run.service.notifications.connectionCount(person)).toBe(1);
   run.service.notifications.pushEvent(person, delivery('پیام تازه'));
   await second.getByRole('article', { name: 'سارا' }).getByText('پیام تازه').waitFor();
+  expect(run.errors).toEqual([]);
+  leader = second;
+});
+
+test('a card followed while marking it read fails opens its mail and leaves the screen', async () => {
+  const page = leader!;
+  const subject = 'گزارش فصل';
+  const sent = await bearerCall(run.service.origin, 'POST', '/v1/mail/messages', run.service.sessions.open(colleague().id).accessToken, {
+    subject, body: '<p>متن گزارش</p>', to: [demo().id], cc: [], bcc: [], attachmentIds: [],
+  });
+  expect(sent.status).toBeLessThan(300);
+  const card = page.locator('.notification-card', { hasText: subject });
+  await card.waitFor({ timeout: 30_000 });
+  const alert = run.service.notificationSettings.person(demo().id).alerts.find((item) => item.presentation.title === subject)!;
+  const markRead = `/v1/notifications/me/alerts/${alert.id}`;
+  run.service.faults.failNext({ method: 'PATCH', path: markRead, code: 'SERVICE_UNAVAILABLE' });
+
+  await card.getByRole('button', { name: new RegExp(subject) }).click();
+  await page.waitForURL(/\/panel\/messages\?messageId=/);
+  const markTried = () => run.service.requests.some((request) => request.method === 'PATCH' && request.path === markRead);
+  expect(await until(markTried, Boolean, 30_000)).toBe(true);
+  await card.waitFor({ state: 'detached', timeout: 15_000 });
+  expect(run.service.notificationSettings.person(demo().id).alerts.find((item) => item.id === alert.id)?.readAt).toBeNull();
   expect(run.errors).toEqual([]);
 });

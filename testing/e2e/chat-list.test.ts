@@ -1,8 +1,11 @@
 // The conversation list in a real browser against the test service: order and badges, folders,
-// the saved-messages placeholder, the people search, a timed mute and the guarded delete.
+// the saved-messages placeholder, the people search, a timed mute and the guarded delete; and the
+// unread count in the page title, kept when a late discovery renames the organisation.
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
 import { chatListMessages as text } from '../../web/app/chat/messages.ts';
+import { RUNTIME_CONFIG_KEY } from '../../web/app/runtime/runtime-config.ts';
+import { DEMO_ORGANIZATION } from '../service/demo.ts';
 import { startTestService, type TestService } from '../service/server.ts';
 import { launchBrowser, type TestBrowser } from './harness/browser.ts';
 import { guardLoopback, type LoopbackGuard } from './harness/loopback-guard.ts';
@@ -117,6 +120,22 @@ describe('conversation list', () => {
     }
     const avatar = (await row(long.id).locator('[data-slot="entity-avatar"]').first().boundingBox())!;
     expect(avatar.x + avatar.width).toBeLessThanOrEqual(panel.x + panel.width + 0.5);
+  });
+
+  test('the unread count stays in the title when discovery answers late with a new organisation name', async () => {
+    // The page starts from a stored name; discovery, held back, brings the organisation's own.
+    await page.evaluate((key) => {
+      const stored = JSON.parse(localStorage.getItem(key)!) as { appEnvTitle: string };
+      localStorage.setItem(key, JSON.stringify({ ...stored, appEnvTitle: 'نام پیشین' }));
+    }, RUNTIME_CONFIG_KEY);
+    service.faults.delayNext({ path: '/api/runtime-config', ms: 3_000 });
+    await page.reload();
+    // The count is drawn well before discovery answers, and stays once it has.
+    await page.waitForFunction(
+      (name) => /^\(\S+\) QiroDesk \| /.test(document.title) && document.title.endsWith(`| ${name}`),
+      DEMO_ORGANIZATION.title,
+      { timeout: 15_000 },
+    );
   });
 
   test('no page error was thrown and nothing left the machine', () => {

@@ -1,11 +1,13 @@
 // Answers that arrive broken — cut off, a portal's HTML page, nothing, null, another shape, a 500,
-// or far too large — for the chat list, one conversation, a drive folder, the mail list and one
-// mail: each screen says it could not load and offers a retry that brings the real content,
-// instead of looking empty. And one corrupted stored value lets the page start clean instead of
-// bouncing between two addresses.
+// or far too large — or never arrive, for the chat list, one conversation, a drive folder, the
+// mail list and one mail: each screen says it could not load, why (a lost connection only when
+// nothing answered), and offers a retry that brings the real content, instead of looking empty.
+// And one corrupted stored value lets the page start clean instead of bouncing between two
+// addresses.
 import type { Page } from 'playwright-core';
 import { beforeAll, describe, expect, test, vi } from 'vitest';
 import { chatListMessages, chatPageMessages } from '../../web/app/chat/messages.ts';
+import { ERROR_CODE_MESSAGES, NETWORK_ERROR_MESSAGE, UNEXPECTED_ERROR_MESSAGE } from '../../web/app/contracts/messages.ts';
 import { driveMessages } from '../../web/app/drive/messages.ts';
 import { kitMessages } from '../../web/app/kit/messages.ts';
 import { mailMessages } from '../../web/app/mail/messages.ts';
@@ -46,15 +48,27 @@ beforeAll(async () => {
 // the bound on the answer's size tells it from an empty list.
 const HUGE = `{"items":[],"pageInfo":{"nextCursor":null,"hasMore":false,"total":0},"padding":"${'x'.repeat(64 * 1024 * 1024)}"}`;
 
-type Kind = 'cut off' | 'an HTML page' | 'empty' | 'null' | 'another shape' | 'a 500' | '64 MiB';
-const KINDS: Kind[] = ['cut off', 'an HTML page', 'empty', 'null', 'another shape', 'a 500', '64 MiB'];
+type Kind = 'cut off' | 'an HTML page' | 'empty' | 'null' | 'another shape' | 'a 500' | '64 MiB' | 'no answer';
+// Why the screen says it could not load: the service answered (readably or not), or nothing did.
+const WHY: Record<Kind, string> = {
+  'cut off': UNEXPECTED_ERROR_MESSAGE,
+  'an HTML page': UNEXPECTED_ERROR_MESSAGE,
+  empty: UNEXPECTED_ERROR_MESSAGE,
+  null: UNEXPECTED_ERROR_MESSAGE,
+  'another shape': UNEXPECTED_ERROR_MESSAGE,
+  'a 500': ERROR_CODE_MESSAGES.INTERNAL_ERROR,
+  '64 MiB': UNEXPECTED_ERROR_MESSAGE,
+  'no answer': NETWORK_ERROR_MESSAGE,
+};
+const KINDS = Object.keys(WHY) as Kind[];
 
 function breakNext(kind: Kind, path: string): void {
   const faults = run.service.faults;
   // Broken until the test heals it: the page may ask more than once before it gives up.
   const match = { path, method: 'GET', times: 1_000 };
   if (kind === 'a 500') return faults.failNext({ ...match, code: 'INTERNAL_ERROR' });
-  const bodies: Record<Exclude<Kind, 'a 500'>, [string, string]> = {
+  if (kind === 'no answer') return faults.dropNext(match);
+  const bodies: Record<Exclude<Kind, 'a 500' | 'no answer'>, [string, string]> = {
     'cut off': ['{"items":[{"id":"', 'application/json'],
     'an HTML page': ['<!doctype html><html><body>ورود به شبکه</body></html>', 'text/html'],
     empty: ['', 'application/json'],
@@ -129,10 +143,12 @@ const SCREENS: Screen[] = [
   },
 ];
 
-const CASES = SCREENS.flatMap((screen) => KINDS.map((kind) => [screen.name, kind, screen] as const));
+// Nothing answering reads the same on every screen: one of them shows it.
+const shownOn = (kind: Kind, screen: Screen) => kind !== 'no answer' || screen.name === 'the mail list';
+const CASES = SCREENS.flatMap((screen) => KINDS.filter((kind) => shownOn(kind, screen)).map((kind) => [screen.name, kind, screen] as const));
 
 describe('a broken answer is told apart from an empty one', () => {
-  test.each(CASES)('%s, %s: the error state with a retry that loads', async (_name, kind, screen) => {
+  test.each(CASES)('%s, %s: the error state says why, with a retry that loads', async (_name, kind, screen) => {
     await forgetSavedAnswers();
     run.service.faults.clear();
     if (screen.open) {
@@ -145,6 +161,7 @@ describe('a broken answer is told apart from an empty one', () => {
     }
     const failed = page.locator('[data-slot="load-failed"]', { hasText: screen.title });
     await failed.waitFor(SLOW);
+    expect(await failed.textContent()).toContain(WHY[kind]);
     run.service.faults.clear();
     await failed.getByRole('button', { name: kitMessages.loadFailedRetry }).click();
     await screen.region(page).getByText(screen.content).first().waitFor(SLOW);

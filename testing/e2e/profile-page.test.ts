@@ -1,10 +1,12 @@
 // The account profile page in a real browser against the test service: a new avatar through the
 // cropper, saved and still there after a reload (the picture it replaced removed from storage),
-// a refused password change with the service's Persian error, and the integration key kept.
+// a refused password change with the service's Persian error, the integration key kept, and two
+// theme choices in a row from the user menu, each shown at once and kept.
 import { resolve } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, expect, test, vi } from 'vitest';
 import { ERROR_CODE_MESSAGES } from '../../web/app/contracts/messages.ts';
+import { kitMessages } from '../../web/app/kit/messages.ts';
 import { profileMessages as text } from '../../web/app/profile/messages.ts';
 import { startTestService, type TestService } from '../service/server.ts';
 import { launchBrowser, type TestBrowser } from './harness/browser.ts';
@@ -108,6 +110,37 @@ test('the integration key is saved and read back after a reload', async () => {
   await page.getByRole('tab', { name: text.tabIntegration }).click();
   await expect.poll(() => page.getByLabel(text.apiKeyLabel).inputValue()).toBe('qk-123');
   expect(guard.refused).toEqual([]);
+  expect(errors).toEqual([]);
+});
+
+test('two theme choices in a row each show at once and stay, and both reach the profile', async () => {
+  await page.goto(`${service.origin}/account/profile`);
+  await page.getByRole('tab', { name: text.tabProfile }).waitFor();
+  // Every theme the page root wears from here on, passing ones included.
+  await page.evaluate(() => {
+    const themeOf = (classes: string | null) => (classes?.split(' ').includes('dark') ? 'dark' : 'light');
+    const worn = [themeOf(document.documentElement.className)];
+    (window as unknown as { themesWorn: () => string[] }).themesWorn = () => [...worn, themeOf(document.documentElement.className)];
+    new MutationObserver((records) => {
+      for (const record of records) worn.push(themeOf(record.oldValue));
+    }).observe(document.documentElement, { attributes: true, attributeFilter: ['class'], attributeOldValue: true });
+  });
+  const themesWorn = async () => {
+    const worn = await page.evaluate(() => (window as unknown as { themesWorn: () => string[] }).themesWorn());
+    return worn.filter((theme, index) => theme !== worn[index - 1]);
+  };
+  const choose = async (label: string, theme: 'dark' | 'light') => {
+    const saved = page.waitForResponse((answer) => answer.request().method() === 'PATCH' && new URL(answer.url()).pathname === '/v1/me');
+    await page.locator('[data-slot="user-menu-trigger"]').first().click();
+    await page.getByRole('menuitem', { name: kitMessages.themeMenu }).click();
+    await page.getByRole('menuitemradio', { name: label }).click();
+    await saved;
+    await expect.poll(() => service.sessions.user(demo().id)?.theme).toBe(theme);
+  };
+  await choose(kitMessages.themeDark, 'dark');
+  await choose(kitMessages.themeLight, 'light');
+  const worn = await themesWorn();
+  expect(worn.slice(worn.indexOf('dark'))).toEqual(['dark', 'light']);
   expect(errors).toEqual([]);
 });
 

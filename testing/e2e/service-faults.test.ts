@@ -3,7 +3,7 @@
 // road ends with the session as it was and a Persian message on screen.
 import type { Page } from 'playwright-core';
 import { beforeEach, expect, test, vi } from 'vitest';
-import { NETWORK_ERROR_MESSAGE, TIMEOUT_ERROR_MESSAGE } from '../../web/app/contracts/messages.ts';
+import { NETWORK_ERROR_MESSAGE, TIMEOUT_ERROR_MESSAGE, UNEXPECTED_ERROR_MESSAGE } from '../../web/app/contracts/messages.ts';
 import type { StoredSession } from '../../web/app/session/session-store.ts';
 import { userMenuMessages } from '../../web/app/user-menu/messages.ts';
 import { DEMO_ORGANIZATION } from '../service/demo.ts';
@@ -19,13 +19,21 @@ const run = webAppRun();
 
 beforeEach(() => run.service.faults.clear());
 
-type BadAnswer = [name: string, arrange: (match: FaultMatch) => void, text: string];
+// Discovery tells only whether it found the organisation; the service's own answers tell a
+// reached service that answered unreadably from one that never answered.
+type BadAnswer = [name: string, arrange: (match: FaultMatch) => void, discoveryText: string, serviceText: string];
 const BAD_ANSWERS: BadAnswer[] = [
-  ['a cut-off JSON body', (match) => run.service.faults.answerNext({ ...match, body: '{"accessToken":"qat_x","refreshTo' }), NETWORK_ERROR_MESSAGE],
+  [
+    'a cut-off JSON body',
+    (match) => run.service.faults.answerNext({ ...match, body: '{"accessToken":"qat_x","refreshTo' }),
+    NETWORK_ERROR_MESSAGE,
+    UNEXPECTED_ERROR_MESSAGE,
+  ],
   [
     "a captive portal's HTML page",
     (match) => run.service.faults.answerNext({ ...match, body: '<!doctype html><title>Wi-Fi</title><p>Sign in to continue', contentType: 'text/html' }),
     NETWORK_ERROR_MESSAGE,
+    UNEXPECTED_ERROR_MESSAGE,
   ],
   [
     'an answer slower than the limit',
@@ -33,6 +41,7 @@ const BAD_ANSWERS: BadAnswer[] = [
       run.service.faults.delayNext({ ...match, ms: PAST_THE_LIMIT_MS });
       run.service.faults.dropNext(match);
     },
+    TIMEOUT_ERROR_MESSAGE,
     TIMEOUT_ERROR_MESSAGE,
   ],
 ];
@@ -74,7 +83,7 @@ test('discovery and sign-in that answer badly show the Persian text, and the for
   await findServer(page);
   await page.getByText('برای اتصال به این سرور وارد حساب کاربری خود شوید').waitFor();
 
-  for (const [name, arrange, text] of BAD_ANSWERS) {
+  for (const [name, arrange, , text] of BAD_ANSWERS) {
     arrange({ path: '/v1/auth/login', method: 'POST' });
     await signIn(page);
     await page.locator('[data-slot="form-root-error"]').filter({ hasText: text }).waitFor({ timeout: 15_000 });

@@ -34,7 +34,7 @@ describe('reading a failed request', () => {
     ['a time-out', new AxiosError('timeout', 'ECONNABORTED', request), 0, null, NETWORK_ERROR_MESSAGE, true],
     ['a cancelled request', new CanceledError(undefined, undefined, request), 0, null, NETWORK_ERROR_MESSAGE, false],
     ['an aborted fetch', new DOMException('aborted', 'AbortError'), 0, null, NETWORK_ERROR_MESSAGE, false],
-    ['an answer that cannot be read', new UnreadableAnswerError('/v1/me'), 0, null, NETWORK_ERROR_MESSAGE, true],
+    ['an answer that cannot be read', new UnreadableAnswerError('/v1/me'), 0, null, UNEXPECTED_ERROR_MESSAGE, true],
     ['a plain error before any request', new Error('boom'), 0, null, NETWORK_ERROR_MESSAGE, true],
     ['a thrown text', 'oops', 0, null, NETWORK_ERROR_MESSAGE, true],
   ])('%s', (_name, error, status, code, message, retryable) => {

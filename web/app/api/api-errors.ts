@@ -7,6 +7,7 @@ import {
   UNEXPECTED_ERROR_MESSAGE,
 } from '../contracts/messages';
 import { problemDetailsSchema, type ErrorCode, type ProblemDetails } from '../contracts/problem-details';
+import { UnreadableAnswerError } from './unreadable-answer';
 
 export function apiErrorProblem(error: unknown): ProblemDetails | null {
   if (!isAxiosError(error)) return null;
@@ -43,10 +44,13 @@ export function isRetryableApiError(error: unknown): boolean {
   return status === 0 || status >= 500;
 }
 
-// The service's own detail and title texts are never shown.
+// The service's own detail and title texts are never shown. An answer that came but cannot be
+// read (cut off, a portal's page, another shape, far too large) is no lost connection: something
+// answered, so it reads as the unexpected failure an unreadable error page does.
 export function apiErrorMessage(error: unknown): string {
   const code = apiErrorCode(error);
   if (code !== null) return ERROR_CODE_MESSAGES[code];
+  if (error instanceof UnreadableAnswerError) return UNEXPECTED_ERROR_MESSAGE;
   if (apiErrorStatus(error) === 0) return NETWORK_ERROR_MESSAGE;
   return UNEXPECTED_ERROR_MESSAGE;
 }

@@ -3,9 +3,11 @@ import { loggableError } from '../api/loggable-error';
 import { queryClient } from '../boot/query-client';
 import { DayNoteStore } from './day-note-store';
 import { DAY_NOTES_KEY, saveDayNote } from './endpoints';
+import { keepSavedNote } from './use-calendar-data';
 
 export const dayNoteStore = new DayNoteStore({
-  save: (dateKey, content) => saveDayNote.request(dateKey, { content }),
+  // The cache holds the saved text before the edit leaves the pending map.
+  save: async (dateKey, content) => keepSavedNote(queryClient, dateKey, await saveDayNote.request(dateKey, { content })),
   afterRun: () => void queryClient.refetchQueries({ queryKey: [DAY_NOTES_KEY] }),
   logFailure: (dateKey, error) => console.error('Failed to save day note:', dateKey, loggableError(error)),
 });

@@ -1,8 +1,8 @@
 // The calendar's reads and changes through the query cache.
-import { useMutation, useQuery, useQueryClient, type QueryClient } from '@tanstack/react-query';
+import { useMutation, useQuery, useQueryClient, type Query, type QueryClient } from '@tanstack/react-query';
 import { reportChangeFailure } from '../api/report-change-failure';
 import { toast } from '../kit/toast/toaster';
-import type { CalendarEventBody, PersonalDateBody } from '../contracts/calendar';
+import type { CalendarEventBody, DayNote, PersonalDateBody } from '../contracts/calendar';
 import {
   createCalendarEvent,
   createPersonalCalendarEvent,
@@ -33,11 +33,32 @@ export function useYearEntries(year: string) {
   return { events, personal };
 }
 
+type MonthNotesKey = readonly [typeof DAY_NOTES_KEY, string, string];
+type MonthNotes = Awaited<ReturnType<typeof listDayNotes.request>>;
+
 export function useMonthNotes(from: string, to: string) {
   return useQuery({
-    queryKey: [DAY_NOTES_KEY, from, to],
+    queryKey: [DAY_NOTES_KEY, from, to] satisfies MonthNotesKey,
     queryFn: ({ signal }) => listDayNotes.request({ from, to }, undefined, signal),
   });
+}
+
+// A saved note goes into every cached month that holds its day as soon as the service has it, so
+// an editor opened before the month is read again starts from it. A read of such a month already
+// on its way may predate the save and is called off (the save run reads the notes again). A month
+// not read yet is left unread: a list made up here would pass for the service's.
+export async function keepSavedNote(client: QueryClient, dateKey: string, note: DayNote): Promise<void> {
+  const holdsDay = (query: Query) => {
+    const [first, from, to] = query.queryKey as unknown as MonthNotesKey;
+    return first === DAY_NOTES_KEY && from <= dateKey && dateKey <= to;
+  };
+  await client.cancelQueries({ predicate: holdsDay });
+  for (const query of client.getQueryCache().findAll({ predicate: holdsDay })) {
+    const month = query.state.data as MonthNotes | undefined;
+    if (!month) continue;
+    const others = month.items.filter((item) => item.date !== dateKey);
+    client.setQueryData<MonthNotes>(query.queryKey, { ...month, items: [...others, { ...note, date: dateKey }] });
+  }
 }
 
 type Done = () => void;

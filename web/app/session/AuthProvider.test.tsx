@@ -7,7 +7,7 @@ import { inspect } from 'node:util';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { coreInstance } from '../api/instances';
 import type { Profile, SignInResponse } from '../contracts/auth';
-import { ERROR_CODE_MESSAGES, NETWORK_ERROR_MESSAGE, TIMEOUT_ERROR_MESSAGE } from '../contracts/messages';
+import { ERROR_CODE_MESSAGES, NETWORK_ERROR_MESSAGE, TIMEOUT_ERROR_MESSAGE, UNEXPECTED_ERROR_MESSAGE } from '../contracts/messages';
 import { activeServerId, forgetDesktopOrganizations, listServerProfiles, loadServerProfiles } from '../organizations/organization-store';
 import { addServerDialogOpenAtom } from '../organizations/state';
 import { desktopHost, sampleProfile, sampleServer } from '../organizations/test-organizations';
@@ -206,9 +206,9 @@ describe('signing in', () => {
     ['another service error', problem(429, 'RATE_LIMITED'), ERROR_CODE_MESSAGES.RATE_LIMITED],
     ['no answer at all', { network: true } as const, NETWORK_ERROR_MESSAGE],
     ['no answer within the time limit', { timedOut: true } as const, TIMEOUT_ERROR_MESSAGE],
-    ['a cut-off answer', { status: 200, data: '{"accessToken":"a1","refreshTo' }, NETWORK_ERROR_MESSAGE],
-    ['an HTML page', { status: 200, data: '<!doctype html><title>Wi-Fi sign-in</title>' }, NETWORK_ERROR_MESSAGE],
-    ['an empty answer', { status: 200, data: '' }, NETWORK_ERROR_MESSAGE],
+    ['a cut-off answer', { status: 200, data: '{"accessToken":"a1","refreshTo' }, UNEXPECTED_ERROR_MESSAGE],
+    ['an HTML page', { status: 200, data: '<!doctype html><title>Wi-Fi sign-in</title>' }, UNEXPECTED_ERROR_MESSAGE],
+    ['an empty answer', { status: 200, data: '' }, UNEXPECTED_ERROR_MESSAGE],
   ])('shows %s with its own text and stores nothing', async (_name, answer: Answer, text) => {
     routes['POST /v1/auth/login'] = () => answer;
     const auth = mount();

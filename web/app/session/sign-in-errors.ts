@@ -10,7 +10,7 @@ export class SignInError extends Error {
 }
 
 // The Persian text of a failed request of the sign-in road: the time-out text when its time
-// limit ran out, else the error code's text (the network text when nothing readable answered).
+// limit ran out, else the error's text (the network text when nothing answered at all).
 export function signInFailureText(error: unknown): string {
   return isTimeoutError(error) ? TIMEOUT_ERROR_MESSAGE : apiErrorMessage(error);
 }

@@ -162,7 +162,8 @@ export function engineHarness() {
     state: async () => device.current,
   };
   const sound = { played: [] as SanitizedDisplayModel[], fail: false };
-  const actions = { dispatched: [] as SanitizedAction[], failNext: false };
+  // true fails the next dispatch; an action type, the next dispatch of that type.
+  const actions = { dispatched: [] as SanitizedAction[], failNext: false as boolean | SanitizedAction['type'] };
   const engine = new NotificationEngine({
     store,
     presenter,
@@ -178,7 +179,7 @@ export function engineHarness() {
     actions: {
       dispatch: async (action) => {
         actions.dispatched.push(action);
-        if (actions.failNext) {
+        if (actions.failNext === true || actions.failNext === action.type) {
           actions.failNext = false;
           throw new Error('dispatch failed');
         }

@@ -365,6 +365,17 @@ describe('toast operations', () => {
     expect(h.presenter.shown.size).toBe(0);
   });
 
+  it('perform open-target whose mark-read fails still dismisses, then fails with the mark', async () => {
+    const h = engineHarness();
+    const target = chatTarget(1);
+    await h.deliver(testDelivery(1, { target, alertId: testUuid(40), actions: [{ type: 'open-target', target }, { type: 'mark-read', target, alertId: testUuid(40) }] }));
+    await settle();
+    h.actions.failNext = 'mark-read';
+    await expect(h.engine.perform({ id: 'p1' }, 'open-target')).rejects.toThrow('dispatch failed');
+    expect(h.actions.dispatched.map((a) => a.type)).toEqual(['open-target', 'mark-read']);
+    expect(h.presenter.shown.size).toBe(0);
+  });
+
   it('perform does nothing for an unknown toast or an action it does not offer, and fails with the dispatch', async () => {
     const h = engineHarness();
     await h.deliver(toConversation(1, 1));

@@ -178,14 +178,24 @@ export class NotificationEngine {
       live();
       return;
     }
-    if (actionType === 'open-target') {
-      const markRead = toast.model.actions.find((candidate) => candidate.type === 'mark-read');
-      if (markRead) {
-        await this.#deps.actions.dispatch(markRead);
-        live();
-      }
-    }
+    // The target is open by now: a read mark that fails is reported, but the toast has done its
+    // work and goes all the same.
+    const markReadFailure = actionType === 'open-target' ? await this.#markReadAfterOpening(toast.model) : null;
+    live();
     await this.dismiss(handle);
+    if (markReadFailure) throw markReadFailure.error;
+  }
+
+  // Null when the toast has no read mark or the mark went through.
+  async #markReadAfterOpening(model: SanitizedDisplayModel): Promise<{ error: unknown } | null> {
+    const markRead = model.actions.find((candidate) => candidate.type === 'mark-read');
+    if (!markRead) return null;
+    try {
+      await this.#deps.actions.dispatch(markRead);
+      return null;
+    } catch (error) {
+      return { error };
+    }
   }
 
   async prune(before: string): Promise<void> {

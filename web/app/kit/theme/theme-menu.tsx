@@ -8,7 +8,7 @@ import {
   DropdownMenuSubTrigger,
 } from '../dropdown-menu';
 import { kitMessages } from '../messages';
-import { isThemeChoice, type ThemeChoice } from './theme-provider';
+import { isThemeChoice, useThemeChoices, type ThemeChoice } from './theme-provider';
 import { loggableError } from '../../api/loggable-error';
 
 export type ThemeMenuProps = {
@@ -28,17 +28,18 @@ const entries: { value: ThemeChoice; label: string }[] = [
 export function ThemeMenu({ profileTheme, saveTheme }: ThemeMenuProps) {
   const { theme, setTheme } = useTheme();
   const [mounted, setMounted] = useState(false);
-  const latestChoice = useRef<string | undefined>(theme);
+  const choices = useThemeChoices();
+  // The library hands out a new setter with every theme; the profile's theme is applied when the
+  // profile brings one, not again after each choice.
+  const applyTheme = useRef(setTheme);
+  applyTheme.current = setTheme;
 
   useEffect(() => setMounted(true), []);
 
+  // A profile read while a choice is being saved still holds the theme before it.
   useEffect(() => {
-    latestChoice.current = theme;
-  }, [theme]);
-
-  useEffect(() => {
-    if (mounted && isThemeChoice(profileTheme)) setTheme(profileTheme);
-  }, [mounted, profileTheme, setTheme]);
+    if (mounted && choices.saving === 0 && isThemeChoice(profileTheme)) applyTheme.current(profileTheme);
+  }, [mounted, profileTheme, choices]);
 
   // The stored theme is only known in the browser, so nothing is drawn before mounting.
   if (!mounted) return null;
@@ -47,13 +48,16 @@ export function ThemeMenu({ profileTheme, saveTheme }: ThemeMenuProps) {
     if (!isThemeChoice(value)) return;
     const previous = theme;
     setTheme(value);
-    latestChoice.current = value;
+    choices.latest = value;
     if (!saveTheme) return;
-    saveTheme(value).catch((error: unknown) => {
-      console.error('Failed to save theme preference:', loggableError(error));
-      // Undo only while this choice is still the one shown.
-      if (previous !== undefined && latestChoice.current === value) setTheme(previous);
-    });
+    choices.saving += 1;
+    saveTheme(value)
+      .catch((error: unknown) => {
+        console.error('Failed to save theme preference:', loggableError(error));
+        // Undo only while this choice is still the one shown.
+        if (previous !== undefined && choices.latest === value) applyTheme.current(previous);
+      })
+      .finally(() => void (choices.saving -= 1));
   };
 
   return (
