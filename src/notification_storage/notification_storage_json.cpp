@@ -10,9 +10,10 @@ using nlohmann::json;
 
 // Builds the document like nlohmann's own DOM parser, but stops at a repeated key, which the
 // DOM parser would silently let overwrite the first, and at the first value outside the shape.
+// The values of the list field, if one is given, go to its reader instead of the document.
 class StrictDomBuilder {
  public:
-  explicit StrictDomBuilder(JsonShape shape) : shape_(shape) {}
+  StrictDomBuilder(JsonShape shape, const JsonListField* list) : shape_(shape), list_(list) {}
 
   bool null() { return put(nullptr); }
   bool boolean(bool value) { return put(value); }
@@ -27,6 +28,7 @@ class StrictDomBuilder {
     json& object = *open_.back();
     if (object.contains(key)) return fail("duplicate key `" + key + "`");
     if (!count_member()) return false;
+    pending_is_list_ = list_ && open_.size() == 1 && key == list_->key;
     pending_ = &object[key];
     return true;
   }
@@ -44,13 +46,33 @@ class StrictDomBuilder {
   bool open(json container) {
     if (open_.size() == shape_.members.size()) return fail("nested deeper than the record");
     if (!open_.empty() && open_.back()->is_array() && !count_member()) return false;
+    const bool opens_list = at_list_field();
+    if (opens_list && !container.is_array())
+      return fail("invalid type: " + std::string(container.type_name()) + ", expected an array for `" +
+                  std::string(list_->key) + "`");
     open_.push_back(place(std::move(container)));
     members_.push_back(0);
+    list_open_ = list_open_ || opens_list;
     return true;
   }
   bool close() {
     open_.pop_back();
     members_.pop_back();
+    if (list_open_ && open_.size() == 1) {
+      list_open_ = false;
+    } else if (in_list()) {
+      return hand_over(std::move(element_));
+    }
+    return true;
+  }
+  // The list is always a value of the top record, so its values are at depth 2.
+  bool at_list_field() const {
+    if (!list_ || open_.size() != 1) return false;
+    return open_.back()->is_array() ? members_.back() == list_->index + 1 : pending_is_list_;
+  }
+  bool in_list() const { return list_open_ && open_.size() == 2; }
+  bool hand_over(json value) {
+    if (auto problem = list_->take(std::move(value))) return fail(std::move(*problem));
     return true;
   }
   // Object members are counted at their key, array elements as they come.
@@ -66,6 +88,10 @@ class StrictDomBuilder {
       root = std::move(value);
       return &root;
     }
+    if (in_list()) {
+      element_ = std::move(value);
+      return &element_;
+    }
     json& parent = *open_.back();
     if (parent.is_array()) {
       parent.push_back(std::move(value));
@@ -77,6 +103,7 @@ class StrictDomBuilder {
   template <typename T>
   bool put(T&& value) {
     if (open_.back()->is_array() && !count_member()) return false;
+    if (in_list()) return hand_over(json(std::forward<T>(value)));
     place(json(std::forward<T>(value)));
     return true;
   }
@@ -86,9 +113,13 @@ class StrictDomBuilder {
   }
 
   JsonShape shape_;
+  const JsonListField* list_;
   std::vector<json*> open_;
   std::vector<std::size_t> members_;  // per open container
   json* pending_ = nullptr;
+  bool pending_is_list_ = false;  // the key just read names the list field
+  bool list_open_ = false;
+  json element_;  // the list's value being built
 };
 
 std::string_view type_name(const json& value) {
@@ -100,7 +131,7 @@ std::string_view type_name(const json& value) {
 
 }  // namespace
 
-JsonResult<json> parse_strict_json(std::string_view text, JsonShape shape) {
+JsonResult<json> parse_strict_json(std::string_view text, JsonShape shape, const JsonListField* list) {
   // The reader skips a byte-order mark on its own; the records never carry one.
   if (text.starts_with("\xEF\xBB\xBF")) return base::Error<JsonError>{JsonError::Malformed, "byte-order mark"};
   // The reader takes a zero byte for the end of the input and would ignore what follows it; a
@@ -112,7 +143,7 @@ JsonResult<json> parse_strict_json(std::string_view text, JsonShape shape) {
   const std::size_t first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos || (text[first] != '{' && text[first] != '['))
     return base::Error<JsonError>{JsonError::Malformed, "expected a record"};
-  StrictDomBuilder builder(shape);
+  StrictDomBuilder builder(shape, list);
   const bool parsed = json::sax_parse(text, &builder, json::input_format_t::json, /*strict=*/true);
   if (!parsed) return base::Error<JsonError>{JsonError::Malformed, builder.problem};
   return std::move(builder.root);

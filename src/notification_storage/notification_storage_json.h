@@ -4,6 +4,7 @@
 // plain integers in range, and nothing is converted between types.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,16 +26,28 @@ using JsonResult = base::Result<T, JsonError>;
 
 // How far a record's document may reach: its containers nest at most members.size() deep, and
 // one at depth d (the top is 0) holds at most members[d] values. The top must be a container.
-// Reading stops at the first value beyond these, so a hostile file costs no more than a record.
+// Reading stops at the first value beyond these and, in a list field (below), at its first
+// wrong value, so a hostile file costs no more than a record.
 struct JsonShape {
   std::span<const std::size_t> members;
 };
 
 inline constexpr std::size_t kAnyMemberCount = SIZE_MAX;
 
+// A list field of the top record whose values are handed over one by one as each completes,
+// instead of the document keeping them: the first wrong value ends the reading before the rest
+// of the list is built. The list must be an array; the document holds it empty.
+struct JsonListField {
+  std::string_view key;  // in the object form
+  std::size_t index;     // in the array form
+  // Answers the problem with the value, or nullopt to go on.
+  std::function<std::optional<std::string>(nlohmann::json&& value)> take;
+};
+
 // One JSON text: white space may surround the value and nothing else may follow it; no
 // byte-order mark, valid UTF-8 only, and no key twice in one object.
-[[nodiscard]] JsonResult<nlohmann::json> parse_strict_json(std::string_view text, JsonShape shape);
+[[nodiscard]] JsonResult<nlohmann::json> parse_strict_json(std::string_view text, JsonShape shape,
+                                                           const JsonListField* list = nullptr);
 
 struct RecordField {
   std::string_view key;

@@ -27,6 +27,7 @@ constexpr std::array<RecordField, 3> kEnvelopeFields{{
     {"activeOrganizationId", /*optional=*/true},
     {"profiles"},
 }};
+constexpr std::size_t kProfilesField = 2;
 
 // The envelope, its list of profiles, each profile's values.
 constexpr std::array<std::size_t, 3> kEnvelopeShape{kEnvelopeFields.size(), kAnyMemberCount, kProfileFields.size()};
@@ -46,21 +47,18 @@ JsonResult<NotificationProfile> read_profile(const json& value) {
   return profile;
 }
 
-JsonResult<NotificationProfilesEnvelope> read_envelope(const json& value) {
+// profiles: the list as its reader took it; the document holds the list empty.
+JsonResult<NotificationProfilesEnvelope> read_envelope(const json& value, std::vector<NotificationProfile> profiles) {
   RecordReader reader(value, "NotificationProfilesEnvelope", kEnvelopeFields);
   NotificationProfilesEnvelope envelope;
   envelope.version = reader.uint16(0);
   envelope.active_organization_id = reader.optional_string(1);
-  const json* profiles = reader.value(2);
+  const json* list = reader.value(kProfilesField);
   if (reader.problem()) return base::Error<JsonError>{JsonError::Malformed, *reader.problem()};
-  if (!profiles->is_array())
+  if (!list->is_array())
     return base::Error<JsonError>{JsonError::Malformed,
-                                  std::string("invalid type: ") + profiles->type_name() + ", expected an array for `profiles`"};
-  for (const json& item : *profiles) {
-    auto profile = read_profile(item);
-    if (!profile) return profile.error();
-    envelope.profiles.push_back(std::move(profile).value());
-  }
+                                  std::string("invalid type: ") + list->type_name() + ", expected an array for `profiles`"};
+  envelope.profiles = std::move(profiles);
   return envelope;
 }
 
@@ -149,9 +147,17 @@ JsonResult<std::string> write_profiles_file(const NotificationProfilesEnvelope& 
 }
 
 JsonResult<NotificationProfilesEnvelope> read_profiles_file(std::string_view bytes) {
-  auto document = parse_strict_json(bytes, JsonShape{kEnvelopeShape});
+  // Each profile is read as it completes, so a list of wrong values is refused at its first.
+  std::vector<NotificationProfile> profiles;
+  const JsonListField list{kEnvelopeFields[kProfilesField].key, kProfilesField, [&profiles](json&& value) -> std::optional<std::string> {
+                             auto profile = read_profile(value);
+                             if (!profile) return profile.error().text;
+                             profiles.push_back(std::move(profile).value());
+                             return std::nullopt;
+                           }};
+  auto document = parse_strict_json(bytes, JsonShape{kEnvelopeShape}, &list);
   if (!document) return document.error();
-  return read_envelope(document.value());
+  return read_envelope(document.value(), std::move(profiles));
 }
 
 JsonResult<NotificationProfile> read_notification_profile_argument(const json& value) { return read_profile(value); }

@@ -7,6 +7,7 @@
 
 
 #include "notification_storage_file_system_fake.h"
+#include "notification_storage_profile_file_shapes.h"
 #include "notification_storage_test_support.h"
 
 namespace qiro::notification_storage {
@@ -161,6 +162,23 @@ TEST_F(ProfileStoreTest, AHandEditedFileIsJudgedByTheEnvelopeRuleOnRead) {
   }() + "]}");
   EXPECT_ERROR_TEXT(store.list_profiles(), "at most 20 Organizations may be background-enabled");
   EXPECT_ERROR_TEXT(store.read_active_organization(), "at most 20 Organizations may be background-enabled");
+}
+
+// Files as large as the cap allows, made of values that cost the reader most: each gets the
+// rules' outcome and is left as it is.
+TEST_F(ProfileStoreTest, AFileFilledToTheCapGetsTheRulesOutcome) {
+  for (const auto& shape : test_support::hostile_profile_files()) {
+    put_file(path, shape.text);
+    auto listed = store.list_profiles();
+    if (shape.refusal) {
+      EXPECT_ERROR_TEXT(listed, profile_error(*shape.refusal).text) << shape.name;
+    } else {
+      ASSERT_OK(listed) << shape.name;
+      EXPECT_EQ(listed.value().size(), shape.profiles) << shape.name;
+      EXPECT_EQ(listed.value().back().organization_id, "p" + std::to_string(shape.profiles - 1)) << shape.name;
+    }
+    EXPECT_EQ(std::filesystem::file_size(path), shape.text.size()) << shape.name;
+  }
 }
 
 TEST_F(ProfileStoreTest, TheTwentyFirstBackgroundProfileIsRefusedAndNothingIsWritten) {

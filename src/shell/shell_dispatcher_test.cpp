@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -20,6 +21,7 @@
 #include "platform_http_fake.h"
 #include "platform_installer_fake.h"
 #include "self_update_service.h"
+#include "notification_storage_profile_file_shapes.h"
 #include "notification_storage_services.h"
 #include "platform_credential_store_fake.h"
 #include "refresh_leases_registry.h"
@@ -306,6 +308,26 @@ TEST_F(DispatcherTest, AdmittedWindowsReachTheCommand) {
   for (const Case& c : cases) {
     Answer answer = call(c.command, c.arguments, c.label);
     EXPECT_EQ(text_of(answer), c.reply) << c.command << " from " << c.label;
+  }
+}
+
+// A profile file of wrong values, as large as the cap allows, is refused by both read commands
+// of both windows that may read it, which answer on the caller's thread.
+TEST_F(DispatcherTest, TheProfileReadCommandsRefuseAFileOfWrongValues) {
+  manage_storage();
+  const auto file = storage_folder.path() / notification_storage::kProfilesFileName;
+  for (const auto& shape : notification_storage::test_support::hostile_profile_files()) {
+    if (shape.well_typed) continue;  // judged by the rules, not refused by the reader
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << shape.text;
+    for (const char* command : {"list_notification_profiles", "read_active_notification_organization"}) {
+      for (const char* label : {"main", "notification-service"}) {
+        Answer answer = call(command, json::object(), label);
+        ASSERT_TRUE(answer.reply && !answer.reply->ok()) << shape.name << ", " << command << ": " << text_of(answer);
+        EXPECT_EQ(answer.reply->error().kind, CommandError::Failed) << shape.name << ", " << command;
+        EXPECT_EQ(text_of(answer), "notification profile storage is corrupt") << shape.name << ", " << command;
+        EXPECT_TRUE(answer.replied_inline) << shape.name << ", " << command;
+      }
+    }
   }
 }
 

@@ -25,6 +25,7 @@
 
 #include "base_test_paths.h"
 #include "desktop_harness.h"
+#include "notification_storage_profile_file_shapes.h"
 
 namespace qiro::desktop_test {
 namespace {
@@ -571,6 +572,36 @@ TEST(DesktopHost, AHugeProfileFileOrAPipeInItsPlaceIsAnErrorWithoutBeingRead) {
     std::cout << (pipe ? "named pipe" : "300 MB file") << ": slowest profile command " << slowest
               << " ms (a bridge round trip " << bridge << " ms), longest frame gap "
               << report->data["longestFrameGapMs"].get<double>() << " ms\n";
+  }
+}
+
+// A profile file of wrong values, as large as the cap allows, is refused by every profile
+// command of the real client, and the page keeps drawing meanwhile; the file is left as it is.
+TEST(DesktopHost, AProfileFileOfWrongValuesIsRefusedWhileThePageKeepsDrawing) {
+  const auto shapes = notification_storage::test_support::hostile_profile_files();
+  for (const char* wanted : {"numbers in the list", "empty objects in the list"}) {
+    const auto shape = std::find_if(shapes.begin(), shapes.end(), [&](const auto& s) { return s.name == wanted; });
+    ASSERT_NE(shape, shapes.end()) << wanted;
+    SCOPED_TRACE(shape->name);
+    Session session(/*window_manager=*/false);
+    session.set_client_variable("QIRO_PROBE_SCENARIO", "profile-file");
+    const std::filesystem::path folder = session.root() / "data" / "com.qiro.desk";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "notification-profiles.json", std::ios::binary) << shape->text;
+    RunningClient client(session);
+    ASSERT_TRUE(client.ready) << session.log();
+    const auto report = session.wait_for("main", "profile-file", {}, 60s);
+    ASSERT_TRUE(report) << session.log();
+    double slowest = 0;
+    for (const char* command : {"listed", "active", "upserted"}) {
+      EXPECT_EQ(report->data[command]["answer"], (nlohmann::json{{"error", "notification profile storage is corrupt"}}))
+          << command;
+      slowest = std::max(slowest, report->data[command]["ms"].get<double>());
+    }
+    EXPECT_EQ(std::filesystem::file_size(folder / "notification-profiles.json"), shape->text.size());
+    std::cout << "profile file of " << shape->name << " (" << shape->text.size() / 1024 << " KiB): slowest profile command "
+              << slowest << " ms (a bridge round trip " << report->data["bridgeMs"].get<double>()
+              << " ms), longest frame gap " << report->data["longestFrameGapMs"].get<double>() << " ms\n";
   }
 }
 
