@@ -3,7 +3,7 @@ import type { QueryClient } from '@tanstack/react-query';
 import { apiErrorProblem, apiErrorStatus } from '../api/api-errors';
 import { DUPLICATE_MESSAGE_POINTER } from '../contracts/chat';
 import type { Outbox, OutboxHandler } from '../outbox/outbox';
-import { findCachedMessage, insertServerMessages, replaceOptimisticMessage } from './cache';
+import { findCachedMessage, insertServerMessages, replaceOptimisticMessage, withServerCopy } from './cache';
 import {
   deleteChatMessage,
   editChatMessage,
@@ -68,7 +68,8 @@ export function chatOutboxHandlers(client: QueryClient): OutboxHandler<never>[] 
       try {
         const answer = await sendChatMessage.request(conversationId, { id, content, replyToId, attachmentIds });
         // A page opened after the message was written loaded the conversation without it.
-        if (findCachedMessage(client, conversationId, id)) replaceOptimisticMessage(client, conversationId, id, answer);
+        const cached = findCachedMessage(client, conversationId, id);
+        if (cached) replaceOptimisticMessage(client, conversationId, id, withServerCopy(cached, answer));
         else insertServerMessages(client, conversationId, [answer]);
       } catch (error) {
         if (!isDuplicateSend(error)) throw error;

@@ -7,7 +7,7 @@ import type { Outbox, OutboxResult } from '../outbox/outbox';
 import { patchCachedMessage, removeOptimisticMessage } from './cache';
 import { chatKeys } from './keys';
 import { chatMessages } from './messages';
-import type { PinPayload } from './outbox-handlers';
+import type { EditPayload, PinPayload, SendPayload } from './outbox-handlers';
 import { loggableError } from '../api/loggable-error';
 
 export interface ChatNotices {
@@ -15,10 +15,18 @@ export interface ChatNotices {
   error(text: string): void;
 }
 
-function setStatus(client: QueryClient, op: OutboxOp, status: 'failed' | 'sending' | undefined): void {
+function setStatus(client: QueryClient, op: OutboxOp, status: 'failed' | 'sending'): void {
+  patchCachedMessage(client, op.scope, op.entityId, (message) => ({ ...message, _status: status }));
+}
+
+// The delivered text ends the wait only while it is the text shown: a later edit of the message
+// still on its way keeps its mark until it lands.
+function endWait(client: QueryClient, op: OutboxOp): void {
+  const delivered = (op.payload as Partial<SendPayload | EditPayload>).content;
   patchCachedMessage(client, op.scope, op.entityId, (message) => {
-    const { _status: _previous, ...rest } = message;
-    return status ? { ...rest, _status: status } : rest;
+    if (delivered !== undefined && delivered !== message.content) return message;
+    const { _status: _previous, _unconfirmed: _taken, ...rest } = message;
+    return rest;
   });
 }
 
@@ -28,7 +36,7 @@ export function chatOutboxListener(client: QueryClient, notices: ChatNotices): (
   return (result) => {
     const { op } = result;
     if (result.type === 'op-synced') {
-      if (op.type === 'chat.send' || op.type === 'chat.edit') setStatus(client, op, undefined);
+      if (op.type === 'chat.send' || op.type === 'chat.edit') endWait(client, op);
       if (op.type === 'chat.pin') notices.success((op.payload as PinPayload).pinned ? chatMessages.pinned : chatMessages.unpinned);
       return;
     }

@@ -84,6 +84,8 @@ export const chatMessageSchema = z.object({
   createdAt: timestampSchema,
   updatedAt: timestampSchema,
   _status: messageStatusSchema.optional(),
+  // Client-only: written here and not yet taken by the service.
+  _unconfirmed: z.literal(true).optional(),
 });
 
 export const personSummarySchema = z.object({
