@@ -69,26 +69,6 @@ export function updateMessages(client: QueryClient, conversationId: string, upda
   changeEntryByKey(client, chatKeys.messages(conversationId), update);
 }
 
-// A local change that a later copy from the service must not undo: a text edited here and still
-// on its way is newer than any copy the service sends before that edit lands.
-function waitsForEdit(cached: ChatMessage, copy: Partial<ChatMessage>): boolean {
-  const waiting = cached._status === 'pending' || cached._status === 'sending';
-  return waiting && copy.content !== undefined && copy.content !== cached.content;
-}
-
-// The service's whole copy of a cached message.
-export function withServerCopy(cached: ChatMessage, copy: ChatMessage): ChatMessage {
-  return waitsForEdit(cached, copy) ? { ...copy, content: cached.content, _status: cached._status } : copy;
-}
-
-// Fields of the message the service changed. The same text as a waiting edit is that edit landed.
-export function withServerChanges(cached: ChatMessage, changes: Partial<ChatMessage>): ChatMessage {
-  if (waitsForEdit(cached, changes)) return { ...cached, ...changes, content: cached.content };
-  const { _status, ...rest } = cached;
-  const landed = _status !== undefined && _status !== 'failed' && changes.content !== undefined;
-  return landed ? { ...rest, ...changes } : { ...cached, ...changes };
-}
-
 function mapMessageItems(entry: MessagesEntry, map: (items: ChatMessage[]) => ChatMessage[]): MessagesEntry {
   return { ...entry, pages: entry.pages.map((page) => ({ ...page, items: map(page.items) })) };
 }

@@ -3,7 +3,7 @@ import type { QueryClient } from '@tanstack/react-query';
 import { apiErrorProblem, apiErrorStatus } from '../api/api-errors';
 import { DUPLICATE_MESSAGE_POINTER } from '../contracts/chat';
 import type { Outbox, OutboxHandler } from '../outbox/outbox';
-import { findCachedMessage, insertServerMessages, replaceOptimisticMessage, withServerCopy } from './cache';
+import { findCachedMessage, insertServerMessages, replaceOptimisticMessage } from './cache';
 import {
   deleteChatMessage,
   editChatMessage,
@@ -14,6 +14,7 @@ import {
   unpinChatMessage,
   updateChatMembershipState,
 } from './endpoints';
+import { withServerCopy } from './waiting-edits';
 
 export interface SendPayload {
   id: string;

@@ -9,25 +9,21 @@ import { chatKeys } from './keys';
 import { chatMessages } from './messages';
 import type { EditPayload, PinPayload, SendPayload } from './outbox-handlers';
 import { loggableError } from '../api/loggable-error';
+import { afterDelivery } from './waiting-edits';
 
 export interface ChatNotices {
   success(text: string): void;
   error(text: string): void;
 }
 
+// A failed or retried write waits for the person, not for edits on their way.
 function setStatus(client: QueryClient, op: OutboxOp, status: 'failed' | 'sending'): void {
-  patchCachedMessage(client, op.scope, op.entityId, (message) => ({ ...message, _status: status }));
+  patchCachedMessage(client, op.scope, op.entityId, ({ _edits: _queued, ...message }) => ({ ...message, _status: status }));
 }
 
-// The delivered text ends the wait only while it is the text shown: a later edit of the message
-// still on its way keeps its mark until it lands.
-function endWait(client: QueryClient, op: OutboxOp): void {
-  const delivered = (op.payload as Partial<SendPayload | EditPayload>).content;
-  patchCachedMessage(client, op.scope, op.entityId, (message) => {
-    if (delivered !== undefined && delivered !== message.content) return message;
-    const { _status: _previous, _unconfirmed: _taken, ...rest } = message;
-    return rest;
-  });
+function endWait(client: QueryClient, op: OutboxOp<SendPayload | EditPayload>): void {
+  const kind = op.type === 'chat.send' ? 'send' : 'edit';
+  patchCachedMessage(client, op.scope, op.entityId, (message) => afterDelivery(message, kind, op.payload.content));
 }
 
 const invalidate = (client: QueryClient, key: readonly unknown[]) => void client.invalidateQueries({ queryKey: key, exact: true });
@@ -36,7 +32,7 @@ export function chatOutboxListener(client: QueryClient, notices: ChatNotices): (
   return (result) => {
     const { op } = result;
     if (result.type === 'op-synced') {
-      if (op.type === 'chat.send' || op.type === 'chat.edit') endWait(client, op);
+      if (op.type === 'chat.send' || op.type === 'chat.edit') endWait(client, op as OutboxOp<SendPayload | EditPayload>);
       if (op.type === 'chat.pin') notices.success((op.payload as PinPayload).pinned ? chatMessages.pinned : chatMessages.unpinned);
       return;
     }

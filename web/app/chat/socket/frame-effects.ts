@@ -16,13 +16,12 @@ import {
   removeConversationFromCache,
   removeMessageEverywhere,
   updateMessages,
-  withServerChanges,
-  withServerCopy,
   type MessagesEntry,
 } from '../cache';
 import { chatKeys } from '../keys';
 import { chatMessages } from '../messages';
 import { compareMessageOrder, temporaryMessageId, toMessageSummary, withReaction } from '../message-rules';
+import { withServerChanges, withServerCopy } from '../waiting-edits';
 
 export const TYPING_SHOWN_MS = 5_000;
 
