@@ -22,8 +22,7 @@ function follow(client: QueryClient): void {
     if (!changes) return;
     if (action.type === 'success' && !action.manual) {
       waiting.delete(query);
-      const again = (entry: MessagesEntry) => changes.reduce((changed, change) => change(changed), entry);
-      client.setQueryData<MessagesEntry>(query.queryKey, (entry) => (entry === undefined ? entry : again(entry)));
+      apply(client, query, (entry) => changes.reduce((changed, change) => change(changed), entry));
     } else if (query.state.fetchStatus === 'idle') {
       // Failed or cancelled: the entry kept what it had, changes included.
       waiting.delete(query);
@@ -31,9 +30,17 @@ function follow(client: QueryClient): void {
   });
 }
 
+// An entry the change leaves as it is is not written again, so its views do not render for it.
+function apply(client: QueryClient, query: Query, change: EntryChange): void {
+  const entry = query.state.data as MessagesEntry | undefined;
+  if (entry === undefined) return;
+  const changed = change(entry);
+  if (changed !== entry) client.setQueryData<MessagesEntry>(query.queryKey, changed);
+}
+
 // Makes the change now when the entry holds data, and again on the answer of a fetch under way.
 export function changeEntry(client: QueryClient, query: Query, change: EntryChange): void {
-  if (query.state.data !== undefined) client.setQueryData<MessagesEntry>(query.queryKey, (entry) => (entry === undefined ? entry : change(entry)));
+  apply(client, query, change);
   if (query.state.fetchStatus === 'idle') return;
   follow(client);
   waiting.set(query, [...(waiting.get(query) ?? []), change]);
