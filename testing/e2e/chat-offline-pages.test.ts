@@ -14,6 +14,7 @@ import { messageListMessages as text } from '../../web/app/chat/messages.ts';
 import { demoUsers } from '../service/demo.ts';
 import { startTestService, type TestService } from '../service/server.ts';
 import { launchBrowser, type TestBrowser } from './harness/browser.ts';
+import { holdRequests, type HeldRequests } from './harness/held-requests.ts';
 import { guardLoopback } from './harness/loopback-guard.ts';
 import { offlineRows, putOfflineRows } from './harness/offline-store.ts';
 import { setUpServerAndSignIn } from './harness/sign-in.ts';
@@ -89,6 +90,30 @@ const sendPath = (conversationId: string) => `/v1/chat/conversations/${conversat
 const sendAttempts = (conversationId: string) =>
   service.requests.filter((request) => request.method === 'POST' && request.path === sendPath(conversationId)).length;
 
+// The writer types the lines with no network and closes the tab: they wait in the outbox.
+async function queueAndClose(conversationId: string, words: string[]): Promise<void> {
+  const page = await newPage(writer.context);
+  await openConversation(page, conversationId);
+  await goOffline(page, true);
+  for (const line of words) await type(page, line);
+  await expect.poll(() => queuedWrites(page), SLOW).toEqual(words.map(() => 'chat.send'));
+  await page.close();
+  await writer.context.setOffline(false);
+}
+
+const sentContent = (held: HeldRequests['held'][number]) => plain((held.request.postDataJSON() as { content: string }).content);
+
+// A page left holding requests would deliver this test's writes during the next one.
+async function closeHeld(page: Page, ...holds: HeldRequests[]): Promise<void> {
+  for (const hold of holds) hold.open();
+  await page.close();
+}
+
+async function passSend(sends: HeldRequests, line: string): Promise<void> {
+  await expect.poll(() => sends.held.some((held) => sentContent(held) === line), SLOW).toBe(true);
+  sends.held.find((held) => sentContent(held) === line)!.pass();
+}
+
 describe('chat writes made offline through the pages', () => {
   test('three messages typed offline wait on screen, outlive the closed tab and reach the other person once each, in order', async ({ onTestFinished }) => {
     onTestFinished(() => writer.context.setOffline(false));
@@ -113,6 +138,58 @@ describe('chat writes made offline through the pages', () => {
     await expect.poll(() => shownTexts(readerPage), SLOW).toEqual(words);
     await expect.poll(() => statuses(again), SLOW).toEqual(words.map((line) => [line, 'sent']));
     await again.close();
+  });
+
+  test('messages delivered while the reopened conversation still loads show once each, in the order the service keeps', async ({ onTestFinished }) => {
+    const group = service.chat.store.createGroup(me().id, { type: 'group', name: 'بازگشایی', memberIds: [peer().id] });
+    await openConversation(readerPage, group.id);
+    const words = ['پیش از بستن یک', 'پیش از بستن دو', 'پیش از بستن سه'];
+    await queueAndClose(group.id, words);
+
+    // The service answers the first load of the conversation before it has the queued messages,
+    // and the page gets that answer only after the messages were delivered and announced.
+    const page = await newPage(writer.context);
+    const firstLoad = await holdRequests(page, 'GET', sendPath(group.id), 'answer');
+    const sends = await holdRequests(page, 'POST', sendPath(group.id));
+    onTestFinished(() => closeHeld(page, firstLoad, sends));
+    await page.goto(`${service.origin}/panel/chat/${group.id}`);
+    await expect.poll(() => firstLoad.held.length, SLOW).toBe(1);
+    sends.open();
+    await expect.poll(() => delivered(group.id), SLOW).toEqual(words);
+    await expect.poll(() => queuedWrites(page), SLOW).toEqual([]);
+    // Frames come in order: once the new name shows, the announcements of the messages came first.
+    service.chat.store.update(group.id, me().id, { name: 'بازگشایی تازه' });
+    await view(page).getByText('بازگشایی تازه').waitFor(SLOW);
+    firstLoad.open();
+
+    await expect.poll(() => shownTexts(page), SLOW).toEqual(words);
+    await expect.poll(() => statuses(page), SLOW).toEqual(words.map((line) => [line, 'sent']));
+    await expect.poll(() => shownTexts(readerPage), SLOW).toEqual(words);
+  });
+
+  test('what the writer types while the messages queued before a reload still drain shows after them', async ({ onTestFinished }) => {
+    const group = service.chat.store.createGroup(me().id, { type: 'group', name: 'صف پیشین', memberIds: [peer().id] });
+    await openConversation(readerPage, group.id);
+    const before = ['در صف یک', 'در صف دو', 'در صف سه'];
+    await queueAndClose(group.id, before);
+
+    const page = await newPage(writer.context);
+    const sends = await holdRequests(page, 'POST', sendPath(group.id));
+    onTestFinished(() => closeHeld(page, sends));
+    await openConversation(page, group.id);
+    const after = ['پس از بازگشت یک', 'پس از بازگشت دو'];
+    for (const line of after) await type(page, line);
+    await expect.poll(() => statuses(page), SLOW).toEqual(after.map((line) => [line, 'sending']));
+
+    // The older queue reaches the service first; the new lines still wait.
+    for (const line of before) await passSend(sends, line);
+    await expect.poll(() => delivered(group.id), SLOW).toEqual(before);
+    await expect.poll(() => statuses(page), SLOW).toEqual([...before.map((line) => [line, 'sent']), ...after.map((line) => [line, 'sending'])]);
+
+    sends.open();
+    await expect.poll(() => delivered(group.id), SLOW).toEqual([...before, ...after]);
+    await expect.poll(() => statuses(page), SLOW).toEqual([...before, ...after].map((line) => [line, 'sent']));
+    await expect.poll(() => shownTexts(readerPage), SLOW).toEqual([...before, ...after]);
   });
 
   test('an edit, a reaction and a deletion made offline reach the other person after the writer comes back', async ({ onTestFinished }) => {

@@ -7,6 +7,7 @@ import { chatPageMessages as pageText, messageListMessages as text } from '../..
 import { seedLongHistory, type SeededHistory } from '../service/areas/chat-seed.ts';
 import { startTestService, type TestService } from '../service/server.ts';
 import { launchBrowser, type TestBrowser } from './harness/browser.ts';
+import { holdRequests } from './harness/held-requests.ts';
 import { guardLoopback, type LoopbackGuard } from './harness/loopback-guard.ts';
 import { setUpServerAndSignIn } from './harness/sign-in.ts';
 import { WEB_DIST } from './harness/static-site.ts';
@@ -59,6 +60,20 @@ const open = async (conversationId: string, query = '') => {
   await page.goto(`${service.origin}/panel/chat/${conversationId}${query}`);
   await view().waitFor();
 };
+
+// As a person does: select once the editor holds the message and has the caret.
+async function editTo(messageId: string, from: string, to: string): Promise<void> {
+  await message(messageId).click({ button: 'right' });
+  await page.getByRole('menuitem', { name: text.edit }).click();
+  const editor = view().locator('[data-slot="composer-editor"]');
+  await editor.click();
+  await editor.getByText(from).waitFor();
+  await expect.poll(() => editor.evaluate((element) => element.contains(document.activeElement))).toBe(true);
+  await page.keyboard.press('Control+A');
+  await expect.poll(() => page.evaluate(() => document.getSelection()?.toString())).toBe(from);
+  await page.keyboard.type(to);
+  await page.keyboard.press('Enter');
+}
 
 describe('chat page', () => {
   test('opens at the newest message and loads older pages while scrolling up', async () => {
@@ -119,6 +134,52 @@ describe('chat page', () => {
     await page.getByRole('menuitem', { name: text.delete }).click();
     await message(sent.id).waitFor({ state: 'detached' });
     await expect.poll(() => store.messageLog(ids.other).some((entry) => entry.id === sent.id), SLOW).toBe(false);
+  });
+
+  test('a second edit made while the first is on its way stays on screen, marked waiting, until it lands', async ({ onTestFinished }) => {
+    const store = service.chat.store;
+    const sent = store.send(ids.other, me().id, { content: '<p>نسخه صفر</p>' });
+    const edits = await holdRequests(page, 'PATCH', `/v1/chat/messages/${sent.id}`);
+    onTestFinished(async () => {
+      edits.open();
+      await page.unrouteAll({ behavior: 'wait' });
+    });
+    await open(ids.other);
+    await message(sent.id).waitFor();
+    // Every text and mark the message shows, in the order shown.
+    await page.evaluate((id) => {
+      const seen: string[][] = [];
+      const record = () => {
+        const row = document.querySelector(`[data-slot="conversation-view"] [data-message-id="${id}"]`);
+        const now = [row?.querySelector('[data-slot="message-text"]')?.textContent ?? '', row?.getAttribute('data-status') ?? ''];
+        if (row && now.join() !== seen.at(-1)?.join()) seen.push(now);
+      };
+      new MutationObserver(record).observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+      record();
+      (window as { shownVersions?: string[][] }).shownVersions = seen;
+    }, sent.id);
+    const shown = () => page.evaluate(() => (window as { shownVersions?: string[][] }).shownVersions ?? []);
+    const storedText = () => store.messageLog(ids.other).find((entry) => entry.id === sent.id)?.content.replace(/<[^>]+>/g, '');
+
+    await editTo(sent.id, 'نسخه صفر', 'نسخه یک');
+    await expect.poll(() => edits.held.length, SLOW).toBe(1);
+    await editTo(sent.id, 'نسخه یک', 'نسخه دو');
+    await expect.poll(() => message(sent.id).getAttribute('data-status')).toBe('pending');
+    edits.held[0]!.pass();
+    await expect.poll(() => edits.held.length, SLOW).toBe(2);
+    expect(storedText()).toBe('نسخه یک');
+    // Frames come in order: once this reaction shows, the announcement of the first edit came first.
+    store.react(sent.id, peer().id, '🎉');
+    await message(sent.id).locator('[data-emoji="🎉"]').waitFor(SLOW);
+    edits.held[1]!.pass();
+    await expect.poll(storedText, SLOW).toBe('نسخه دو');
+    await expect.poll(async () => (await shown()).at(-1), SLOW).toEqual(['نسخه دو', 'sent']);
+    const versions = await shown();
+    const typed = versions.findIndex(([words]) => words === 'نسخه دو');
+    expect(versions.slice(typed)).toEqual([
+      ['نسخه دو', 'pending'],
+      ['نسخه دو', 'sent'],
+    ]);
   });
 
   test('two selected messages are forwarded into another conversation after the note', async () => {

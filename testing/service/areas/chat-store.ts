@@ -41,7 +41,7 @@ interface StoredConversation {
   messages: StoredMessage[];
 }
 
-interface StoredMessage extends Omit<ChatMessage, '_status' | 'sender' | 'replyTo'> {
+interface StoredMessage extends Omit<ChatMessage, '_status' | '_unconfirmed' | '_edits' | 'sender' | 'replyTo'> {
   deletedAt: string | null;
 }
 

@@ -2,6 +2,7 @@
 // socket and the composer. Each leaves the cache alone when the entry it changes is absent.
 import type { InfiniteData, QueryClient } from '@tanstack/react-query';
 import type { ChatConversation, ChatMember, ChatMessage, ConversationPage, MemberPage, MessagePageBody, MessageSummary } from '../contracts/chat';
+import { changeEntry, changeEntryByKey } from './changes-during-fetch';
 import { chatKeys } from './keys';
 import { toMessageSummary } from './message-rules';
 
@@ -26,13 +27,15 @@ export function flattenConversations(entry: ConversationsEntry | undefined): Cha
   return entry ? uniqueById(entry.pages.flatMap((page) => page.items)) : [];
 }
 
-// All messages once each, oldest first.
+// All messages once each, oldest first. The service places a message when it takes it, after
+// every message it has: one written here that it has not taken yet comes after those, however
+// long ago it was written (a queue left by an earlier page may still be on its way before it).
 export function flattenMessages(entry: MessagesEntry | undefined): ChatMessage[] {
   if (!entry) return [];
   // Long histories are sorted again on every page: each message's time is read once.
   return uniqueById(entry.pages.flatMap((page) => page.items))
-    .map((message) => ({ message, at: createdAtMs(message) }))
-    .sort((a, b) => a.at - b.at)
+    .map((message) => ({ message, unconfirmed: message._unconfirmed ? 1 : 0, at: createdAtMs(message) }))
+    .sort((a, b) => a.unconfirmed - b.unconfirmed || a.at - b.at)
     .map(({ message }) => message);
 }
 
@@ -60,8 +63,10 @@ function updateConversations(client: QueryClient, update: (entry: ConversationsE
   client.setQueryData<ConversationsEntry>(chatKeys.conversations(), (entry) => (entry ? update(entry) : entry));
 }
 
+// `update` must leave an entry that already shows the change as it is: it is made again on the
+// answer of a fetch of the entry that was under way.
 export function updateMessages(client: QueryClient, conversationId: string, update: (entry: MessagesEntry) => MessagesEntry): void {
-  client.setQueryData<MessagesEntry>(chatKeys.messages(conversationId), (entry) => (entry ? update(entry) : entry));
+  changeEntryByKey(client, chatKeys.messages(conversationId), update);
 }
 
 function mapMessageItems(entry: MessagesEntry, map: (items: ChatMessage[]) => ChatMessage[]): MessagesEntry {
@@ -122,7 +127,9 @@ export function removeConversationFromCache(client: QueryClient, conversationId:
 }
 
 export function insertOptimisticMessage(client: QueryClient, conversationId: string, message: ChatMessage): void {
-  updateMessages(client, conversationId, (entry) => prependToFirstPage(entry, [message]));
+  updateMessages(client, conversationId, (entry) =>
+    entry.pages.some((page) => page.items.some((item) => item.id === message.id)) ? entry : prependToFirstPage(entry, [message]),
+  );
 }
 
 // `messages` oldest first; those already cached are left out.
@@ -146,21 +153,23 @@ export function patchCachedMessage(client: QueryClient, conversationId: string, 
   updateMessages(client, conversationId, (entry) => mapMessageItems(entry, (items) => items.map((item) => (item.id === id ? patch(item) : item))));
 }
 
-// Every cached messages entry that holds the message.
-export function patchMessageEverywhere(client: QueryClient, id: string, patch: (message: ChatMessage) => ChatMessage): void {
+const holds = (entry: MessagesEntry, id: string) => entry.pages.some((page) => page.items.some((item) => item.id === id));
+
+// Every messages entry that holds the message, or may hold it once its fetch lands.
+function changeEverywhere(client: QueryClient, id: string, map: (items: ChatMessage[]) => ChatMessage[]): void {
   for (const query of client.getQueryCache().findAll({ predicate: (query) => isMessagesKey(query.queryKey) })) {
     const entry = query.state.data as MessagesEntry | undefined;
-    if (!entry?.pages.some((page) => page.items.some((item) => item.id === id))) continue;
-    client.setQueryData<MessagesEntry>(query.queryKey, mapMessageItems(entry, (items) => items.map((item) => (item.id === id ? patch(item) : item))));
+    if (query.state.fetchStatus === 'idle' && !(entry && holds(entry, id))) continue;
+    changeEntry(client, query, (current) => (holds(current, id) ? mapMessageItems(current, map) : current));
   }
 }
 
+export function patchMessageEverywhere(client: QueryClient, id: string, patch: (message: ChatMessage) => ChatMessage): void {
+  changeEverywhere(client, id, (items) => items.map((item) => (item.id === id ? patch(item) : item)));
+}
+
 export function removeMessageEverywhere(client: QueryClient, id: string): void {
-  for (const query of client.getQueryCache().findAll({ predicate: (query) => isMessagesKey(query.queryKey) })) {
-    const entry = query.state.data as MessagesEntry | undefined;
-    if (!entry?.pages.some((page) => page.items.some((item) => item.id === id))) continue;
-    client.setQueryData<MessagesEntry>(query.queryKey, mapMessageItems(entry, (items) => items.filter((item) => item.id !== id)));
-  }
+  changeEverywhere(client, id, (items) => items.filter((item) => item.id !== id));
 }
 
 const MESSAGES_PATH = /^\/v1\/chat\/conversations\/[^/]+\/messages$/;

@@ -1,9 +1,10 @@
 // @vitest-environment node
+import { InfiniteQueryObserver } from '@tanstack/react-query';
 import { AxiosError, AxiosHeaders } from 'axios';
 import { createStore } from 'jotai';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { OutboxOp } from '../outbox/offline-database';
-import { flattenMessages, type MessagesEntry } from './cache';
+import { flattenMessages, insertServerMessages, type MessagePage, type MessagePageParam, type MessagesEntry } from './cache';
 import { deleteChatMessage, listChatMessages, removeChatReaction, sendChatMessage, unpinChatMessage } from './endpoints';
 import { chatKeys, isChatKey, isPersistedChatKey } from './keys';
 import { chatMessages } from './messages';
@@ -85,6 +86,36 @@ const op = (type: string, fields: Partial<OutboxOp> = {}): OutboxOp => ({
   ...fields,
 });
 
+describe('reading the messages of a conversation', () => {
+  it('puts a message the service has not taken yet after those it has, whenever it was written', () => {
+    const entry = messagesEntry([message('m5', 5), message('u1', 1, { _status: 'pending', _unconfirmed: true }), message('m3', 3)]);
+    expect(flattenMessages(entry).map((item) => item.id)).toEqual(['m3', 'm5', 'u1']);
+  });
+
+  it.each([
+    ['the first load', undefined, ['m1', 'm2']],
+    ['an older page', messagesEntry([message('m1', 1)], 'tail', true), ['m0', 'm1', 'm2']],
+  ])('a message delivered while %s is under way is still there when it lands', async (_name, cached, expected) => {
+    const client = chatClient([conversation(CONVERSATION)], cached ? { [CONVERSATION]: cached } : {});
+    let land!: (page: MessagePage) => void;
+    const observer = new InfiniteQueryObserver(client, {
+      queryKey: chatKeys.messages(CONVERSATION),
+      queryFn: () => new Promise<MessagePage>((resolve) => (land = resolve)),
+      initialPageParam: null as MessagePageParam,
+      getNextPageParam: (last: MessagePage): MessagePageParam | undefined => (last.pageInfo.hasMore ? { direction: 'before', cursor: 'm1' } : undefined),
+      staleTime: Infinity,
+    });
+    const stop = observer.subscribe(() => undefined);
+    const loading = cached ? observer.fetchNextPage() : observer.refetch();
+    await vi.waitFor(() => expect(land).toBeTypeOf('function'));
+    insertServerMessages(client, CONVERSATION, [message('m2', 2)]);
+    land(cached ? { items: [message('m0', 0)], pageInfo: { nextCursor: null, hasMore: false }, anchor: 'older' } : messagesEntry([message('m1', 1)]).pages[0]!);
+    await loading;
+    stop();
+    expect(flattenMessages(client.getQueryData(chatKeys.messages(CONVERSATION))).map((item) => item.id)).toEqual(expected);
+  });
+});
+
 describe('results of chat writes', () => {
   it('marks a failed send, clears the mark on delivery, and names the admin rule for a refused pin', () => {
     const client = chatClient([conversation(CONVERSATION)], { [CONVERSATION]: messagesEntry([message('m1', 1, { _status: 'sending' })]) });
@@ -99,6 +130,19 @@ describe('results of chat writes', () => {
     listen({ type: 'op-synced', op: op('chat.pin', { payload: { pinned: false } }) });
     expect(notices.error.mock.calls).toEqual([[chatMessages.deliveryFailed], [chatMessages.pinAdminOnly]]);
     expect(notices.success.mock.calls).toEqual([[chatMessages.unpinned]]);
+  });
+
+  it.each([
+    ['an earlier edit made here', 'chat.edit', '<p>یک</p>', { content: '<p>دو</p>', _status: 'pending' }],
+    ['the send, edited here since', 'chat.send', '<p>صفر</p>', { content: '<p>دو</p>', _status: 'pending' }],
+    ['the last edit made here', 'chat.edit', '<p>دو</p>', { content: '<p>دو</p>', _status: undefined }],
+    ['an edit from another tab that took the place of these', 'chat.edit', '<p>سه</p>', { content: '<p>سه</p>', _status: undefined }],
+  ])('delivering %s leaves the text and mark the service will end with', (_name, type, content, shown) => {
+    const waiting = message('m1', 1, { content: '<p>دو</p>', _status: 'pending', _edits: ['<p>یک</p>', '<p>دو</p>'] });
+    const client = chatClient([conversation(CONVERSATION)], { [CONVERSATION]: messagesEntry([waiting]) });
+    chatOutboxListener(client, { success: vi.fn(), error: vi.fn() })({ type: 'op-synced', op: op(type, { payload: { messageId: 'm1', content } }) });
+    const [after] = flattenMessages(client.getQueryData<MessagesEntry>(chatKeys.messages(CONVERSATION)));
+    expect({ content: after?.content, _status: after?._status }).toEqual(shown);
   });
 
   it('discarding a failed send removes the message; a second click meanwhile does nothing', async () => {

@@ -112,5 +112,6 @@ export function buildOptimisticMessage(input: OptimisticMessageInput, now = new 
     createdAt: at,
     updatedAt: at,
     _status: input.status ?? 'sending',
+    _unconfirmed: true,
   };
 }

@@ -28,6 +28,7 @@ import {
   type ReadPayload,
   type SendPayload,
 } from './outbox-payloads';
+import { withServerCopy } from './waiting-edits';
 
 // A repeated delivery of a send the service already has; any other conflict is a refusal.
 export function isDuplicateSend(error: unknown): boolean {
@@ -54,7 +55,8 @@ export function chatOutboxHandlers(client: QueryClient): OutboxHandler<never>[] 
       try {
         const answer = await sendChatMessage.request(conversationId, { id, content, replyToId, attachmentIds });
         // A page opened after the message was written loaded the conversation without it.
-        if (findCachedMessage(client, conversationId, id)) replaceOptimisticMessage(client, conversationId, id, answer);
+        const cached = findCachedMessage(client, conversationId, id);
+        if (cached) replaceOptimisticMessage(client, conversationId, id, withServerCopy(cached, answer));
         else insertServerMessages(client, conversationId, [answer]);
       } catch (error) {
         if (!isDuplicateSend(error)) throw error;

@@ -8,19 +8,23 @@ import { findCachedMessage, insertOptimisticMessage, patchCachedMessage, removeO
 import { chatKeys } from './keys';
 import { buildOptimisticMessage } from './message-rules';
 import { chatMessages } from './messages';
-import { sendPayloadSchema, type PinPayload } from './outbox-payloads';
+import { sendPayloadSchema, type EditPayload, type PinPayload, type SendPayload } from './outbox-payloads';
 import { loggableError } from '../api/loggable-error';
+import { afterDelivery } from './waiting-edits';
 
 export interface ChatNotices {
   success(text: string): void;
   error(text: string): void;
 }
 
-function setStatus(client: QueryClient, op: OutboxOp, status: 'failed' | 'sending' | undefined): void {
-  patchCachedMessage(client, op.scope, op.entityId, (message) => {
-    const { _status: _previous, ...rest } = message;
-    return status ? { ...rest, _status: status } : rest;
-  });
+// A failed or retried write waits for the person, not for edits on their way.
+function setStatus(client: QueryClient, op: OutboxOp, status: 'failed' | 'sending'): void {
+  patchCachedMessage(client, op.scope, op.entityId, ({ _edits: _queued, ...message }) => ({ ...message, _status: status }));
+}
+
+function endWait(client: QueryClient, op: OutboxOp<SendPayload | EditPayload>): void {
+  const kind = op.type === 'chat.send' ? 'send' : 'edit';
+  patchCachedMessage(client, op.scope, op.entityId, (message) => afterDelivery(message, kind, op.payload.content));
 }
 
 const invalidate = (client: QueryClient, key: readonly unknown[]) => void client.invalidateQueries({ queryKey: key, exact: true });
@@ -29,7 +33,7 @@ export function chatOutboxListener(client: QueryClient, notices: ChatNotices): (
   return (result) => {
     const { op } = result;
     if (result.type === 'op-synced') {
-      if (op.type === 'chat.send' || op.type === 'chat.edit') setStatus(client, op, undefined);
+      if (op.type === 'chat.send' || op.type === 'chat.edit') endWait(client, op as OutboxOp<SendPayload | EditPayload>);
       if (op.type === 'chat.pin') notices.success((op.payload as PinPayload).pinned ? chatMessages.pinned : chatMessages.unpinned);
       return;
     }

@@ -19,6 +19,7 @@ import { chatKeys } from './keys';
 import { buildOptimisticMessage, reactionOf, withReaction } from './message-rules';
 import type { DeletePayload, EditPayload, PinPayload, ReactPayload, ReadPayload, SendPayload } from './outbox-payloads';
 import { loggableError } from '../api/loggable-error';
+import { withQueuedEdit } from './waiting-edits';
 
 export interface ChatWriteContext {
   client: QueryClient;
@@ -77,7 +78,7 @@ export interface MessageRef {
 
 export async function editMessage(context: ChatWriteContext, userId: string, args: MessageRef & { content: string }): Promise<void> {
   await cancelMessageFetches(context, args.conversationId);
-  patchCachedMessage(context.client, args.conversationId, args.messageId, (message) => ({ ...message, content: args.content, _status: 'pending' }));
+  patchCachedMessage(context.client, args.conversationId, args.messageId, (message) => withQueuedEdit(message, args.content));
   context.store.set(editingMessageAtom, null);
   await queue<EditPayload>(context, {
     type: 'chat.edit',

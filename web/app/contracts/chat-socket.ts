@@ -40,9 +40,12 @@ export const liveRoomSchema = z.object({
   participantIds: z.array(uuidSchema),
 });
 
+// A message as the service sends it: without the fields only this client keeps.
+const serviceMessageSchema = chatMessageSchema.omit({ _status: true, _unconfirmed: true, _edits: true });
+
 export const chatServerFrameSchema = z.discriminatedUnion('event', [
-  frame('newMessage', chatMessageSchema.omit({ _status: true })),
-  frame('messageUpdated', chatMessageSchema.omit({ _status: true }).partial().extend({ id: z.string(), ...conversationRef })),
+  frame('newMessage', serviceMessageSchema),
+  frame('messageUpdated', serviceMessageSchema.partial().extend({ id: z.string(), ...conversationRef })),
   frame('messageDeleted', z.object({ id: z.string(), ...conversationRef, deletedAt: timestampSchema })),
   frame('reactionChanged', z.object({ messageId: z.string(), ...conversationRef, userId: uuidSchema, emoji: z.string().min(1).max(64).nullable() })),
   frame('messagePinned', z.object({ ...conversationRef, messageId: z.string(), pinned: z.boolean() })),

@@ -84,6 +84,10 @@ export const chatMessageSchema = z.object({
   createdAt: timestampSchema,
   updatedAt: timestampSchema,
   _status: messageStatusSchema.optional(),
+  // Client-only: written here and not yet taken by the service.
+  _unconfirmed: z.literal(true).optional(),
+  // Client-only: the texts of the edits made here and still on their way, oldest first.
+  _edits: z.array(z.string()).optional(),
 });
 
 export const personSummarySchema = z.object({

@@ -3,7 +3,7 @@ import { createStore } from 'jotai';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ChatServerFrame } from '../../contracts/chat-socket';
 import { infoPanelOpenAtom, presenceByUserIdAtom, selectedConversationIdAtom, typingUsersAtom } from '../atoms';
-import { flattenMessages, readCachedConversations, type MessagesEntry } from '../cache';
+import { findCachedMessage, flattenMessages, readCachedConversations, type MessagesEntry } from '../cache';
 import { chatKeys } from '../keys';
 import { toMessageSummary } from '../message-rules';
 import { chatClient, conversation, CONVERSATION, ME, message, messagesEntry, OTHER_CONVERSATION, PEER } from '../test-fixtures';
@@ -66,6 +66,20 @@ describe('newMessage', () => {
     handle({ event: 'messageUpdated', data: { id: 'm0', conversationId: CONVERSATION, content: '<p>کهنه</p>' } });
     const statuses = Object.fromEntries(flattenMessages(client.getQueryData<MessagesEntry>(chatKeys.messages(CONVERSATION))).map((item) => [item.id, item._status ?? 'sent']));
     expect(statuses).toEqual({ u2: 'sent', m1: 'sent', m0: 'pending' });
+  });
+
+  it('an earlier edit made here, announced while a later one waits, changes neither its text nor its mark', () => {
+    const edits = ['<p>یک</p>', '<p>دو</p>'];
+    const waiting = message('m1', 1, { senderId: ME, content: '<p>دو</p>', _status: 'pending', _edits: edits });
+    const { client, handle } = setup(messagesEntry([waiting]));
+    const shown = () => findCachedMessage(client, CONVERSATION, 'm1');
+    handle({ event: 'messageUpdated', data: { id: 'm1', conversationId: CONVERSATION, content: '<p>یک</p>', updatedAt: '2026-01-01T00:00:05.000Z' } });
+    expect(shown()).toMatchObject({ content: '<p>دو</p>', _status: 'pending', updatedAt: '2026-01-01T00:00:05.000Z' });
+    handle(newMessage(message('m1', 1, { senderId: ME, content: '<p>صفر</p>' })));
+    expect(shown()).toMatchObject({ content: '<p>دو</p>', _status: 'pending' });
+    handle({ event: 'messageUpdated', data: { id: 'm1', conversationId: CONVERSATION, content: '<p>دو</p>' } });
+    expect(shown()?._status).toBeUndefined();
+    expect(shown()?._edits).toBeUndefined();
   });
 
   it.each([

@@ -21,6 +21,7 @@ import {
 import { chatKeys } from '../keys';
 import { chatMessages } from '../messages';
 import { compareMessageOrder, temporaryMessageId, toMessageSummary, withReaction } from '../message-rules';
+import { withServerChanges, withServerCopy } from '../waiting-edits';
 
 export const TYPING_SHOWN_MS = 5_000;
 
@@ -95,7 +96,7 @@ function newMessage(inputs: FrameHandlerInputs, message: ChatMessage): void {
   updateMessages(client, message.conversationId, (entry) => {
     const cached = findInEntry(entry, message.id);
     // Another tab may have delivered this page's queued send: the service's copy ends its wait.
-    if (cached) return cached._status ? replaceInEntry(entry, message.id, message) : entry;
+    if (cached) return cached._status ? replaceInEntry(entry, message.id, withServerCopy(cached, message)) : entry;
     // An attachment message in flight is known by the client id it was posted with.
     const optimisticId = temporaryMessageId(message.id);
     if (findInEntry(entry, optimisticId)) return replaceInEntry(entry, optimisticId, message);
@@ -113,10 +114,8 @@ function messageUpdated(inputs: FrameHandlerInputs, data: FrameData<'messageUpda
   const { client } = inputs;
   let merged: ChatMessage | null = null;
   patchMessageEverywhere(client, data.id, (message) => {
-    const { _status, ...rest } = message;
     // An edit this page queued and another tab delivered arrives here as the same text.
-    const delivered = _status !== undefined && _status !== 'failed' && data.content !== undefined && data.content === message.content;
-    merged = delivered ? { ...rest, ...data } : { ...message, ...data };
+    merged = withServerChanges(message, data);
     return merged;
   });
   const listed = readCachedConversations(client).find((conversation) => conversation.id === data.conversationId);

@@ -24,6 +24,11 @@ function newestConfirmed(entry: MessagesEntry | undefined): ChatMessage | null {
   return newest;
 }
 
+function freshIn(entry: MessagesEntry | undefined, messages: ChatMessage[]): ChatMessage[] {
+  const cached = new Set((entry?.pages ?? []).flatMap((page) => page.items.map((item) => item.id)));
+  return messages.filter((message) => !cached.has(message.id));
+}
+
 export async function catchUpConversation(client: QueryClient, conversationId: string): Promise<number> {
   const key = chatKeys.messages(conversationId);
   const read = () => client.getQueryData<MessagesEntry>(key);
@@ -37,13 +42,12 @@ export async function catchUpConversation(client: QueryClient, conversationId: s
     const pageParam = { direction: 'after' as const, cursor };
     const page = await fetchMessagesPage(conversationId, pageParam);
     if (page.items.length === 0) break;
-    const cached = new Set((read()?.pages ?? []).flatMap((cachedPage) => cachedPage.items.map((item) => item.id)));
-    const fresh = page.items.filter((message) => !cached.has(message.id));
+    const fresh = freshIn(read(), page.items);
     if (fresh.length) {
-      updateMessages(client, conversationId, (entry) => ({
-        pages: [{ ...page, items: fresh }, ...entry.pages],
-        pageParams: [pageParam, ...entry.pageParams],
-      }));
+      updateMessages(client, conversationId, (entry) => {
+        const missing = freshIn(entry, page.items);
+        return missing.length ? { pages: [{ ...page, items: missing }, ...entry.pages], pageParams: [pageParam, ...entry.pageParams] } : entry;
+      });
       added += fresh.length;
     }
     const next = newestConfirmed(read())?.id;
