@@ -98,6 +98,7 @@ export interface RecordedRequest {
   authorization: string | undefined;
   client: string | undefined;
   origin: string | undefined;
+  accept: string | undefined;
 }
 
 export interface TestService {
@@ -227,6 +228,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
       authorization: request.headers.authorization,
       client: request.headers['x-qiro-client'] as string | undefined,
       origin: request.headers.origin,
+      accept: request.headers.accept,
     });
     if (method === 'OPTIONS' && request.headers['access-control-request-method']) {
       send(response, { status: 204 }, Object.keys(cors).length ? { ...cors, ...PREFLIGHT_HEADERS } : {});
