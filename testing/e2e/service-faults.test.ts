@@ -14,6 +14,8 @@ import { webAppRun } from './harness/web-app-run.ts';
 // The slow cases wait out the pages' eight-second limits.
 vi.setConfig({ testTimeout: 120_000 });
 const PAST_THE_LIMIT_MS = 9000;
+// A renewal's answer that comes after the page stopped waiting for it, its request still open.
+const LATE_ANSWER_MS = 10_000;
 
 const run = webAppRun();
 
@@ -132,6 +134,49 @@ test('a refresh that answers badly keeps the session, shows the Persian text, an
   const renewed = await storedSession(page);
   expect(renewed?.user?.id).toBe(demo().id);
   expect(renewed?.refresh_token).not.toBe(signedIn?.refresh_token);
+  await page.close();
+});
+
+test('a renewal answered after the page stopped waiting is kept: the person stays signed in and the next renewal works', async () => {
+  const page = await freshPage();
+  await page.goto(`${run.service.origin}/`);
+  await page.waitForURL(/\/auth\/server-setup$/);
+  await findServer(page);
+  await signIn(page);
+  await page.waitForURL(/\/panel\/chat$/);
+  const menu = page.locator('[data-slot="app-rail"]').getByRole('button', { name: demo().fullName! });
+  const sheet = page.getByRole('dialog', { name: userMenuMessages.releaseNotesTitle });
+  const openReleaseNotes = async () => {
+    await menu.click();
+    await page.getByRole('menuitem', { name: /تغییرات نسخه/ }).click();
+  };
+  const before = (await storedSession(page))!;
+  const session = run.service.sessions.sessionsOf(demo().id).find((candidate) => candidate.accessToken === before.access_token)!;
+
+  // The service rotates the token at once and answers past the page's limit.
+  run.service.sessions.expireAccessToken(before.access_token);
+  run.service.faults.holdAnswerNext({ path: '/v1/auth/refresh', method: 'POST', ms: LATE_ANSWER_MS });
+  await openReleaseNotes();
+  const outcome = async () => {
+    if (session.revoked) return 'the service ended the session';
+    const stored = await storedSession(page);
+    if (stored === null) return 'signed out';
+    return stored.refresh_token !== before.refresh_token && stored.refresh_token === session.refreshToken ? 'the answer is stored' : 'waiting';
+  };
+  await expect.poll(outcome, { timeout: 60_000 }).toBe('the answer is stored');
+  expect(new URL(page.url()).pathname).toBe('/panel/chat');
+
+  // The next renewal sends the refresh token of the late answer, and the service takes it.
+  const kept = (await storedSession(page))!;
+  run.service.sessions.expireAccessToken(kept.access_token);
+  await page.goto(`${run.service.origin}/panel/chat`);
+  await openReleaseNotes();
+  await sheet.getByText(RELEASE_NOTES[0]!.title).waitFor();
+  expect(session.revoked).toBe(false);
+  const renewed = await storedSession(page);
+  expect(renewed?.refresh_token).not.toBe(kept.refresh_token);
+  expect(renewed?.refresh_token).toBe(session.refreshToken);
+  expect(new URL(page.url()).pathname).toBe('/panel/chat');
   await page.close();
 });
 

@@ -7,10 +7,11 @@ import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
 import { DEMO_ORGANIZATION } from '../service/demo.ts';
 import { RELEASE_NOTES } from '../service/areas/changelog.ts';
 import { composeMessages } from '../../web/app/mail/compose/messages.ts';
+import type { StoredSession } from '../../web/app/session/session-store.ts';
 import { startTestService, type TestService } from '../service/server.ts';
 import { launchBrowser, type TestBrowser } from './harness/browser.ts';
 import { guardLoopback, type LoopbackGuard } from './harness/loopback-guard.ts';
-import { setUpServerAndSignIn as signInOnEmptyStorage } from './harness/sign-in.ts';
+import { setUpServerAndSignIn as signInOnEmptyStorage, submitPasswordForm } from './harness/sign-in.ts';
 import { WEB_DIST } from './harness/static-site.ts';
 
 let service: TestService;
@@ -52,6 +53,15 @@ const demo = () => service.users[0]!;
 const path = (page: Page) => new URL(page.url()).pathname;
 
 const setUpServerAndSignIn = (page: Page) => signInOnEmptyStorage(page, service.origin, demo());
+const storedSession = (page: Page) =>
+  page.evaluate(() => JSON.parse(localStorage.getItem('qiro-desk.session') ?? 'null')) as Promise<StoredSession | null>;
+
+async function signOutFromRail(page: Page): Promise<void> {
+  await page.locator('[data-slot="app-rail"]').getByRole('button', { name: demo().fullName! }).click();
+  await page.getByRole('menuitem', { name: 'خروج' }).click();
+  await page.waitForURL(/\/auth\/login\/psw$/);
+  await page.getByRole('heading', { name: 'ورود به حساب کاربری' }).waitFor();
+}
 
 async function releaseNotesAndSignOut(page: Page, openMenu: () => Promise<void>, widthName: string): Promise<void> {
   await openMenu();
@@ -203,6 +213,40 @@ describe('other roads in', () => {
     await page.getByRole('button', { name: 'تغییر رمز عبور' }).click();
     await page.waitForURL(/\/panel\/chat$/);
     await page.getByText('رمز عبور با موفقیت تغییر کرد').waitFor();
+    await page.close();
+  });
+
+  test('setting the server up again while signed in and then signing out leaves no working session behind', async () => {
+    const page = await freshPage(1280);
+    await setUpServerAndSignIn(page);
+    const earlier = (await storedSession(page))!;
+    // A stored organisation that no longer reads sends the signed-in person back to the server
+    // setup, session and all.
+    await page.evaluate(() => {
+      localStorage.setItem('qiro-desk:runtime-config', '{"apiBaseUrl":');
+      localStorage.setItem('qiro-desk:desktop-tenant-domain', '%%');
+    });
+    await page.goto(`${service.origin}/panel/chat`);
+    await page.waitForURL(/\/auth\/server-setup$/);
+    await page.getByLabel('آدرس میزبان').fill(DEMO_ORGANIZATION.domain);
+    await page.getByRole('button', { name: 'بررسی و ورود' }).click();
+    await submitPasswordForm(page, demo());
+    await page.waitForURL(/\/panel\/chat$/);
+    expect((await storedSession(page))?.access_token).not.toBe(earlier.access_token);
+    await signOutFromRail(page);
+
+    // Through the service's own API: neither token of the earlier session opens anything.
+    const profile = await fetch(`${service.origin}/v1/me`, { headers: { Authorization: `Bearer ${earlier.access_token}` } });
+    expect(profile.status).toBe(401);
+    const renewal = await fetch(`${service.origin}/v1/auth/refresh`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ refreshToken: earlier.refresh_token }),
+    });
+    expect(renewal.status).toBe(401);
+    const stored = await page.evaluate(() => Object.keys(localStorage).map((key) => `${key}=${localStorage.getItem(key)}`));
+    expect(stored.filter((entry) => entry.includes(earlier.access_token) || entry.includes(earlier.refresh_token))).toEqual([]);
+    expect(stored.filter((entry) => entry.startsWith('qiro-desk.session'))).toEqual([]);
     await page.close();
   });
 });

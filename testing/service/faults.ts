@@ -1,7 +1,7 @@
 // What a test tells the service to do to the next matching requests: answer a problem, answer
 // a body of the test's own (a cut-off JSON text, a captive portal's HTML page, nothing), wait
-// first, or drop the connection without an answer. A delay followed by a drop is an answer that
-// never comes.
+// first, hold back the answer of a request it has already carried out, or drop the connection
+// without an answer. A delay followed by a drop is an answer that never comes.
 import type { ErrorCode } from '../../web/app/contracts/problem-details.ts';
 
 export interface FaultMatch {
@@ -15,6 +15,7 @@ export type Fault =
   | (FaultMatch & { kind: 'fail'; code: ErrorCode })
   | (FaultMatch & { kind: 'answer'; status: number; body: string; contentType: string })
   | (FaultMatch & { kind: 'delay'; ms: number })
+  | (FaultMatch & { kind: 'hold'; ms: number })
   | (FaultMatch & { kind: 'drop' });
 
 type Pending = Fault & { left: number };
@@ -32,6 +33,11 @@ export class FaultPlan {
 
   delayNext(match: FaultMatch & { ms: number }): void {
     this.#add({ ...match, kind: 'delay' });
+  }
+
+  // The request is carried out at once (a refresh rotates the token); its answer leaves later.
+  holdAnswerNext(match: FaultMatch & { ms: number }): void {
+    this.#add({ ...match, kind: 'hold' });
   }
 
   dropNext(match: FaultMatch): void {

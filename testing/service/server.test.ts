@@ -158,7 +158,7 @@ describe('what a test can ask for', () => {
     expect(result.response.status).toBe(ERROR_CODE_STATUS[code]);
   });
 
-  test('a delay, a dropped connection and a fault for another method', async () => {
+  test('a delay, a dropped connection, a fault for another method and a held answer', async () => {
     const answer = await signIn();
     service.faults.delayNext({ path: '/v1/me', ms: 300 });
     const started = Date.now();
@@ -168,6 +168,19 @@ describe('what a test can ask for', () => {
     await expect(fetch(`${service.origin}/v1/me`)).rejects.toThrow();
     service.faults.failNext({ path: '/v1/me', method: 'POST', code: 'INTERNAL_ERROR' });
     expect((await call('/v1/me', { headers: bearer(answer.accessToken) })).response.status).toBe(200);
+    // A held answer: the refresh is carried out at once, so a caller that gives up on it has
+    // spent its refresh token all the same.
+    service.faults.holdAnswerNext({ path: '/v1/auth/refresh', method: 'POST', ms: 30_000 });
+    const givenUp = new AbortController();
+    const held = call('/v1/auth/refresh', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ refreshToken: answer.refreshToken }),
+      signal: givenUp.signal,
+    });
+    await expect.poll(() => service.sessions.sessionsOf(answer.user.id).some((session) => session.spentRefreshTokens.has(answer.refreshToken))).toBe(true);
+    givenUp.abort();
+    await expect(held).rejects.toThrow();
     service.faults.clear();
   });
 

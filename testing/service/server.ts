@@ -98,6 +98,7 @@ export interface RecordedRequest {
   authorization: string | undefined;
   client: string | undefined;
   origin: string | undefined;
+  accept: string | undefined;
 }
 
 export interface TestService {
@@ -227,13 +228,16 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
       authorization: request.headers.authorization,
       client: request.headers['x-qiro-client'] as string | undefined,
       origin: request.headers.origin,
+      accept: request.headers.accept,
     });
     if (method === 'OPTIONS' && request.headers['access-control-request-method']) {
       send(response, { status: 204 }, Object.keys(cors).length ? { ...cors, ...PREFLIGHT_HEADERS } : {});
       return;
     }
+    let holdMs = 0;
     for (const fault of state.faults.take(method, url.pathname)) {
       if (fault.kind === 'delay') await sleep(fault.ms);
+      if (fault.kind === 'hold') holdMs += fault.ms;
       if (fault.kind === 'drop') {
         request.socket.destroy();
         return;
@@ -258,7 +262,8 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     }
     const { body, rawBody } = await readBody(request);
     const reply = await found.handler({ request, url, params: found.params, body, rawBody, origin: listener.origin, state });
-    send(response, reply, cors);
+    if (holdMs > 0) await sleep(holdMs);
+    if (!response.destroyed) send(response, reply, cors);
   }
 
   function handlerFor(listener: () => Listener) {

@@ -121,7 +121,7 @@ describe('the token rule', () => {
     expect(store.saved).toEqual([{ access_token: 'new', refresh_token: 'new-refresh', expires_in: 900 }]);
   });
 
-  it('sends the refresh through a client of its own: no bearer, no client header, an 8 s limit', async () => {
+  it('sends the refresh through a client of its own: no bearer, no client header, never cut off by a time limit', async () => {
     window.__QIRO_HOST__ = {} as HostBridge;
     const identification = coreInstance.interceptors.request.use(addClientIdentificationHeader);
     configureApiClient(sessionStore({ access: 'old', refresh: 'r1', expiring: true }).options);
@@ -129,7 +129,8 @@ describe('the token rule', () => {
     await apiMutator({ url: '/v1/me', method: 'GET' });
     const [refresh, me] = seen;
     expect(refresh).toMatchObject({ path: REFRESH_PATH, method: 'POST', authorization: undefined, client: undefined });
-    expect(refresh?.timeout).toBe(REFRESH_TIMEOUT_MS);
+    expect(refresh?.timeout).toBe(0);
+    expect(refresh?.signal).toBeUndefined();
     expect(refresh?.body).toEqual({ refreshToken: 'r1' });
     expect(me?.client).toMatch(/^QiroDesk\/0\.2\.44/);
     coreInstance.interceptors.request.eject(identification);
@@ -145,6 +146,49 @@ describe('the token rule', () => {
     await apiMutator({ url: '/v1/me', method: 'GET' });
     expect(seen.at(-1)).toMatchObject({ path: '/v1/me', authorization: 'Bearer old' });
     expect(store.expired).not.toHaveBeenCalled();
+  });
+
+  it('a refresh answered after its callers stopped waiting is stored, and nobody sends the spent token meanwhile', async () => {
+    vi.useFakeTimers();
+    try {
+      const { store, options } = sessionStore({ access: 'old', refresh: 'r1', expiring: true });
+      configureApiClient(options);
+      route = async (request) => {
+        if (request.path !== REFRESH_PATH) return { status: 200, data: request.authorization };
+        await new Promise((resolve) => setTimeout(resolve, REFRESH_TIMEOUT_MS + 2000));
+        return refreshAnswer('new');
+      };
+      const first = apiMutator<string>({ url: '/v1/me', method: 'GET' });
+      await vi.advanceTimersByTimeAsync(REFRESH_TIMEOUT_MS);
+      // A failed renewal never fails the request: it goes out with the stored token.
+      expect(await first).toBe('Bearer old');
+      const meanwhile = apiMutator<string>({ url: '/v1/me', method: 'GET' });
+      await vi.advanceTimersByTimeAsync(0);
+      expect(await meanwhile).toBe('Bearer old');
+      expect(await recoverAuthentication()).toBe('retry');
+      expect(store.saved).toEqual([]);
+
+      await vi.advanceTimersByTimeAsync(2000);
+      expect(store.saved).toEqual([{ access_token: 'new', refresh_token: 'new-refresh', expires_in: 900 }]);
+      expect(await apiMutator<string>({ url: '/v1/me', method: 'GET' })).toBe('Bearer new');
+      expect(refreshes()).toHaveLength(1);
+      expect(store.expired).not.toHaveBeenCalled();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('does not store an answer that comes after the session was removed', async () => {
+    const { store, options } = sessionStore({ access: 'old', refresh: 'r1', expiring: true });
+    configureApiClient(options);
+    route = (request) => {
+      if (request.path !== REFRESH_PATH) return { status: 200 };
+      store.access_token = '';
+      store.refresh_token = '';
+      return refreshAnswer('new');
+    };
+    expect(await getAccessToken()).toBeNull();
+    expect(store.saved).toEqual([]);
   });
 
   it('does not refresh an expiring session without a refresh token', async () => {

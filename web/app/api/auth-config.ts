@@ -30,7 +30,8 @@ export interface LatestTokens {
 export interface RefreshCoordinationRequest {
   observedRefreshToken: string;
   readLatest(): LatestTokens | null;
-  // mayProceed false: the rotation sends nothing and stores nothing (another window may rotate).
+  // mayProceed false before the request goes out: nothing is sent (another window may rotate).
+  // An answer that came is stored whatever mayProceed says by then: the token sent is spent.
   rotate(mayProceed?: () => boolean): Promise<string>;
 }
 

@@ -8,9 +8,23 @@ import { activeAuthConfig, type AuthConfig } from './auth-config';
 import { readAnswer, UnreadableAnswerError } from './unreadable-answer';
 
 export const REFRESH_PATH = '/v1/auth/refresh';
+// How long the callers of a refresh wait for its answer once the request went out. The request
+// itself is never cut short: the service may have rotated the token already, and then its answer
+// is the only session that still works.
 export const REFRESH_TIMEOUT_MS = 8000;
 export const NO_REFRESH_TOKEN_MESSAGE = 'No refresh token available';
 export const ROTATION_STOPPED_MESSAGE = 'The token rotation was stopped before it finished';
+export const SIGNED_OUT_DURING_REFRESH_MESSAGE = 'The session was removed while its refresh was under way';
+export const REFRESH_OVERDUE_MESSAGE = 'The token refresh has not been answered in time';
+
+// The callers stopped waiting; the refresh itself goes on and stores its answer when it comes.
+export class RefreshOverdueError extends Error {
+  override name = 'RefreshOverdueError';
+
+  constructor() {
+    super(REFRESH_OVERDUE_MESSAGE);
+  }
+}
 
 interface Waiter {
   resolve(token: string): void;
@@ -20,6 +34,8 @@ interface Waiter {
 interface RefreshState {
   refreshing: boolean;
   queue: Waiter[];
+  // Set while a refresh runs past its callers' wait: whoever comes then is told so at once.
+  overdue: RefreshOverdueError | null;
 }
 
 // Weakly keyed: a configuration nobody references any more is dropped with its state.
@@ -28,25 +44,26 @@ const states = new WeakMap<AuthConfig, RefreshState>();
 export function refreshStateOf(config: AuthConfig): RefreshState {
   let state = states.get(config);
   if (!state) {
-    state = { refreshing: false, queue: [] };
+    state = { refreshing: false, queue: [], overdue: null };
     states.set(config, state);
   }
   return state;
 }
 
 // Sent through a client of its own, so no interceptor adds a bearer token or the client header.
-async function rotate(config: AuthConfig, mayProceed: () => boolean = () => true): Promise<string> {
+async function rotate(config: AuthConfig, mayProceed: () => boolean, sent: () => void): Promise<string> {
   const refreshToken = config.readSnapshot()?.refreshToken;
   if (!refreshToken) throw new Error(NO_REFRESH_TOKEN_MESSAGE);
   if (!mayProceed()) throw new Error(ROTATION_STOPPED_MESSAGE);
-  const client = axios.create({
-    baseURL: config.baseURL,
-    timeout: REFRESH_TIMEOUT_MS,
-    headers: { 'Content-Type': 'application/json' },
-  });
-  const response = await client.post<unknown>(REFRESH_PATH, { refreshToken });
-  const answer = readAnswer(refreshResponseSchema, response.data, REFRESH_PATH);
-  if (!mayProceed()) throw new Error(ROTATION_STOPPED_MESSAGE);
+  const client = axios.create({ baseURL: config.baseURL, headers: { 'Content-Type': 'application/json' } });
+  const request = client.post<unknown>(REFRESH_PATH, { refreshToken });
+  sent();
+  const answer = readAnswer(refreshResponseSchema, (await request).data, REFRESH_PATH);
+  // The token sent is spent now: the answer is stored whatever became of the lease or of the
+  // callers' wait meanwhile. Only a sign-out or a newer session stored since keeps it out.
+  const current = config.readSnapshot();
+  if (!current) throw new Error(SIGNED_OUT_DURING_REFRESH_MESSAGE);
+  if (current.refreshToken !== refreshToken) return current.accessToken;
   config.saveTokens({
     access_token: answer.accessToken,
     refresh_token: answer.refreshToken,
@@ -58,9 +75,23 @@ async function rotate(config: AuthConfig, mayProceed: () => boolean = () => true
 export function refreshAccessToken(config: AuthConfig): Promise<string> {
   const state = refreshStateOf(config);
   state.refreshing = true;
+  let stopWaiting: (error: RefreshOverdueError) => void = () => undefined;
+  const overdue = new Promise<never>((_resolve, reject) => (stopWaiting = reject));
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  // Counted from the request, not from the wait for another window's rotation.
+  const sent = () => {
+    timer = setTimeout(() => {
+      const error = new RefreshOverdueError();
+      state.overdue = error;
+      for (const waiter of state.queue.splice(0)) waiter.reject(error);
+      stopWaiting(error);
+    }, REFRESH_TIMEOUT_MS);
+  };
   const settle = (outcome: { token: string } | { error: unknown }) => {
+    clearTimeout(timer);
     const waiters = state.queue.splice(0);
     state.refreshing = false;
+    state.overdue = null;
     for (const waiter of waiters) {
       if ('token' in outcome) waiter.resolve(outcome.token);
       else waiter.reject(outcome.error);
@@ -69,17 +100,17 @@ export function refreshAccessToken(config: AuthConfig): Promise<string> {
   const run = async () => {
     const snapshot = config.readSnapshot();
     if (!snapshot?.refreshToken) throw new Error(NO_REFRESH_TOKEN_MESSAGE);
-    if (!config.coordinateRefresh) return rotate(config);
+    if (!config.coordinateRefresh) return rotate(config, () => true, sent);
     return config.coordinateRefresh({
       observedRefreshToken: snapshot.refreshToken,
       readLatest: () => {
         const latest = config.readSnapshot();
         return latest ? { accessToken: latest.accessToken, refreshToken: latest.refreshToken } : null;
       },
-      rotate: (mayProceed) => rotate(config, mayProceed),
+      rotate: (mayProceed = () => true) => rotate(config, mayProceed, sent),
     });
   };
-  return run().then(
+  const refreshed = run().then(
     (token) => {
       settle({ token });
       return token;
@@ -89,17 +120,20 @@ export function refreshAccessToken(config: AuthConfig): Promise<string> {
       throw error;
     },
   );
+  return Promise.race([refreshed, overdue]);
 }
 
 export function waitForRefresh(config: AuthConfig): Promise<string> {
-  return new Promise((resolve, reject) => refreshStateOf(config).queue.push({ resolve, reject }));
+  const state = refreshStateOf(config);
+  if (state.overdue) return Promise.reject(state.overdue);
+  return new Promise((resolve, reject) => state.queue.push({ resolve, reject }));
 }
 
 // Refused (401/403) or impossible (no refresh token, coordinator time-out, vanished session):
-// the session is over. A network failure, another status or an answer that cannot be read (a
-// captive portal's page, a cut-off body) leaves it for the next request.
+// the session is over. A network failure, another status, an answer that cannot be read (a
+// captive portal's page, a cut-off body) or one still awaited leaves it for the next request.
 export function isFatalRefreshError(error: unknown): boolean {
-  if (error instanceof UnreadableAnswerError) return false;
+  if (error instanceof UnreadableAnswerError || error instanceof RefreshOverdueError) return false;
   if (!isAxiosError(error)) return true;
   const status = error.response?.status;
   return status === 401 || status === 403;

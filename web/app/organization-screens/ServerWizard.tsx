@@ -18,7 +18,7 @@ import { organizationLogoUrl } from '../runtime/runtime-config';
 import { normalizeTenantDomain } from '../runtime/tenant-domain';
 import { useAuth } from '../session/auth-context';
 import { orgScreenMessages as text, SERVER_CONFIG_MISSING } from './messages';
-import { prepareServerLogin, rollbackServerLogin, type ServerLoginSnapshot } from './server-login';
+import { finishServerLogin, prepareServerLogin, rollbackServerLogin, type ServerLoginSnapshot } from './server-login';
 
 export type ServerWizardData = {
   host: string;
@@ -135,8 +135,10 @@ function LoginStep({ onFinished, onPrepared }: Pick<ServerWizardProps, 'onFinish
   };
   const success = async () => {
     setPrepared(false);
+    const taken = snapshot.current;
     snapshot.current = null;
     onPrepared?.(null);
+    if (taken) await finishServerLogin(taken);
     await onFinished();
   };
 

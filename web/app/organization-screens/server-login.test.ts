@@ -1,6 +1,9 @@
 import { QueryClient } from '@tanstack/react-query';
+import { AxiosHeaders } from 'axios';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeHostBridge, type FakeHostBridge } from '../../desktop/host-bridge-fake';
+import { coreInstance } from '../api/instances';
+import { isDesktopHost } from '../runtime/environment';
 import type { RuntimeConfig } from '../contracts/runtime-config';
 import { NETWORK_ERROR_MESSAGE, TIMEOUT_ERROR_MESSAGE } from '../contracts/messages';
 import type { DiscoveryResult } from '../runtime/discovery';
@@ -11,7 +14,7 @@ import { configureTestOrganization, TEST_TENANT, testRuntimeConfig } from '../ro
 import { readStoredSession, saveSessionTokens, setSessionOrganizationResolver } from '../session/session-store';
 import { orgScreenMessages } from './messages';
 import { organizationGradient, organizationHues, organizationInitials, titleHash } from './organization-avatar-style';
-import { prepareServerLogin, rollbackServerLogin } from './server-login';
+import { finishServerLogin, prepareServerLogin, rollbackServerLogin } from './server-login';
 import { lookUpServer } from './ServerWizard';
 
 const other: RuntimeConfig = { ...testRuntimeConfig, apiBaseUrl: 'https://api.other.example', appEnvTitle: 'Other' };
@@ -109,6 +112,48 @@ describe('preparing and rolling back a sign-in to a further organisation', () =>
     await rollbackServerLogin(snapshot, new QueryClient());
     expect(readStoredSession()?.access_token).toBe('active');
     expect(readStoredTenantDomain()).toBe(TEST_TENANT);
+  });
+});
+
+describe('finishing a sign-in to an organisation that held a session', () => {
+  let logouts: (string | undefined)[];
+  beforeEach(() => {
+    logouts = [];
+    coreInstance.defaults.adapter = async (config) => {
+      if (config.url === '/v1/auth/logout') logouts.push(AxiosHeaders.from(config.headers).get('Authorization')?.toString());
+      return { status: 204, statusText: '', headers: {}, config, data: undefined };
+    };
+  });
+  afterEach(() => {
+    delete coreInstance.defaults.adapter;
+  });
+
+  it.each([
+    [
+      'in a browser',
+      async () => {
+        configureTestOrganization();
+        await setActiveServerId(TEST_TENANT);
+      },
+    ],
+    [
+      'in the desktop host',
+      async () => {
+        desktopHost();
+        await loadServerProfiles();
+        configureTestOrganization();
+      },
+    ],
+  ])('%s revokes the earlier session and keeps none of it', async (_name, start) => {
+    await start();
+    saveSessionTokens(session('earlier'), isDesktopHost() ? TEST_TENANT : null);
+    const snapshot = prepareServerLogin(TEST_TENANT, testRuntimeConfig);
+    saveSessionTokens(session('new'), isDesktopHost() ? TEST_TENANT : null);
+
+    await finishServerLogin(snapshot);
+    expect(logouts).toEqual(['Bearer earlier']);
+    expect(readStoredSession()?.access_token).toBe('new');
+    expect(Object.keys(localStorage).map((key) => localStorage.getItem(key)).filter((value) => value?.includes('earlier'))).toEqual([]);
   });
 });
 

@@ -1,17 +1,27 @@
-// Preparing the sign-in to a further organisation, and undoing it when the sign-in fails. The
-// snapshot holds everything the preparation changes, so that a rollback leaves the page as it
-// was, the session of an organisation that was being added again included.
+// Preparing the sign-in to a further organisation, undoing it when the sign-in fails and
+// finishing it when it succeeds. The snapshot holds everything the preparation changes, so that
+// a rollback leaves the page as it was, the session of an organisation that was being added
+// again included.
 import type { QueryClient } from '@tanstack/react-query';
 import { queryClient as sharedQueryClient } from '../boot/query-client';
 import type { RuntimeConfig } from '../contracts/runtime-config';
-import { activeServerId, clearActiveServerId, parkCurrentSession, restoreSession, setActiveServerId } from '../organizations/organization-store';
+import { loggableError } from '../api/loggable-error';
+import {
+  activeServerId,
+  clearActiveServerId,
+  parkCurrentSession,
+  parkedSessionKey,
+  restoreSession,
+  setActiveServerId,
+} from '../organizations/organization-store';
 import { setDocumentTitle } from '../runtime/document-title';
 import { isDesktopHost } from '../runtime/environment';
 import { applyTenantConfiguration, clearRuntimeConfiguration, readStoredRuntimeConfig } from '../runtime/runtime-config';
-import { readStorage, writeStorage } from '../runtime/safe-storage';
+import { readStorage, removeStorage, writeStorage } from '../runtime/safe-storage';
 import { readStoredTenantDomain } from '../runtime/tenant-domain';
 import { configureApiClientFor } from '../session/api-client-config';
-import { clearStoredSession, readStoredSession, sessionStorageKey } from '../session/session-store';
+import { signOut } from '../session/auth-endpoints';
+import { clearStoredSession, readStoredSession, sessionFromText, sessionStorageKey } from '../session/session-store';
 import { SERVER_CONFIG_NOT_PERSISTED } from './messages';
 
 export interface ServerLoginSnapshot {
@@ -70,4 +80,21 @@ export async function rollbackServerLogin(snapshot: ServerLoginSnapshot, client:
   if (snapshot.hadActiveSession && snapshot.activeId !== null) restoreSession(snapshot.activeId);
   else if (snapshot.targetSession === null || snapshot.targetId !== snapshot.activeId) clearStoredSession();
   client.clear();
+}
+
+// The sign-in went through: the organisation's earlier session, set aside by the preparation
+// (the desktop's copy in the snapshot, the browser's parked under the organisation's key), is
+// superseded. Its tokens would still open the service, so it is revoked, not only forgotten.
+export async function finishServerLogin(snapshot: ServerLoginSnapshot): Promise<void> {
+  let earlier: string | null = snapshot.targetSession;
+  if (!isDesktopHost()) {
+    earlier = readStorage(parkedSessionKey(snapshot.targetId));
+    removeStorage(parkedSessionKey(snapshot.targetId));
+  }
+  const token = sessionFromText(earlier)?.access_token;
+  if (!token) return;
+  // Sent with the earlier session's own token to the organisation now configured.
+  await signOut
+    .request({ headers: { Authorization: `Bearer ${token}` } })
+    .catch((error: unknown) => console.error('Ending the earlier Session failed:', loggableError(error)));
 }

@@ -9,7 +9,7 @@ import { isDesktopHost } from '../runtime/environment';
 import { currentRuntimeConfig, type RuntimeConfig } from '../runtime/runtime-config';
 import { readStorage, removeStorage, writeStorage } from '../runtime/safe-storage';
 import { readStoredTenantDomain } from '../runtime/tenant-domain';
-import { normalizeSession, readStoredSession, SESSION_KEY, type StoredSession } from '../session/session-store';
+import { readStoredSession, SESSION_KEY, sessionFromText, type StoredSession } from '../session/session-store';
 import { ActiveServerDeleteError } from './errors';
 import { parseServerProfiles, type LastUser, type ServerProfile } from './server-profile';
 import { loggableError } from '../api/loggable-error';
@@ -178,11 +178,7 @@ export function restoreSession(id: string): StoredSession | null {
     return null;
   }
   writeStorage(SESSION_KEY, parked);
-  try {
-    return normalizeSession(JSON.parse(parked));
-  } catch {
-    return null;
-  }
+  return sessionFromText(parked);
 }
 
 // Desktop: the host's list and active organisation, both read at once, replace the memory copy

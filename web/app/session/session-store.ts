@@ -79,6 +79,11 @@ function parseJson(text: string | null): unknown {
   }
 }
 
+// A stored session's text as a session, or null when it does not read as one.
+export function sessionFromText(text: string | null): StoredSession | null {
+  return normalizeSession(parseJson(text));
+}
+
 let organizationResolver: (() => string | null) | null = null;
 
 // Installed once at load: the desktop host's active organisation names the current session.

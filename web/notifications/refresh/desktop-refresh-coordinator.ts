@@ -14,7 +14,8 @@ export interface RefreshRun<Value> {
   organizationId: string;
   observedRefreshToken: string;
   readLatest(): Promise<{ refreshToken: string; value: Value } | null> | { refreshToken: string; value: Value } | null;
-  // Sends nothing and stores nothing once the lease is no longer held.
+  // Sends nothing once the lease is no longer held. An answer to a request already sent is
+  // stored all the same: the token it sent is spent.
   rotate(lease: HeldRefreshLease): Promise<Value>;
 }
 
@@ -43,7 +44,7 @@ export class RefreshLeaseLostError extends Error {
   }
 }
 
-// For rotations: fails when the lease is gone, before a request is sent or a session stored.
+// For rotations: fails when the lease is gone, before a request is sent.
 export function assertLeaseHeld(lease: HeldRefreshLease): void {
   if (!lease.isHeld()) throw new RefreshLeaseLostError();
 }

@@ -1,75 +1,154 @@
 // Two windows (the main window and the service window) refreshing one organisation over one
-// lease table and one shared storage.
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+// lease table and one shared storage: the main window through its own API client, configured as
+// it is in the desktop host, the service window through its coordinated refresh.
+import axios, { AxiosError, type AxiosAdapter } from 'axios';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { getAccessToken } from '../../app/api/refresh';
+import type { RuntimeConfig } from '../../app/contracts/runtime-config';
+import { forgetDesktopOrganizations, loadServerProfiles } from '../../app/organizations/organization-store';
+import { configureApiClientFor } from '../../app/session/api-client-config';
 import type { StoredSession } from '../../app/session/session-store';
+import { createFakeHostBridge } from '../../desktop/host-bridge-fake';
 import { runCoordinatedRefresh } from '../clients/coordinated-refresh';
-import { assertLeaseHeld, DesktopRefreshCoordinator, type RefreshRun } from './desktop-refresh-coordinator';
+import { DesktopRefreshCoordinator } from './desktop-refresh-coordinator';
 import { createFakeLeaseTable, type FakeLeaseTable } from './lease-table-fake';
 import { readOrganizationSession, writeOrganizationSession } from './organization-session-slots';
 import type { RefreshLeasePort } from './refresh-lease-port';
 
 const ORG = 'acme.example';
+const RUNTIME_CONFIG: RuntimeConfig = {
+  apiBaseUrl: 'https://api.acme.example',
+  chatApiUrl: 'https://chat.acme.example',
+  chatWsUrl: 'wss://chat.acme.example',
+  appEnvTitle: 'Acme',
+  desktopDownloadUrl: 'https://acme.example/download',
+};
+// Expired long ago, so the main window renews it before its next request.
 const session = (token: string): StoredSession => ({ access_token: `a-${token}`, refresh_token: token, expires_at: 100, user: { id: 'u1' } });
+const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
-let rotations: string[];
+// Who sent which refresh token to the service, in order.
+let sent: string[];
+// What the shell's lease commands answer from.
+let shellLeases: RefreshLeasePort;
+// How long the service takes to answer the main window's refresh.
+let mainAnswerMs: number;
 
 const readSlot = () => readOrganizationSession(ORG, null);
 
-// One window's refresh: read the slot, and under the lease send the observed token and store the answer.
-function windowRefresh(
-  coordinator: DesktopRefreshCoordinator,
-  name: string,
-  requestMs: number,
-  read: () => StoredSession | null = readSlot,
-): Promise<StoredSession> {
-  const observed = read()!.refresh_token;
-  const run: RefreshRun<StoredSession> = {
+// The service spends the sent token at once and answers after a while; like a browser, a
+// request with a time limit of its own gives up when it runs out.
+const service: AxiosAdapter = (config) =>
+  new Promise((resolve, reject) => {
+    const { refreshToken } = JSON.parse(String(config.data)) as { refreshToken: string };
+    sent.push(`main sends ${refreshToken}`);
+    const data = { accessToken: `a-${refreshToken}+main`, refreshToken: `${refreshToken}+main`, expiresIn: 900 };
+    const answer = setTimeout(() => resolve({ status: 200, statusText: 'OK', headers: {}, config, data }), mainAnswerMs);
+    if (config.timeout) {
+      setTimeout(() => {
+        clearTimeout(answer);
+        reject(new AxiosError(`timeout of ${config.timeout}ms exceeded`, 'ECONNABORTED', config));
+      }, config.timeout);
+    }
+  });
+
+function serviceWindowRefresh(coordinator: DesktopRefreshCoordinator, requestMs: number, read: () => StoredSession | null = readSlot): Promise<StoredSession> {
+  return runCoordinatedRefresh({
+    coordinator,
     organizationId: ORG,
-    observedRefreshToken: observed,
-    readLatest: () => {
-      const latest = read();
-      return latest ? { refreshToken: latest.refresh_token, value: latest } : null;
+    observed: read()!,
+    readSession: async () => read(),
+    fallback: () => null,
+    async refresh(refreshToken) {
+      sent.push(`service sends ${refreshToken}`);
+      await sleep(requestMs);
+      return session(`${refreshToken}+service`);
     },
-    async rotate(lease) {
-      rotations.push(`${name} sends ${observed}`);
-      await new Promise((resolve) => setTimeout(resolve, requestMs));
-      assertLeaseHeld(lease);
-      const next = session(`${observed}+${name}`);
-      writeOrganizationSession(ORG, null, next);
-      return next;
-    },
-  };
-  return coordinator.run(run);
+    writeSession: async (next) => writeOrganizationSession(ORG, null, next),
+    isCurrent: () => true,
+  });
 }
 
-beforeEach(() => {
+// Leases that are judged lost while a rotation's request is out.
+const LOSSY_LEASES: [string, (table: FakeLeaseTable) => RefreshLeasePort][] = [
+  [
+    'a renewal is refused',
+    (table) => {
+      let calls = 0;
+      return { tryAcquire: async (...args) => (calls++ === 0 ? table.port.tryAcquire(...args) : false), release: table.port.release };
+    },
+  ],
+  [
+    'a renewal answers after the lease ran out',
+    (table) => {
+      let calls = 0;
+      return {
+        async tryAcquire(...args) {
+          if (calls++ > 0) await sleep(8000);
+          return table.port.tryAcquire(...args);
+        },
+        release: table.port.release,
+      };
+    },
+  ],
+];
+
+const originalAdapter = axios.defaults.adapter;
+beforeAll(() => {
+  window.__QIRO_HOST__ = createFakeHostBridge({
+    list_notification_profiles: () => [],
+    read_active_notification_organization: () => ORG,
+    try_acquire_refresh_lease: (args) => shellLeases.tryAcquire(String(args?.organizationId), String(args?.ownerId), Number(args?.leaseMs)),
+    release_refresh_lease: async (args) => {
+      await shellLeases.release(String(args?.organizationId), String(args?.ownerId));
+      return null;
+    },
+  });
+  axios.defaults.adapter = service;
+});
+afterAll(() => {
+  delete window.__QIRO_HOST__;
+  axios.defaults.adapter = originalAdapter;
+  forgetDesktopOrganizations();
+});
+
+let table: FakeLeaseTable;
+beforeEach(async () => {
   vi.useFakeTimers();
   localStorage.clear();
-  rotations = [];
+  sent = [];
+  mainAnswerMs = 200;
+  table = createFakeLeaseTable();
+  shellLeases = table.port;
   writeOrganizationSession(ORG, null, session('r1'));
+  // The main window's start in the host: the active organisation, then its API client.
+  await loadServerProfiles();
+  configureApiClientFor(RUNTIME_CONFIG);
 });
 afterEach(() => vi.useRealTimers());
 
 describe('two windows refreshing one organisation', () => {
   it.each([
-    ['a quick rotation', 200],
-    ['a rotation of 9 s', 9000],
-  ])('rotate once with %s, and the other window takes the stored session', async (_name, requestMs) => {
-    const table = createFakeLeaseTable();
-    const main = windowRefresh(new DesktopRefreshCoordinator(table.port), 'main', requestMs);
-    const service = windowRefresh(new DesktopRefreshCoordinator(table.port), 'service', requestMs);
+    ['a quick rotation', 200, 'a-r1+main'],
+    // Its callers stop waiting after 8 s and go on with the stored token; the answer still counts.
+    ['a rotation of 9 s', 9000, 'a-r1'],
+  ])('rotate once with %s, and the other window takes the stored session', async (_name, requestMs, firstToken) => {
+    mainAnswerMs = requestMs;
+    const main = getAccessToken();
+    const other = serviceWindowRefresh(new DesktopRefreshCoordinator(table.port), requestMs);
     await vi.advanceTimersByTimeAsync(requestMs + 500);
-    const [fromMain, fromService] = await Promise.all([main, service]);
-    expect(rotations).toEqual(['main sends r1']);
-    expect(fromService).toEqual(fromMain);
-    expect(readOrganizationSession(ORG, null)).toEqual(session('r1+main'));
+    expect(await main).toBe(firstToken);
+    expect(await other).toMatchObject({ access_token: 'a-r1+main', refresh_token: 'r1+main' });
+    expect(sent).toEqual(['main sends r1']);
+    expect(readSlot()).toMatchObject({ access_token: 'a-r1+main', refresh_token: 'r1+main', user: { id: 'u1' } });
+    expect(await getAccessToken()).toBe('a-r1+main');
     expect(table.holder(ORG)).not.toBeNull();
     await vi.advanceTimersByTimeAsync(1000);
     expect(table.holder(ORG)).toBeNull();
+    expect(sent).toEqual(['main sends r1']);
   });
 
   it('rotates once when the other window sees the stored session late', async () => {
-    const table = createFakeLeaseTable();
     // The service window's storage shows the main window's write 400 ms after it happened.
     let seen = readSlot();
     const lagging = () => {
@@ -77,70 +156,47 @@ describe('two windows refreshing one organisation', () => {
       if (now?.refresh_token !== seen?.refresh_token) setTimeout(() => (seen = now), 400);
       return seen;
     };
-    const main = windowRefresh(new DesktopRefreshCoordinator(table.port), 'main', 200);
-    const service = windowRefresh(new DesktopRefreshCoordinator(table.port), 'service', 200, lagging);
+    const main = getAccessToken();
+    const other = serviceWindowRefresh(new DesktopRefreshCoordinator(table.port), 200, lagging);
     await vi.advanceTimersByTimeAsync(2000);
-    const [fromMain, fromService] = await Promise.all([main, service]);
-    expect(rotations).toEqual(['main sends r1']);
-    expect(fromService).toEqual(fromMain);
+    expect(await main).toBe('a-r1+main');
+    expect(await other).toMatchObject({ refresh_token: 'r1+main' });
+    expect(sent).toEqual(['main sends r1']);
   });
 
-  // The service window's own rotation, whose lease is judged lost while its request is out: the
-  // service has already spent the sent token, so the answer must be stored and reach the main
-  // window, which then sends nothing.
-  it.each<[string, (table: FakeLeaseTable) => RefreshLeasePort]>([
-    [
-      'a renewal is refused',
-      (table) => {
-        let calls = 0;
-        return { tryAcquire: async (...args) => (calls++ === 0 ? table.port.tryAcquire(...args) : false), release: table.port.release };
-      },
-    ],
-    [
-      'a renewal answers after the lease ran out',
-      (table) => {
-        let calls = 0;
-        return {
-          async tryAcquire(...args) {
-            if (calls++ > 0) await new Promise((resolve) => setTimeout(resolve, 8000));
-            return table.port.tryAcquire(...args);
-          },
-          release: table.port.release,
-        };
-      },
-    ],
-  ])('stores the answered session when %s after the request was sent', async (_name, lossy) => {
-    const table = createFakeLeaseTable();
-    const sent: string[] = [];
-    const service = runCoordinatedRefresh({
-      coordinator: new DesktopRefreshCoordinator(lossy(table)),
-      organizationId: ORG,
-      observed: readSlot()!,
-      readSession: async () => readSlot(),
-      fallback: () => null,
-      async refresh(refreshToken) {
-        sent.push(`service sends ${refreshToken}`);
-        await new Promise((resolve) => setTimeout(resolve, 12_000));
-        return session(`${refreshToken}+service`);
-      },
-      writeSession: async (next) => writeOrganizationSession(ORG, null, next),
-      isCurrent: () => true,
-    });
+  // A rotation whose lease is judged lost while its request is out: the service has already
+  // spent the sent token, so the answer must be stored and reach the other window, which then
+  // sends the new token.
+  it.each(LOSSY_LEASES)('the service window stores the answered session when %s after the request was sent', async (_name, lossy) => {
+    const other = serviceWindowRefresh(new DesktopRefreshCoordinator(lossy(table)), 12_000);
     await vi.advanceTimersByTimeAsync(30_000);
-    await expect(service).resolves.toMatchObject({ refresh_token: 'r1+service' });
+    await expect(other).resolves.toMatchObject({ refresh_token: 'r1+service' });
     expect(readSlot()).toMatchObject({ refresh_token: 'r1+service', user: { id: 'u1' } });
-    const main = windowRefresh(new DesktopRefreshCoordinator(table.port), 'main', 200);
+    const main = getAccessToken();
     await vi.advanceTimersByTimeAsync(2000);
-    await main;
-    expect(sent).toEqual(['service sends r1']);
-    expect(rotations).toEqual(['main sends r1+service']);
+    expect(await main).toBe('a-r1+service+main');
+    expect(sent).toEqual(['service sends r1', 'main sends r1+service']);
+  });
+
+  it.each(LOSSY_LEASES)('the main window stores the answered session when %s after the request was sent', async (_name, lossy) => {
+    shellLeases = lossy(table);
+    // Answered after the lease ran out and after the main window's callers stopped waiting.
+    mainAnswerMs = 12_000;
+    const main = getAccessToken();
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(await main).toBe('a-r1');
+    expect(readSlot()).toMatchObject({ access_token: 'a-r1+main', refresh_token: 'r1+main', user: { id: 'u1' } });
+    shellLeases = table.port;
+    const other = serviceWindowRefresh(new DesktopRefreshCoordinator(table.port), 200);
+    await vi.advanceTimersByTimeAsync(2000);
+    await expect(other).resolves.toMatchObject({ refresh_token: 'r1+main+service' });
+    expect(sent).toEqual(['main sends r1', 'service sends r1+main']);
   });
 
   it.each([
     ['signed out meanwhile', () => localStorage.clear(), null],
     ['signed in again meanwhile', () => writeOrganizationSession(ORG, null, session('r9')), 'r9'],
   ])('keeps the answered session out of the slot when the person %s', async (_name, change, left) => {
-    const table = createFakeLeaseTable();
     const refreshed = runCoordinatedRefresh({
       coordinator: new DesktopRefreshCoordinator(table.port),
       organizationId: ORG,
