@@ -12,7 +12,7 @@ import { startTestService, type TestService } from '../service/server.ts';
 import { launchBrowser, type TestBrowser } from './harness/browser.ts';
 import { guardLoopback, type LoopbackGuard } from './harness/loopback-guard.ts';
 import { buildProbe } from './harness/probe-build.ts';
-import { pictureLoaded } from './harness/service-clock.ts';
+import { pictureLoaded } from './harness/pictures.ts';
 
 const PICTURE = resolve(import.meta.dirname, '../../config/icons/128x128.png');
 const EMOJI_IMAGES = resolve(import.meta.dirname, '../../node_modules/emoji-datasource-twitter/img/twitter/64');

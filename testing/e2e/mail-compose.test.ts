@@ -14,7 +14,8 @@ import { mailTestUsers } from '../service/areas/mail-test-people.ts';
 import { startTestService, type TestService } from '../service/server.ts';
 import { launchBrowser, type TestBrowser } from './harness/browser.ts';
 import { guardLoopback, type LoopbackGuard } from './harness/loopback-guard.ts';
-import { moveServiceClock, PAST_ADDRESS_LIFETIME_MS, pictureLoaded } from './harness/service-clock.ts';
+import { moveServiceClock, PAST_ADDRESS_LIFETIME_MS } from '../service/service-clock.ts';
+import { pictureLoaded } from './harness/pictures.ts';
 import { setUpServerAndSignIn, submitPasswordForm } from './harness/sign-in.ts';
 import { WEB_DIST } from './harness/static-site.ts';
 

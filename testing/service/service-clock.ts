@@ -10,6 +10,3 @@ export function moveServiceClock(forwardMs: number): () => void {
 
 // What it takes for every address signed so far to have expired.
 export const PAST_ADDRESS_LIFETIME_MS = 6 * 60_000;
-
-// Whether a picture on the page has arrived with pixels.
-export const pictureLoaded = (image: HTMLImageElement) => image.complete && image.naturalWidth > 0;
