@@ -8,6 +8,8 @@ import { makePdf } from '../service/areas/drive-sample-files.ts';
 import { makePng } from '../service/areas/chat-sample-media.ts';
 import type { SeedDetails } from '../service/areas/chat-attachments.ts';
 import type { TestService } from '../service/server.ts';
+import { moveServiceClock, PAST_ADDRESS_LIFETIME_MS } from '../service/service-clock.ts';
+import { pictureLoaded } from './harness/pictures.ts';
 import { setUpServerAndSignIn } from './harness/sign-in.ts';
 import { webAppRun } from './harness/web-app-run.ts';
 
@@ -69,6 +71,9 @@ function seedMessage(files: SeedFile[], content = '<p></p>') {
   return { message: service.chat.store.send(groupId, peer().id, { content }, records), records };
 }
 
+// Where the page finds a file: at an address signed for the person signed in.
+const signedPath = (record: { id: string }) => `${service.origin}/storage/chat-attachments/${record.id}/${me().id}/`;
+
 const photo = (fileName: string, width: number, height: number, colour: [number, number, number], details: SeedDetails = {}): SeedFile => ({
   fileName,
   mimeType: 'image/png',
@@ -110,17 +115,17 @@ describe('message attachments', () => {
 
     await tiles.first().click();
     await currentSlide().locator('img').waitFor(SLOW);
-    expect(await currentSlide().locator('img').getAttribute('src')).toBe(records[0]!.url);
+    await expect.poll(() => currentSlide().locator('img').getAttribute('src'), SLOW).toContain(signedPath(records[0]!));
     await viewer().getByRole('button', { name: text.next }).click();
-    await expect.poll(() => currentSlide().locator('img').getAttribute('src'), SLOW).toBe(records[1]!.url);
+    await expect.poll(() => currentSlide().locator('img').getAttribute('src'), SLOW).toContain(signedPath(records[1]!));
     await viewer().getByRole('button', { name: text.next }).click();
     const video = currentSlide().locator('video');
     await video.waitFor(SLOW);
-    expect(await video.locator('source').getAttribute('src')).toBe(records[2]!.url);
+    expect(await video.locator('source').getAttribute('src')).toContain(signedPath(records[2]!));
     await expect.poll(() => video.evaluate((element) => (element as HTMLVideoElement).readyState), SLOW).toBeGreaterThanOrEqual(1);
     // Three slides wrap around: the next after the video is the first photo again.
     await viewer().getByRole('button', { name: text.next }).click();
-    await expect.poll(() => currentSlide().locator('img').getAttribute('src'), SLOW).toBe(records[0]!.url);
+    await expect.poll(() => currentSlide().locator('img').getAttribute('src'), SLOW).toContain(signedPath(records[0]!));
     await page.keyboard.press('Escape');
     await viewer().waitFor({ state: 'detached', ...SLOW });
   });
@@ -136,7 +141,8 @@ describe('message attachments', () => {
     expect([Math.round(box!.width), Math.round(box!.height)]).toEqual([384, 192]);
     const image = row.locator('img[data-loaded]');
     await image.waitFor(SLOW);
-    expect(await image.evaluate((element) => [(element as HTMLImageElement).currentSrc, (element as HTMLImageElement).naturalWidth])).toEqual([records[0]!.url, 2000]);
+    const [loadedFrom, width] = await image.evaluate((element) => [(element as HTMLImageElement).currentSrc, (element as HTMLImageElement).naturalWidth] as const);
+    expect([loadedFrom.startsWith(signedPath(records[0]!)), width]).toEqual([true, 2000]);
 
     await tile.click();
     await currentSlide().locator('img').waitFor(SLOW);
@@ -145,7 +151,7 @@ describe('message attachments', () => {
     expect(await viewer().getByRole('button', { name: text.download }).count()).toBe(1);
     await page.keyboard.press('ArrowLeft');
     await page.keyboard.press('ArrowRight');
-    expect(await currentSlide().locator('img').getAttribute('src')).toBe(records[0]!.url);
+    expect(await currentSlide().locator('img').getAttribute('src')).toContain(signedPath(records[0]!));
     await viewer().getByRole('button', { name: text.close }).click();
     await viewer().waitFor({ state: 'detached', ...SLOW });
   });
@@ -183,6 +189,24 @@ describe('message attachments', () => {
     expect(await viewer().getByRole('button', { name: text.zoomImageIn }).count()).toBe(1);
     await page.keyboard.press('Escape');
     await viewer().waitFor({ state: 'detached', ...SLOW });
+  });
+
+  test('once the addresses a message came with expired, its photo still shows and its PDF opens in the viewer', async () => {
+    const { message } = seedMessage([photo('late.png', 120, 80, [90, 40, 160]), { fileName: 'late.pdf', mimeType: 'application/pdf', bytes: makePdf(['late page']) }], '<p>دیر</p>');
+    await openConversation();
+    const row = view().locator(`[data-message-id="${message.id}"]`);
+    await row.locator('img[data-loaded]').waitFor(SLOW);
+    const restore = moveServiceClock(PAST_ADDRESS_LIFETIME_MS);
+    try {
+      await row.locator('[data-slot="attachment-file"]').getByRole('button', { name: /late\.pdf/ }).click();
+      await currentSlide().locator('[data-slot="viewer-pdf"] [data-page="1"] canvas').waitFor(SLOW);
+      await viewer().getByRole('button', { name: text.previous }).click();
+      await expect.poll(() => currentSlide().locator('img').evaluate(pictureLoaded), SLOW).toBe(true);
+      await page.keyboard.press('Escape');
+      await viewer().waitFor({ state: 'detached', ...SLOW });
+    } finally {
+      restore();
+    }
   });
 
   test('an attachment still uploading has neither a menu nor a download button; once sent it has both', async () => {

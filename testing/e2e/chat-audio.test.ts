@@ -147,7 +147,8 @@ describe('chat audio', () => {
     await expect.poll(async () => (await audio()).time, SLOW).toBeGreaterThan(0.2);
     const fetched = service.requests.filter((request) => request.method === 'GET' && request.path === `/v1/chat/attachments/${ids.expired}`);
     expect(fetched).toHaveLength(1);
-    expect((await audio()).src).toBe(`${service.origin}/storage/chat-attachments/${ids.expired}`);
+    // The fresh address is signed for the listener.
+    expect((await audio()).src).toContain(`${service.origin}/storage/chat-attachments/${ids.expired}/${me().id}/`);
     expect([await bar().getByText(text.playbackFailed).count(), await expired.getAttribute('data-failed')]).toEqual([0, null]);
 
     // Playback goes on in another conversation, and the title leads back to the message.

@@ -213,12 +213,13 @@ describe('conversation information panel', () => {
     const store = service.chat.store;
     const direct = store.createDirect(me().id, peer().id).id;
     const photo = service.chat.attachments.adopt(peer().id, { fileName: 'منظره.png', mimeType: 'image/png', bytes: makePng(64, 32, [40, 120, 200]) }, service.origin, { width: 64, height: 32 });
+    service.chat.attachments.markClaimed([photo.id]);
     store.send(direct, peer().id, { content: '<p></p>' }, [photo]);
     await openPanel(direct);
     await panel().locator('[data-section="visual"]').click();
     await panel().getByRole('button', { name: text.openNamed('منظره.png') }).click();
     const viewer = page.locator('.yarl__portal_open');
-    await expect.poll(() => viewer.locator('.yarl__slide_current img').getAttribute('src'), SLOW).toBe(photo.url);
+    await expect.poll(() => viewer.locator('.yarl__slide_current img').getAttribute('src'), SLOW).toContain(`${service.origin}/storage/chat-attachments/${photo.id}/${me().id}/`);
     await page.keyboard.press('Escape');
     await viewer.waitFor({ state: 'detached', ...SLOW });
   });

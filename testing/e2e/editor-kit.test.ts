@@ -12,6 +12,7 @@ import { startTestService, type TestService } from '../service/server.ts';
 import { launchBrowser, type TestBrowser } from './harness/browser.ts';
 import { guardLoopback, type LoopbackGuard } from './harness/loopback-guard.ts';
 import { buildProbe } from './harness/probe-build.ts';
+import { pictureLoaded } from './harness/pictures.ts';
 
 const PICTURE = resolve(import.meta.dirname, '../../config/icons/128x128.png');
 const EMOJI_IMAGES = resolve(import.meta.dirname, '../../node_modules/emoji-datasource-twitter/img/twitter/64');
@@ -83,9 +84,13 @@ test('a picture the mail store cannot take is refused in Persian; a PNG is uploa
   await input.setInputFiles(PICTURE);
   await expect.poll(storedHtml).not.toContain('image-upload');
   const html = (await storedHtml())!;
+  // The HTML keeps the stored file, not its address, which expires; the editor shows it.
   const src = /<img src="([^"]+)" alt="128x128" title="128x128">/.exec(html)?.[1];
-  expect(src).toMatch(new RegExp(`^${service.origin}/storage/mail-downloads/`));
-  const stored = await fetch(src!);
+  expect(src).toMatch(/^cid:[0-9a-f]+$/);
+  const shown = page.locator('.simple-editor img[alt="128x128"]');
+  await expect.poll(() => shown.evaluate(pictureLoaded)).toBe(true);
+  expect(await shown.getAttribute('src')).toMatch(new RegExp(`^${service.origin}/storage/mail-downloads/`));
+  const stored = await fetch((await shown.getAttribute('src'))!);
   expect([stored.status, stored.headers.get('content-type')]).toEqual([200, 'image/png']);
   expect(html.startsWith('<p>سلام دنیا <a ')).toBe(true);
 });

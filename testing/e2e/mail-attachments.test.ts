@@ -145,3 +145,23 @@ test('attachment addresses are signed, expire and are made only for people who m
     vi.restoreAllMocks();
   }
 });
+
+test('a mail whose body holds malformed download addresses opens for its recipient, on the page too, the addresses left as they are', async () => {
+  const malformed = ['/storage/mail-downloads/%ZZ/1/AAAA', '/storage/mail-downloads/%/1/AAAA'];
+  const body = `<p>نشانی خراب</p>${malformed.map((address) => `<p><img src="${address}"></p>`).join('')}`;
+  const sent = await api(people.sender, '/v1/mail/messages', {
+    method: 'POST',
+    body: JSON.stringify({ subject: 'نشانی خراب', body, to: [people.reader.id], cc: [], bcc: [], attachmentIds: [] }),
+  });
+  expect(sent.status).toBe(201);
+  const { id } = (await sent.json()) as { id: string };
+  const opened = await api(people.reader, `/v1/mail/messages/${id}`);
+  expect(opened.status).toBe(200);
+  expect(mailDetailSchema.parse(await opened.json()).body).toBe(body);
+  for (const address of malformed) expect([address, (await fetch(`${service.origin}${address}`)).status]).toEqual([address, 404]);
+
+  await reader.goto(`${service.origin}/panel/messages?id=${id}`);
+  const shown = reader.getByTestId('mail-body');
+  await shown.getByText('نشانی خراب').waitFor();
+  expect(await shown.locator('img').count()).toBe(malformed.length);
+});

@@ -1,8 +1,10 @@
 // Writing mail in real browsers against the test service: a draft that outlives a closed window,
 // a version conflict made from a second tab and resolved without losing the edits, no trace of
 // one person's draft for the next person on the same browser, and templates and signatures.
+import { resolve } from 'node:path';
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
+import { editorMessages as editorText } from '../../web/app/editor/messages.ts';
 import { composeMessages as compose, encryptionSectionMessages as encryptionText } from '../../web/app/mail/compose/messages.ts';
 import { mailDetailSchema, mailPageSchema } from '../../web/app/mail/mail-contracts.ts';
 import { mailMessages as mailText } from '../../web/app/mail/messages.ts';
@@ -12,12 +14,15 @@ import { mailTestUsers } from '../service/areas/mail-test-people.ts';
 import { startTestService, type TestService } from '../service/server.ts';
 import { launchBrowser, type TestBrowser } from './harness/browser.ts';
 import { guardLoopback, type LoopbackGuard } from './harness/loopback-guard.ts';
+import { moveServiceClock, PAST_ADDRESS_LIFETIME_MS } from '../service/service-clock.ts';
+import { pictureLoaded } from './harness/pictures.ts';
 import { setUpServerAndSignIn, submitPasswordForm } from './harness/sign-in.ts';
 import { WEB_DIST } from './harness/static-site.ts';
 
 const PASSWORD = 'compose-e2e-password-5';
 const people = mailTestUsers(PASSWORD);
 const COPY_PREFIX = 'compose-draft-fallback';
+const PICTURE = resolve(import.meta.dirname, '../../config/icons/128x128.png');
 
 let service: TestService;
 let browser: TestBrowser;
@@ -310,6 +315,51 @@ describe('templates and signatures', () => {
     });
     expect(refused.status).toBe(403);
     await colleague.close();
+  });
+
+  test('a template’s picture still shows after its first address expired, and reaches the reader of a mail made from it', async () => {
+    const admin = await openPage(browser.context, '/account/templates');
+    await admin.getByRole('button', { name: templates.newTemplate }).first().click();
+    const dialog = admin.getByRole('dialog', { name: templates.newTemplate });
+    await dialog.getByLabel(templates.title).fill('نقشه دفتر');
+    await dialog.getByRole('textbox', { name: /ناحیه ویرایش متن/ }).click();
+    await admin.keyboard.type('نقشه طبقه دوم');
+    await dialog.getByRole('button', { name: editorText.imageLabel }).click();
+    await dialog.getByTestId('image-upload-input').setInputFiles(PICTURE);
+    await expect.poll(() => dialog.locator('.simple-editor img').evaluate(pictureLoaded), { timeout: 20_000 }).toBe(true);
+    await dialog.getByRole('button', { name: templates.save }).click();
+    await admin.getByText(templates.created).waitFor();
+
+    const restore = moveServiceClock(PAST_ADDRESS_LIFETIME_MS);
+    try {
+      await admin.reload();
+      const card = admin.getByTestId('template-card').filter({ hasText: 'نقشه دفتر' });
+      await expect.poll(() => card.locator('img').evaluate(pictureLoaded), { timeout: 20_000 }).toBe(true);
+
+      // A colleague writes from the template later; the reader of that mail sees the picture.
+      const colleague = await shared.context.newPage();
+      await colleague.goto(`${service.origin}/panel/compose`);
+      await colleague.getByLabel(compose.subject, { exact: true }).fill('نقشه دفتر');
+      await pick(colleague, compose.toPlaceholder, people.sender.fullName!);
+      await editor(colleague).click();
+      await colleague.getByRole('button', { name: 'قالب', exact: true }).click();
+      await colleague.locator('[data-slot="card"]', { hasText: 'نقشه دفتر' }).getByRole('button', { name: 'انتخاب قالب' }).click();
+      await expect.poll(() => editor(colleague).locator('img').evaluate(pictureLoaded), { timeout: 20_000 }).toBe(true);
+      await colleague.getByRole('button', { name: compose.send, exact: true }).click();
+      await colleague.getByText(compose.sent).waitFor();
+      await colleague.close();
+
+      await admin.goto(`${service.origin}/panel/messages`);
+      await admin.getByTestId('mail-card').filter({ hasText: 'نقشه دفتر' }).click();
+      await expect.poll(() => admin.getByTestId('mail-body').locator('img').evaluate(pictureLoaded), { timeout: 20_000 }).toBe(true);
+      const inbox = mailPageSchema.parse(await api(people.sender, '/v1/mail/messages?mailbox=inbox&limit=20'));
+      const mail = mailDetailSchema.parse(await api(people.sender, `/v1/mail/messages/${inbox.items.find((item) => item.subject === 'نقشه دفتر')!.id}`));
+      expect(mail.body).toContain('<img');
+      expect(mail.body).not.toContain('/storage/mail-downloads/');
+    } finally {
+      restore();
+    }
+    await admin.close();
   });
 
   test('a new signature comes first with its preview and can become the default', async () => {

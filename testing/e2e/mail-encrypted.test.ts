@@ -3,8 +3,11 @@
 // third person and an attachment; the reader opens it with the key file, the blind reader's copy
 // names no blind copy, and the attachment downloads.
 import { readFile } from 'node:fs/promises';
+import { resolve } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, expect, test, vi } from 'vitest';
+import { editorMessages } from '../../web/app/editor/messages.ts';
+import { composeMessages, encryptionSectionMessages } from '../../web/app/mail/compose/messages.ts';
 import { encryptMailBody } from '../../web/app/mail/mail-crypto.ts';
 import { format as formatJalali } from 'date-fns-jalali';
 import { mailDetailSchema } from '../../web/app/mail/mail-contracts.ts';
@@ -13,6 +16,8 @@ import { mailTestUsers } from '../service/areas/mail-test-people.ts';
 import { startTestService, type TestService } from '../service/server.ts';
 import { launchBrowser, type TestBrowser } from './harness/browser.ts';
 import { guardLoopback, type LoopbackGuard } from './harness/loopback-guard.ts';
+import { moveServiceClock, PAST_ADDRESS_LIFETIME_MS } from '../service/service-clock.ts';
+import { pictureLoaded } from './harness/pictures.ts';
 import { setUpServerAndSignIn } from './harness/sign-in.ts';
 import { WEB_DIST } from './harness/static-site.ts';
 
@@ -20,6 +25,7 @@ const PASSWORD = 'mail-e2e-password-7';
 const people = mailTestUsers(PASSWORD);
 const BODY = '<p dir="auto">جلسه فردا ساعت <strong>۱۰</strong> برگزار می‌شود.</p>';
 const ATTACHMENT = { name: 'برنامه.pdf', content: '%PDF-1.4 agenda' };
+const PICTURE = resolve(import.meta.dirname, '../../config/icons/128x128.png');
 
 interface Person {
   browser: TestBrowser;
@@ -224,6 +230,41 @@ test('the reader opens the read mail again without marking it, archives it and f
   for (const person of [sender, reader, blindReader]) {
     expect(person.guard.refused).toEqual([]);
     expect(person.errors).toEqual([]);
+  }
+});
+
+test('a picture written into an encrypted mail shows for its reader after its first address expired', async () => {
+  const { page } = sender;
+  await page.goto(`${service.origin}/panel/compose`);
+  await page.getByLabel(composeMessages.subject, { exact: true }).fill('نمودار سری');
+  await page.getByRole('combobox').filter({ hasText: composeMessages.toPlaceholder }).click();
+  await page.getByPlaceholder('جستجو...').fill(people.reader.fullName!);
+  await page.getByRole('option').filter({ hasText: people.reader.fullName! }).click();
+  await page.keyboard.press('Escape');
+  await page.getByRole('textbox', { name: /ناحیه ویرایش متن/ }).first().click();
+  await page.keyboard.type('نمودار فروش');
+  await page.getByRole('button', { name: editorMessages.imageLabel }).click();
+  await page.getByTestId('image-upload-input').setInputFiles(PICTURE);
+  await expect.poll(() => page.locator('.simple-editor img').evaluate(pictureLoaded), { timeout: 20_000 }).toBe(true);
+  await page.getByRole('switch', { name: encryptionSectionMessages.compose.label }).click();
+  await page.getByPlaceholder(encryptionSectionMessages.placeholder).fill(keyText);
+  await page.getByText(encryptionSectionMessages.compose.valid).waitFor();
+  await page.getByRole('button', { name: composeMessages.sendEncrypted, exact: true }).first().click();
+  await page.getByText(composeMessages.sentEncrypted).waitFor();
+
+  const restore = moveServiceClock(PAST_ADDRESS_LIFETIME_MS);
+  try {
+    const opened = reader.page;
+    await opened.goto(`${service.origin}/panel/messages`);
+    await opened.getByTestId('mail-card').filter({ hasText: 'نمودار سری' }).click();
+    await opened.getByRole('button', { name: decryptMessages.open }).click();
+    const dialog = opened.getByRole('dialog', { name: decryptMessages.dialogTitle });
+    await dialog.getByTestId('key-file').setInputFiles(keyFile);
+    await dialog.getByRole('button', { name: decryptMessages.decrypt, exact: true }).click();
+    await opened.getByText(decryptMessages.decryptedBand).waitFor();
+    await expect.poll(() => opened.getByTestId('mail-body').locator('img').evaluate(pictureLoaded), { timeout: 20_000 }).toBe(true);
+  } finally {
+    restore();
   }
 });
 

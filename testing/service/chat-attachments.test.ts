@@ -6,6 +6,7 @@ import { directoryUserPageSchema } from '../../web/app/contracts/people.ts';
 import { problemDetailsSchema } from '../../web/app/contracts/problem-details.ts';
 import { bearerCall } from './bearer-call.ts';
 import { startTestService, type TestService } from './server.ts';
+import { moveServiceClock, PAST_ADDRESS_LIFETIME_MS } from './service-clock.ts';
 
 let service: TestService;
 let admin: { id: string; token: string };
@@ -75,8 +76,53 @@ describe('chat attachments', () => {
     ['several ranges, ignored', 'bytes=0-1,4-5', 200, null, '0123456789'],
   ])('the file address answers %s', async (_name, range, status, contentRange, body) => {
     const record = service.chat.attachments.adopt(admin.id, { fileName: 'digits.txt', mimeType: 'text/plain', bytes: Buffer.from('0123456789') }, service.origin);
-    const reply = await fetch(record.url, { headers: range ? { Range: range } : {} });
+    const reply = await fetch(service.chat.attachments.signedAddress(service.origin, record.id, admin.id), { headers: range ? { Range: range } : {} });
     expect([reply.status, reply.headers.get('content-range'), reply.headers.get('accept-ranges'), await reply.text()]).toEqual([status, contentRange, 'bytes', body]);
+  });
+
+  test('a file is served at an address signed for a member, for a while, and not once the member left or the message went', async () => {
+    const outsider = service.users[2]!;
+    const record = chatAttachmentRecordSchema.parse((await upload(admin.token, { category: 'file' }, new Blob(['minutes'], { type: 'text/plain' }), 'minutes.txt')).body);
+    const group = chatConversationSchema.parse((await call('POST', '/v1/chat/conversations', admin.token, { type: 'group', name: 'صورت‌جلسه', memberIds: [member.id] })).body);
+    const path = `/v1/chat/conversations/${group.id}/messages`;
+    const sent = chatMessageSchema.parse((await call('POST', path, admin.token, { content: '<p></p>', attachmentIds: [record.id] })).body);
+    const addressFor = async (token: string) => {
+      const reply = await call('GET', `/v1/chat/attachments/${record.id}`, token);
+      return reply.status === 200 ? chatAttachmentRecordSchema.parse(reply.body).url : code(reply);
+    };
+    const fetched = async (address: string) => {
+      const reply = await fetch(address);
+      return [reply.status, reply.status === 200 ? await reply.text() : null];
+    };
+
+    // The file's own address serves nobody; an address is made for a member, signed for them.
+    expect(await fetched(`${service.origin}/storage/chat-attachments/${record.id}`)).toEqual([404, null]);
+    const fresh = await addressFor(member.token);
+    expect(await fetched(fresh)).toEqual([200, 'minutes']);
+    const listed = (await call('GET', `${path}?limit=20`, member.token)).body as { items: { attachments: { url: string }[] }[] };
+    expect(await fetched(listed.items[0]!.attachments[0]!.url)).toEqual([200, 'minutes']);
+    expect(await fetched(fresh.replace(`/${member.id}/`, `/${outsider.id}/`))).toEqual([404, null]);
+    expect(await fetched(fresh.replace(/\/(\d+)\/([\w-]+)$/, (_all, expires: string, signature: string) => `/${Number(expires) + 60_000}/${signature}`))).toEqual([404, null]);
+    expect(await addressFor(service.sessions.open(outsider.id).accessToken)).toBe('NOT_FOUND');
+    const restore = moveServiceClock(PAST_ADDRESS_LIFETIME_MS);
+    try {
+      expect(await fetched(fresh)).toEqual([410, null]);
+    } finally {
+      restore();
+    }
+
+    // A member who was removed is refused, also at an address made before.
+    const beforeRemoval = await addressFor(member.token);
+    await call('DELETE', `/v1/chat/conversations/${group.id}/members/${member.id}`, admin.token);
+    expect(await addressFor(member.token)).toBe('NOT_FOUND');
+    expect(await fetched(beforeRemoval)).toEqual([404, null]);
+
+    // Once the message is deleted nobody gets the file.
+    const beforeDeletion = await addressFor(admin.token);
+    expect(await fetched(beforeDeletion)).toEqual([200, 'minutes']);
+    expect((await call('DELETE', `/v1/chat/messages/${sent.id}`, admin.token)).status).toBe(204);
+    expect(await addressFor(admin.token)).toBe('NOT_FOUND');
+    expect(await fetched(beforeDeletion)).toEqual([404, null]);
   });
 
   test("another person's upload can be neither removed nor sent", async () => {

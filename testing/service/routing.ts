@@ -35,6 +35,14 @@ interface CompiledRoute {
   handler: RouteHandler;
 }
 
+function decodedSegment(segment: string): string | null {
+  try {
+    return decodeURIComponent(segment);
+  } catch {
+    return null;
+  }
+}
+
 export class Router {
   readonly #routes: CompiledRoute[] = [];
 
@@ -63,10 +71,12 @@ export class Router {
     for (const route of this.#routes) {
       const match = route.pattern.exec(path);
       if (!match) continue;
+      const values = route.names.map((_, index) => decodedSegment(match[index + 1] ?? ''));
+      // A segment that is no valid escape names nothing this route could serve.
+      if (values.includes(null)) continue;
       known = true;
       if (route.method !== method) continue;
-      const params = Object.fromEntries(route.names.map((name, index) => [name, decodeURIComponent(match[index + 1] ?? '')]));
-      return { handler: route.handler, params };
+      return { handler: route.handler, params: Object.fromEntries(route.names.map((name, index) => [name, values[index]!])) };
     }
     return known ? 'wrong-method' : null;
   }

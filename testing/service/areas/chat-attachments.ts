@@ -1,12 +1,20 @@
 // The chat's attachment store: a multipart POST /v1/chat/attachments under the chat size rules,
 // its DELETE by the uploader, the stored bytes, and the claim a message makes on its uploads.
-import { randomUUID } from 'node:crypto';
+// Records keep the file's plain address, which serves nothing: every answer hands its reader a
+// signed address that expires and that serves the file only while the reader may still see it.
+import { createHmac, randomBytes, randomUUID, timingSafeEqual } from 'node:crypto';
 import { CHAT_ATTACHMENT_LIMITS, chatAttachmentClass } from '../../../web/app/contracts/attachments.ts';
 import { ATTACHMENT_CATEGORIES, type ChatAttachmentRecord } from '../../../web/app/contracts/chat.ts';
 import { ProblemReply, type Reply } from '../replies.ts';
 import { ChatRefusal } from './chat-store.ts';
 
 export const CHAT_ATTACHMENT_PREFIX = '/storage/chat-attachments/';
+const ADDRESS_LIFETIME_MS = 5 * 60_000;
+const PLAIN_ADDRESS = /^(https?:\/\/[^/]+)\/storage\/chat-attachments\/([^/]+)$/;
+
+// Whether a person may see a sent attachment now (a member of a conversation where a live
+// message carries it).
+export type ShownTo = (userId: string, attachmentId: string) => boolean;
 
 // What a seeded file says of itself that an upload would have measured.
 export type SeedDetails = Partial<Pick<ChatAttachmentRecord, 'width' | 'height' | 'durationMs' | 'blurhash' | 'previewUrl' | 'thumbnailUrl'>>;
@@ -28,7 +36,7 @@ export function byteRange(header: string | undefined, size: number): ByteRange {
 }
 
 // Media elements seek with ranges: a part is 206, a range past the end 416.
-export function fileReply(bytes: Buffer, contentType: string, rangeHeader: string | undefined): Reply {
+function fileReply(bytes: Buffer, contentType: string, rangeHeader: string | undefined): Reply {
   const range = byteRange(rangeHeader, bytes.length);
   const headers = { 'Accept-Ranges': 'bytes' };
   if (range === 'unsatisfiable') return { status: 416, headers: { ...headers, 'Content-Range': `bytes */${bytes.length}` } };
@@ -80,6 +88,7 @@ function metadataOf(form: FormData): ChatAttachmentRecord['metadata'] {
 
 export class ChatAttachmentStore {
   readonly #uploads = new Map<string, StoredUpload>();
+  readonly #signingKey = randomBytes(32);
 
   async upload(ownerId: string, contentType: string, body: Buffer, origin: string): Promise<ChatAttachmentRecord> {
     if (!contentType.startsWith('multipart/form-data')) throw new ProblemReply('MALFORMED_REQUEST', { detail: 'Send the file as multipart form data.' });
@@ -173,15 +182,15 @@ export class ChatAttachmentStore {
 
   // What a person may copy elsewhere (into the drive): their own upload, or one sent in a message
   // they can read.
-  readableFile(userId: string, id: string, shownTo: (userId: string, id: string) => boolean): { fileName: string; mimeType: string; bytes: Buffer } | null {
+  readableFile(userId: string, id: string, shownTo: ShownTo): { fileName: string; mimeType: string; bytes: Buffer } | null {
     const upload = this.#uploads.get(id);
     if (!upload) return null;
     if (upload.ownerId !== userId && !(upload.claimed && shownTo(userId, id))) return null;
     return { fileName: upload.record.fileName, mimeType: upload.record.mimeType, bytes: upload.bytes };
   }
 
-  // The record of an attachment sent where the reader is a member, with an address made now.
-  sentRecord(userId: string, id: string, origin: string, shownTo: (userId: string, id: string) => boolean): ChatAttachmentRecord | null {
+  // The record of an attachment sent where the reader is a member, for an answer to that reader.
+  sentRecord(userId: string, id: string, origin: string, shownTo: ShownTo): ChatAttachmentRecord | null {
     const upload = this.#uploads.get(id);
     if (!upload?.claimed || !shownTo(userId, id)) return null;
     return { ...upload.record, url: `${origin}${CHAT_ATTACHMENT_PREFIX}${id}` };
@@ -190,6 +199,42 @@ export class ChatAttachmentStore {
   file(id: string): { bytes: Buffer; type: string } | null {
     const upload = this.#uploads.get(id);
     return upload ? { bytes: upload.bytes, type: upload.record.mimeType } : null;
+  }
+
+  #signature(id: string, readerId: string, expiresAt: number): string {
+    return createHmac('sha256', this.#signingKey).update(`${id}.${readerId}.${expiresAt}`).digest('base64url');
+  }
+
+  signedAddress(origin: string, id: string, readerId: string): string {
+    const expiresAt = Date.now() + ADDRESS_LIFETIME_MS;
+    return `${origin}${CHAT_ATTACHMENT_PREFIX}${encodeURIComponent(id)}/${encodeURIComponent(readerId)}/${expiresAt}/${this.#signature(id, readerId, expiresAt)}`;
+  }
+
+  // An answer for one reader: each plain address of a stored file in it becomes a signed one.
+  signedFor<T>(value: T, readerId: string): T {
+    if (typeof value === 'string') {
+      const [, origin, id] = PLAIN_ADDRESS.exec(value) ?? [];
+      return (origin && id && this.#uploads.has(id) ? this.signedAddress(origin, id, readerId) : value) as T;
+    }
+    if (Array.isArray(value)) return value.map((item: unknown) => this.signedFor(item, readerId)) as T;
+    if (value !== null && typeof value === 'object' && !Buffer.isBuffer(value)) {
+      return Object.fromEntries(Object.entries(value).map(([key, item]) => [key, this.signedFor(item, readerId)])) as T;
+    }
+    return value;
+  }
+
+  // GET of a signed address: the uploader's own unsent file, or a sent one the reader still sees.
+  download(params: Record<string, string>, rangeHeader: string | undefined, shownTo: ShownTo): Reply {
+    const { attachmentId = '', readerId = '', expires = '', signature = '' } = params;
+    const expiresAt = Number(expires);
+    const expected = Buffer.from(this.#signature(attachmentId, readerId, expiresAt));
+    const given = Buffer.from(signature);
+    if (!Number.isSafeInteger(expiresAt) || given.length !== expected.length || !timingSafeEqual(given, expected)) throw new ProblemReply('NOT_FOUND');
+    if (expiresAt < Date.now()) throw new ProblemReply('GONE');
+    const upload = this.#uploads.get(attachmentId);
+    const readable = upload && (upload.claimed ? shownTo(readerId, attachmentId) : upload.ownerId === readerId);
+    if (!readable) throw new ProblemReply('NOT_FOUND');
+    return fileReply(upload.bytes, upload.record.mimeType, rangeHeader);
   }
 
   get count(): number {

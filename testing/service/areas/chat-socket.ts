@@ -38,12 +38,15 @@ export class ChatSocketHub {
   // What each person with an open socket last said of themselves.
   readonly #presence = new Map<string, PresenceStatus>();
   readonly #store: ChatStore;
+  // A frame as one person may receive it (attachment addresses signed for them).
+  readonly #forReader: (frame: ChatServerFrame, userId: string) => ChatServerFrame;
   // What each person's sockets received, in order, for tests.
   readonly received = new Map<string, ChatServerFrame[]>();
   #held = false;
 
-  constructor(store: ChatStore) {
+  constructor(store: ChatStore, forReader: (frame: ChatServerFrame, userId: string) => ChatServerFrame) {
     this.#store = store;
+    this.#forReader = forReader;
     store.deliver = (userIds, frame) => this.deliver(userIds, frame);
   }
 
@@ -114,8 +117,9 @@ export class ChatSocketHub {
 
   #send(connection: Connection, frame: ChatServerFrame): void {
     if (connection.socket.readyState !== WebSocket.OPEN) return;
-    this.received.set(connection.userId, [...(this.received.get(connection.userId) ?? []), frame]);
-    connection.socket.send(JSON.stringify(frame));
+    const received = this.#forReader(frame, connection.userId);
+    this.received.set(connection.userId, [...(this.received.get(connection.userId) ?? []), received]);
+    connection.socket.send(JSON.stringify(received));
   }
 
   #error(connection: Connection, code: 'MALFORMED_FRAME' | 'VALIDATION_FAILED' | 'FORBIDDEN' | 'RATE_LIMITED' | 'NOT_FOUND', detail: string): void {

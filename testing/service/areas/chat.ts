@@ -22,7 +22,7 @@ import { json, noContent, problem, ProblemReply, type Reply } from '../replies.t
 import type { RouteContext, RouteHandler, ServiceArea } from '../routing.ts';
 import type { SessionBook } from '../sessions.ts';
 import { readBody } from './auth.ts';
-import { CHAT_ATTACHMENT_PREFIX, ChatAttachmentStore, fileReply } from './chat-attachments.ts';
+import { CHAT_ATTACHMENT_PREFIX, ChatAttachmentStore } from './chat-attachments.ts';
 import { CHAT_AVATAR_PREFIX, ChatAvatarStore } from './chat-avatars.ts';
 import { conversationRead, invited, mentionedIds, messageSent, reactionAdded } from './chat-notifications.ts';
 import { ChatSocketHub } from './chat-socket.ts';
@@ -37,19 +37,21 @@ export class ChatService {
 
   constructor(sessions: SessionBook) {
     this.store = new ChatStore(sessions);
-    this.socket = new ChatSocketHub(this.store);
+    this.socket = new ChatSocketHub(this.store, (frame, userId) => this.attachments.signedFor(frame, userId));
   }
 }
 
 const readQuery = <Schema extends z.ZodType>(schema: Schema, url: URL): z.output<Schema> =>
   readBody(schema, Object.fromEntries(url.searchParams));
 
-// Every route runs as the bearer's person; a refusal of the store becomes its problem.
+// Every route runs as the bearer's person, who gets attachment addresses signed for them; a
+// refusal of the store becomes its problem.
 function route(handle: (context: RouteContext, userId: string, chat: ChatService) => Reply | Promise<Reply>): RouteHandler {
   return async (context) => {
     const { userId } = context.state.sessions.authenticate(context.request.headers.authorization);
     try {
-      return await handle(context, userId, context.state.chat);
+      const reply = await handle(context, userId, context.state.chat);
+      return { ...reply, body: context.state.chat.attachments.signedFor(reply.body, userId) };
     } catch (error) {
       if (!(error instanceof ChatRefusal)) throw error;
       const errors = error.pointer ? [{ pointer: error.pointer, detail: error.message }] : undefined;
@@ -169,10 +171,9 @@ export const chatArea: ServiceArea = {
       chat.attachments.remove(userId, context.params.attachmentId ?? '');
       return noContent;
     }),
-    [`GET ${CHAT_ATTACHMENT_PREFIX}{attachmentId}`]: (context) => {
-      const file = context.state.chat.attachments.file(context.params.attachmentId ?? '');
-      if (!file) throw new ProblemReply('NOT_FOUND');
-      return fileReply(file.bytes, file.type, context.request.headers.range);
+    [`GET ${CHAT_ATTACHMENT_PREFIX}{attachmentId}/{readerId}/{expires}/{signature}`]: (context) => {
+      const { attachments, store } = context.state.chat;
+      return attachments.download(context.params, context.request.headers.range, (reader, attachmentId) => store.showsAttachment(reader, attachmentId));
     },
     'POST /v1/chat/conversations/{conversationId}/forwarded-messages': route((context, userId, chat) => {
       const items = chat.store.forward(id(context), userId, readBody(forwardMessagesBodySchema, context.body).sourceIds);

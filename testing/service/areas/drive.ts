@@ -463,7 +463,8 @@ export const driveArea: ServiceArea = {
       if (content.source.kind === 'drive' && content.source.destination !== 'chat') throw new ProblemReply('FORBIDDEN', { detail: 'The ticket is for another destination.' });
       if (content.bytes.length > chatAttachmentLimit(content.mimeType)) throw new ProblemReply('PAYLOAD_TOO_LARGE');
       // The copy is the chat store's own upload, so the message that sends it can claim it.
-      return json(context.state.chat.attachments.adopt(userId, content, context.origin), 201);
+      const { attachments } = context.state.chat;
+      return json(attachments.signedFor(attachments.adopt(userId, content, context.origin), userId), 201);
     },
     'POST /v1/mail/transferred-attachments': (context) => {
       const { userId, drive } = signedIn(context);

@@ -3,6 +3,7 @@
 // through signed addresses that expire, made for a person who may read the file.
 import { createHmac, randomBytes, timingSafeEqual } from 'node:crypto';
 import { isMailAttachmentMediaType, MAIL_ATTACHMENT_MAX_BYTES } from '../../../web/app/contracts/attachments.ts';
+import { referencedPictureId } from '../../../web/app/editor/stored-pictures.ts';
 import { json, ProblemReply, type Reply } from '../replies.ts';
 import type { RouteContext, ServiceArea } from '../routing.ts';
 import { perService } from '../area-state.ts';
@@ -45,14 +46,15 @@ export function signedMailDownload(state: ServiceState, origin: string, id: stri
   return { url, expiresAt: new Date(expiresAt).toISOString() };
 }
 
-const SIGNED_ADDRESS = /\/storage\/mail-downloads\/([^/"'\s<>]+)\/\d+\/[\w-]+/g;
+const SIGNED_ADDRESS = /\/storage\/mail-downloads\/[^/"'\s<>]+\/\d+\/[\w-]+/g;
 
-// Pictures in a body point at signed addresses that expire; a reader gets those of the writer's
-// own uploads signed afresh.
+// Bodies stored before pictures were kept as references point at signed addresses that expire;
+// a reader gets those of the writer's own uploads signed afresh. An address that names no file
+// (a malformed one included) stays as it is.
 export function resignedBody(state: ServiceState, origin: string, body: string, writerId: string | undefined): string {
-  return body.replace(SIGNED_ADDRESS, (address, id: string) => {
-    const attachmentId = decodeURIComponent(id);
-    if (writerId === undefined || mailAttachmentFile(state, attachmentId)?.ownerId !== writerId) return address;
+  return body.replace(SIGNED_ADDRESS, (address) => {
+    const attachmentId = referencedPictureId(address);
+    if (attachmentId === null || writerId === undefined || mailAttachmentFile(state, attachmentId)?.ownerId !== writerId) return address;
     return new URL(signedMailDownload(state, origin, attachmentId).url).pathname;
   });
 }

@@ -34,6 +34,8 @@ interface StoredMessage {
   createdAt: string;
   recipients: { userId: string; recipientType: RecipientType }[];
   attachments: AttachmentInfo[];
+  // Files shown as pictures in the body, which its readers may fetch like its attachments.
+  pictureIds: string[];
   parentId: string | null;
   tags: { id: string; name: string }[];
 }
@@ -262,9 +264,12 @@ export class MailStore {
     return this.#messages.filter((message) => this.#inMailbox(message, userId, 'inbox') && !this.#stateOf(message.id, userId).read).length;
   }
 
-  // Whether the person sent or received a message that carries the attachment.
+  // Whether the person sent or received a message that carries the file, attached or as a picture.
   mayFetchAttachment(attachmentId: string, userId: string): boolean {
-    return this.#messages.some((message) => this.#involves(message, userId) && message.attachments.some((attachment) => attachment.id === attachmentId));
+    return this.#messages.some(
+      (message) =>
+        this.#involves(message, userId) && (message.pictureIds.includes(attachmentId) || message.attachments.some((attachment) => attachment.id === attachmentId)),
+    );
   }
 
   key(userId: string): string | null {

@@ -1,5 +1,6 @@
 // The organisation's mail templates: every signed-in person reads them, only administrators
-// write them.
+// write them. Who wrote a template last is kept, since its pictures are shown as far as that
+// person may read them.
 import { randomUUID } from 'node:crypto';
 import { templateRequestSchema, type Template } from '../../../web/app/editor/editor-endpoints.ts';
 import { perService } from '../area-state.ts';
@@ -11,19 +12,33 @@ import { readBody, unrestricted } from './auth.ts';
 const domainOf = (email: string) => email.slice(email.lastIndexOf('@') + 1).toLowerCase();
 
 const templatesOf = perService((_state: ServiceState) => new Map<string, Template[]>());
+const writersOf = perService((_state: ServiceState) => new Map<string, string>());
+
+function templatesOfDomain(state: ServiceState, userId: string): Template[] {
+  const domain = domainOf(state.sessions.user(userId)?.email ?? '');
+  const all = templatesOf(state);
+  if (!all.has(domain)) all.set(domain, []);
+  return all.get(domain)!;
+}
 
 function organisation(context: RouteContext): { userId: string; templates: Template[] } {
   const { userId } = unrestricted(context);
-  const domain = domainOf(context.state.sessions.user(userId)?.email ?? '');
-  const all = templatesOf(context.state);
-  if (!all.has(domain)) all.set(domain, []);
-  return { userId, templates: all.get(domain)! };
+  return { userId, templates: templatesOfDomain(context.state, userId) };
 }
 
-function administered(context: RouteContext): Template[] {
+function administered(context: RouteContext): { userId: string; templates: Template[] } {
   const { userId, templates } = organisation(context);
   if (context.state.sessions.user(userId)?.role !== 'admin') throw new ProblemReply('FORBIDDEN', { detail: 'Only administrators change templates.' });
-  return templates;
+  return { userId, templates };
+}
+
+// The templates of the person's organisation with their last writer.
+export function organisationTemplates(state: ServiceState, userId: string): { content: string; writerId: string }[] {
+  const writers = writersOf(state);
+  return templatesOfDomain(state, userId).flatMap((template) => {
+    const writerId = writers.get(template.id);
+    return writerId === undefined ? [] : [{ content: template.content, writerId }];
+  });
 }
 
 function existing(templates: Template[], id: string | undefined): Template {
@@ -41,20 +56,24 @@ export const mailTemplatesArea: ServiceArea = {
       return json({ items: templates.slice(0, limit), pageInfo: { nextCursor: null, hasMore: templates.length > limit } });
     },
     'POST /v1/templates': (context) => {
-      const templates = administered(context);
+      const { userId, templates } = administered(context);
       const template: Template = { id: randomUUID(), ...readBody(templateRequestSchema, context.body), createdAt: new Date().toISOString() };
       templates.unshift(template);
+      writersOf(context.state).set(template.id, userId);
       return json(template, 201);
     },
     'PATCH /v1/templates/{templateId}': (context) => {
-      const templates = administered(context);
+      const { userId, templates } = administered(context);
       const template = existing(templates, context.params.templateId);
       Object.assign(template, readBody(templateRequestSchema, context.body));
+      writersOf(context.state).set(template.id, userId);
       return json(template);
     },
     'DELETE /v1/templates/{templateId}': (context) => {
-      const templates = administered(context);
-      templates.splice(templates.indexOf(existing(templates, context.params.templateId)), 1);
+      const { templates } = administered(context);
+      const template = existing(templates, context.params.templateId);
+      templates.splice(templates.indexOf(template), 1);
+      writersOf(context.state).delete(template.id);
       return noContent;
     },
   },

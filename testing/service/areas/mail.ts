@@ -14,10 +14,12 @@ import { perService } from '../area-state.ts';
 import { json, noContent, problem, ProblemReply, type Reply } from '../replies.ts';
 import type { RouteContext, RouteHandler, ServiceArea } from '../routing.ts';
 import type { ServiceState } from '../state.ts';
+import { pictureIdsOf } from '../../../web/app/editor/stored-pictures.ts';
 import { readBody, unrestricted } from './auth.ts';
 import { mailAttachmentFile, resignedBody, signedMailDownload } from './mail-attachments.ts';
 import { draftBookOf, draftDetail, draftListItem } from './mail-drafts.ts';
 import { mailSent } from './mail-notifications.ts';
+import { organisationTemplates } from './mail-templates.ts';
 import { MailRefusal, MailStore, type AttachmentInfo, type ListFilter, type Person } from './mail-store.ts';
 import { colleagueIdsOf, directoryPeople, domainOf } from './people.ts';
 
@@ -88,10 +90,22 @@ function attachmentOf(state: ServiceState, id: string, userId: string): Attachme
   return file?.ownerId === userId ? { id, fileName: file.name, fileSize: file.bytes.length, mimeType: file.type } : undefined;
 }
 
-// The sender's own attachments, and those of every message the person sent or received.
-export function mayReadMailAttachment(state: ServiceState, id: string, userId: string): boolean {
+// The person's own files, and those of every message the person sent or received.
+function readsThroughMail(state: ServiceState, id: string, userId: string): boolean {
   const file = mailAttachmentFile(state, id);
   return file !== undefined && (file.ownerId === userId || storeOf(state).mayFetchAttachment(id, userId));
+}
+
+// Besides, the pictures of the organisation's templates, as far as their writer may read them.
+export function mayReadMailAttachment(state: ServiceState, id: string, userId: string): boolean {
+  if (readsThroughMail(state, id, userId)) return true;
+  return organisationTemplates(state, userId).some(({ content, writerId }) => pictureIdsOf(content).includes(id) && readsThroughMail(state, id, writerId));
+}
+
+// The pictures a body shows that its sender may read; the others stay dead references.
+function picturesOf(state: ServiceState, request: z.output<typeof mailSendRequestSchema>, userId: string): string[] {
+  const named = [...(request.isEncrypted ? [] : pictureIdsOf(request.body)), ...(request.inlineAttachmentIds ?? [])];
+  return [...new Set(named)].filter((id) => mayReadMailAttachment(state, id, userId));
 }
 
 function send(context: RouteContext, userId: string, store: MailStore): Reply {
@@ -119,6 +133,7 @@ function send(context: RouteContext, userId: string, store: MailStore): Reply {
     isEncrypted: request.isEncrypted ?? false,
     recipients,
     attachments,
+    pictureIds: picturesOf(context.state, request, userId),
     parentId: request.parentId ?? null,
     tags: [],
   });

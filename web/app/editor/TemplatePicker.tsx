@@ -9,8 +9,8 @@ import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '../ki
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from '../kit/dialog';
 import { Popover, PopoverContent, PopoverTrigger } from '../kit/popover';
 import { toast } from '../kit/toast/toaster';
-import { sanitizeRichHtml } from '../rich-text/sanitize';
 import { listTemplates, type Template } from './editor-endpoints';
+import { StoredRichHtml } from './StoredRichHtml';
 import { editorMessages as text } from './messages';
 import { EditorButton } from './toolbar-parts';
 import { loggableError } from '../api/loggable-error';
@@ -63,7 +63,7 @@ function TemplateCard({ template, onChoose }: { template: Template; onChoose: ()
           <PopoverContent dir="rtl" className="w-96">
             <p className="font-medium">{template.title}</p>
             {template.category && <Badge variant={categoryBadge(template.category)}>{template.category}</Badge>}
-            <div className="prose mt-2 max-h-64 overflow-auto text-sm" dangerouslySetInnerHTML={{ __html: sanitizeRichHtml(template.content) }} />
+            <StoredRichHtml className="prose mt-2 max-h-64 overflow-auto text-sm" html={template.content} />
           </PopoverContent>
         </Popover>
         <Button size="sm" onClick={onChoose}>

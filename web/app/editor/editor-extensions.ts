@@ -1,7 +1,6 @@
 // The extension set of SimpleEditor.
 import type { Extensions } from '@tiptap/core';
 import Highlight from '@tiptap/extension-highlight';
-import Image from '@tiptap/extension-image';
 import { TaskItem, TaskList } from '@tiptap/extension-list';
 import Subscript from '@tiptap/extension-subscript';
 import Superscript from '@tiptap/extension-superscript';
@@ -14,6 +13,7 @@ import { EmojiDecorations } from './emoji-decorations';
 import { KitHorizontalRule } from './horizontal-rule';
 import { ImageUploadNode } from './image-upload-node';
 import { STORED_LINK_SCHEMES, storedLinkAddress } from './link-address';
+import { StoredImage } from './stored-image';
 import { editorMessages as text } from './messages';
 import { uploadImage } from './upload-image';
 import { loggableError } from '../api/loggable-error';
@@ -38,7 +38,7 @@ export function simpleEditorExtensions(emojiConfig: EmojiConfig): Extensions {
     TaskList,
     TaskItem.configure({ nested: true }),
     Highlight.configure({ multicolor: true }),
-    Image.configure({ allowBase64: false }),
+    StoredImage.configure({ allowBase64: false }),
     Typography,
     Superscript,
     Subscript,

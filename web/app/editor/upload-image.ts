@@ -1,9 +1,11 @@
 // The kit's picture upload: checked against the destination's policy (the mail attachment store
-// takes only some image types), then sent as the multipart field `file` with its progress.
+// takes only some image types), then sent as the multipart field `file` with its progress. The
+// picture is inserted as a reference to the stored file, since its address expires.
 import { apiErrorMessage } from '../api/api-errors';
 import { isMailAttachmentMediaType, MAIL_ATTACHMENT_MAX_BYTES } from '../contracts/attachments';
 import { uploadMailAttachment } from './editor-endpoints';
 import { editorMessages as text } from './messages';
+import { pictureReference } from './stored-pictures';
 
 export type UploadFunction = (file: File, onProgress: (percent: number) => void, signal: AbortSignal) => Promise<string>;
 
@@ -32,5 +34,5 @@ export const uploadImage: UploadFunction = async (file, onProgress, signal) => {
     throw new Error(apiErrorMessage(error));
   }
   if (!answer.url) throw new Error('Upload failed: No URL returned');
-  return answer.url;
+  return pictureReference(answer.id);
 };

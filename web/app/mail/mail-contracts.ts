@@ -152,6 +152,8 @@ export const mailSendRequestSchema = z.object({
   bcc: z.array(uuidSchema),
   tags: z.array(z.string()).optional(),
   attachmentIds: z.array(z.string()),
+  // The files the body shows as pictures; the service cannot read them out of an encrypted body.
+  inlineAttachmentIds: z.array(z.string()).optional(),
   isEncrypted: z.boolean().optional(),
 });
 export type MailSendRequest = z.input<typeof mailSendRequestSchema>;

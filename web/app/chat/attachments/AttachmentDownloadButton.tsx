@@ -4,11 +4,14 @@ import { triggerCrossOriginDownload } from '../../../desktop/cross-origin-downlo
 import type { ChatAttachment } from '../../contracts/chat';
 import { cn } from '../../kit/cn';
 import { fileUrlOf, isDownloadable } from './attachment-rules';
+import { freshAttachment } from './fresh-attachment';
 import { attachmentMessages as text } from './messages';
 
-export function downloadAttachment(attachment: ChatAttachment): void {
-  const url = fileUrlOf(attachment);
-  if (url && isDownloadable(attachment)) void triggerCrossOriginDownload(url, attachment.fileName || text.fallbackName);
+// Saved from an address made now: the one the message was listed with may have expired.
+export async function downloadAttachment(attachment: ChatAttachment): Promise<void> {
+  if (!isDownloadable(attachment)) return;
+  const url = fileUrlOf(await freshAttachment(attachment));
+  if (url) await triggerCrossOriginDownload(url, attachment.fileName || text.fallbackName);
 }
 
 export function AttachmentDownloadButton({ attachment, className }: { attachment: ChatAttachment; className?: string }) {
@@ -21,7 +24,7 @@ export function AttachmentDownloadButton({ attachment, className }: { attachment
       title={text.download}
       onClick={(event) => {
         event.stopPropagation();
-        downloadAttachment(attachment);
+        void downloadAttachment(attachment);
       }}
       className={cn(
         'grid size-8 shrink-0 place-items-center rounded-full opacity-0 transition-opacity hover:bg-accent focus-visible:opacity-100 group-hover/attachment:opacity-100 [&_svg]:size-4',

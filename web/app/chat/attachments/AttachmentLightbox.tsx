@@ -7,12 +7,13 @@ import Download from 'yet-another-react-lightbox/plugins/download';
 import Video from 'yet-another-react-lightbox/plugins/video';
 import Zoom from 'yet-another-react-lightbox/plugins/zoom';
 import 'yet-another-react-lightbox/styles.css';
-import { triggerCrossOriginDownload } from '../../../desktop/cross-origin-download';
 import type { ChatAttachment } from '../../contracts/chat';
 import type { SaveableFile } from '../../drive/transfers/file-transfer-service';
 import { useSaveToMySpaceAction } from '../../drive/transfers/save-to-my-space-action';
 import { stepZoom, ZOOM_DEFAULT, ZOOM_MAX, ZOOM_MIN } from '../../drive/preview/zoom';
-import { mimeTypeOf, saveableFileOf, thumbnailUrlOf, viewerIndexOf, viewerItems, type ViewerItem } from './attachment-rules';
+import { downloadAttachment } from './AttachmentDownloadButton';
+import { fileUrlOf, mimeTypeOf, saveableFileOf, thumbnailUrlOf, viewerIndexOf, viewerItems, type ViewerItem } from './attachment-rules';
+import { freshAttachment, useFreshAttachments } from './fresh-attachment';
 import { attachmentMessages as text } from './messages';
 
 const PdfViewer = lazy(() => import('../../drive/preview/PdfViewer'));
@@ -35,10 +36,6 @@ export interface AttachmentLightboxProps {
   onClose(): void;
 }
 
-function download(url: string, fileName: string | undefined): void {
-  void triggerCrossOriginDownload(url, fileName || text.fallbackName);
-}
-
 function slideOf({ attachment, kind, url }: ViewerItem): Slide {
   const carried = { download: { url, filename: attachment.fileName || text.fallbackName } };
   if (kind === 'pdf') return { type: 'pdf', src: url, fileName: attachment.fileName, ...carried };
@@ -46,16 +43,10 @@ function slideOf({ attachment, kind, url }: ViewerItem): Slide {
   return { type: 'image', src: url, alt: attachment.fileName, ...carried };
 }
 
-function downloadSlide(slide: Slide): void {
-  const carried = typeof slide.download === 'object' ? slide.download : null;
-  const source = carried?.url ?? ('src' in slide && typeof slide.src === 'string' ? slide.src : null);
-  if (source) download(source, carried?.filename);
-}
-
 const stop = (event: SyntheticEvent) => event.stopPropagation();
 
 // The page stays put under the reader: wheel and pointer gestures belong to the document.
-function PdfSlide({ slide, zoom, onZoomChange }: { slide: Extract<Slide, { type: 'pdf' }>; zoom: number; onZoomChange: (zoom: number) => void }) {
+function PdfSlide({ attachment, zoom, onZoomChange }: { attachment: ChatAttachment; zoom: number; onZoomChange: (zoom: number) => void }) {
   const box = useRef<HTMLDivElement>(null);
   useEffect(() => {
     const element = box.current;
@@ -79,7 +70,15 @@ function PdfSlide({ slide, zoom, onZoomChange }: { slide: Extract<Slide, { type:
       style={{ height: '92vh', width: 'min(96vw, 64rem)' }}
     >
       <Suspense fallback={null}>
-        <PdfViewer fileName={slide.fileName} resolveUrl={() => Promise.resolve(slide.src)} onDownload={() => download(slide.src, slide.fileName)} showHeader={false} zoom={zoom} onZoomChange={onZoomChange} className="size-full" />
+        <PdfViewer
+          fileName={attachment.fileName}
+          resolveUrl={async () => fileUrlOf(await freshAttachment(attachment)) ?? ''}
+          onDownload={() => void downloadAttachment(attachment)}
+          showHeader={false}
+          zoom={zoom}
+          onZoomChange={onZoomChange}
+          className="size-full"
+        />
       </Suspense>
     </div>
   );
@@ -136,7 +135,9 @@ const STYLES: SlotStyles = {
 const hide = () => null;
 
 export function AttachmentLightbox({ attachments, index, onClose }: AttachmentLightboxProps) {
-  const items = useMemo(() => viewerItems(attachments), [attachments]);
+  // What the viewer shows it asks fresh addresses for; the message's may have expired.
+  const shown = useFreshAttachments(attachments, index !== null);
+  const items = useMemo(() => viewerItems(shown), [shown]);
   const slides = useMemo(() => items.map(slideOf), [items]);
   const [current, setCurrent] = useState(0);
   const [pdfZoom, setPdfZoom] = useState(ZOOM_DEFAULT);
@@ -171,7 +172,12 @@ export function AttachmentLightbox({ attachments, index, onClose }: AttachmentLi
       controller={{ closeOnBackdropClick: true }}
       zoom={{ maxZoomPixelRatio: 3, zoomInMultiplier: 2, wheelZoomDistanceFactor: 100, scrollToZoom: !onPdf }}
       video={{ controls: true, playsInline: true, preload: 'metadata' }}
-      download={{ download: ({ slide }) => downloadSlide(slide) }}
+      download={{
+        download: ({ slide }) => {
+          const attachment = items[slides.indexOf(slide)]?.attachment;
+          if (attachment) void downloadAttachment(attachment);
+        },
+      }}
       labels={{ Previous: text.previous, Next: text.next, Close: text.close, Download: text.download, 'Zoom in': text.zoomImageIn, 'Zoom out': text.zoomImageOut, Carousel: text.viewer }}
       toolbar={{
         buttons: [
@@ -184,7 +190,10 @@ export function AttachmentLightbox({ attachments, index, onClose }: AttachmentLi
         ].filter(Boolean),
       }}
       render={{
-        slide: ({ slide }) => (slide.type === 'pdf' ? <PdfSlide slide={slide} zoom={pdfZoom} onZoomChange={setPdfZoom} /> : undefined),
+        slide: ({ slide }) => {
+          const attachment = items[slides.indexOf(slide)]?.attachment;
+          return slide.type === 'pdf' && attachment ? <PdfSlide attachment={attachment} zoom={pdfZoom} onZoomChange={setPdfZoom} /> : undefined;
+        },
         buttonZoom: onPdf ? hide : undefined,
         buttonPrev: single ? hide : undefined,
         buttonNext: single ? hide : undefined,

@@ -1,11 +1,12 @@
 // Image and video tiles: lazily loaded, falling back through their sources, with the BlurHash
 // under them until the picture arrives.
 import { PlayIcon } from 'lucide-react';
-import { useCallback, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useState, type ReactNode } from 'react';
 import type { ChatAttachment } from '../../contracts/chat';
 import { cn } from '../../kit/cn';
 import { blurhashOf, fileUrlOf, formatDuration, imageSources, isUploading, isViewable, previewUrlOf, thumbnailUrlOf } from './attachment-rules';
 import { BlurhashCanvas } from './BlurhashCanvas';
+import { useRefreshableAttachment } from './fresh-attachment';
 
 // The tile fills the box its caller sized (a lone tile, a hero or an album cell).
 export interface TileProps {
@@ -31,10 +32,14 @@ function TileButton({ attachment, onOpen, className, children }: Omit<TileProps,
   );
 }
 
-function FallbackImage({ sources, alt }: { sources: readonly string[]; alt: string }) {
+// After the last source failed, `onExhausted` may bring new ones.
+function FallbackImage({ sources, alt, onExhausted }: { sources: readonly string[]; alt: string; onExhausted: () => void }) {
   const [tried, setTried] = useState(0);
   const [loaded, setLoaded] = useState(false);
   const source = sources[tried];
+  useEffect(() => {
+    if (sources.length > 0 && tried >= sources.length) onExhausted();
+  }, [sources.length, tried, onExhausted]);
   const failed = useCallback(() => {
     setLoaded(false);
     setTried((index) => index + 1);
@@ -68,22 +73,24 @@ function FallbackImage({ sources, alt }: { sources: readonly string[]; alt: stri
 }
 
 export function ImageAttachment({ attachment, inAlbum, onOpen }: TileProps) {
-  const sources = imageSources(attachment, inAlbum);
+  const [shown, refresh] = useRefreshableAttachment(attachment);
+  const sources = imageSources(shown, inAlbum);
   const hash = blurhashOf(attachment);
   return (
     <TileButton attachment={attachment} onOpen={onOpen} className="bg-muted">
       {hash && <BlurhashCanvas hash={hash} />}
-      <FallbackImage key={sources.join('\n')} sources={sources} alt={attachment.fileName} />
+      <FallbackImage key={sources.join('\n')} sources={sources} alt={attachment.fileName} onExhausted={refresh} />
     </TileButton>
   );
 }
 
 export function VideoAttachment({ attachment, onOpen }: TileProps) {
-  const source = previewUrlOf(attachment) ?? fileUrlOf(attachment);
+  const [shown, refresh] = useRefreshableAttachment(attachment);
+  const source = previewUrlOf(shown) ?? fileUrlOf(shown);
   const duration = formatDuration(attachment.durationMs);
   return (
     <TileButton attachment={attachment} onOpen={onOpen} className="bg-neutral-900">
-      {source && <video src={source} poster={thumbnailUrlOf(attachment) ?? undefined} preload="metadata" muted playsInline tabIndex={-1} className="pointer-events-none absolute inset-0 size-full object-cover" />}
+      {source && <video src={source} poster={thumbnailUrlOf(shown) ?? undefined} onError={refresh} preload="metadata" muted playsInline tabIndex={-1} className="pointer-events-none absolute inset-0 size-full object-cover" />}
       {!isUploading(attachment) && (
         <span className="absolute inset-0 grid place-items-center">
           <span className="grid size-11 place-items-center rounded-full bg-black/55 text-white">

@@ -63,7 +63,7 @@ function run(action: PlainAction, { message, actions, attachment }: MenuProps): 
       void copyToClipboard(htmlFragmentText(message.content)).then((ok) => ok && toast.success(text.textCopied));
       return;
     case 'download':
-      downloadTargets(message, attachment).forEach(downloadAttachment);
+      for (const target of downloadTargets(message, attachment)) void downloadAttachment(target);
       return;
     case 'pin':
     case 'unpin':

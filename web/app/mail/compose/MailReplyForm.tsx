@@ -7,6 +7,7 @@ import { toast } from 'sonner';
 import { apiErrorMessage, apiErrorProblem } from '../../api/api-errors';
 import { loggableError } from '../../api/loggable-error';
 import { SimpleEditor } from '../../editor/SimpleEditor';
+import { pictureIdsOf } from '../../editor/stored-pictures';
 import { Button } from '../../kit/button';
 import { Label } from '../../kit/label';
 import { usePeopleDirectory } from '../../people/people-directory';
@@ -99,6 +100,7 @@ export function MailReplyForm({ mailbox, parent, userId }: { mailbox: MailboxSta
         bcc: recipients.bcc.map((option) => option.id),
         parentId: parent.id,
         attachmentIds: attachments.filter((item) => !item.uploading && item.url).map((item) => item.id),
+        inlineAttachmentIds: pictureIdsOf(html),
         isEncrypted: encryption.enabled,
       });
       toast.success(encryption.enabled ? text.replySentEncrypted : text.replySent);

@@ -2,6 +2,7 @@
 // content, the checks before a send with the body they yield, and the send.
 import { toast } from 'sonner';
 import { loggableError } from '../../api/loggable-error';
+import { pictureIdsOf } from '../../editor/stored-pictures';
 import { encryptMailBody } from '../mail-crypto';
 import { itemsFromStored } from './attachment-items';
 import { bodyProblem, composeErrors, optionById } from './compose-rules';
@@ -21,8 +22,9 @@ export function fillFromContent(form: ComposeForm, content: DraftContent) {
   });
 }
 
-// Runs the send checks; null when the form may not go out, else the body to send.
-export async function checkedBody(form: ComposeForm, withSubject: boolean): Promise<string | null> {
+// Runs the send checks; null when the form may not go out, else the body to send with the
+// pictures it shows.
+async function checkedBody(form: ComposeForm, withSubject: boolean): Promise<{ body: string; inlineAttachmentIds: string[] } | null> {
   const values = { to: form.recipients.to, subject: form.subject };
   const errors = composeErrors(values, withSubject);
   form.setErrors(errors);
@@ -38,7 +40,8 @@ export async function checkedBody(form: ComposeForm, withSubject: boolean): Prom
     return null;
   }
   const html = form.readBody() ?? '';
-  return form.encryption.enabled ? encryptMailBody(html, form.encryption.key.trim()) : html;
+  const body = form.encryption.enabled ? await encryptMailBody(html, form.encryption.key.trim()) : html;
+  return { body, inlineAttachmentIds: pictureIdsOf(html) };
 }
 
 const sendFailed = (error: unknown) => {
@@ -53,20 +56,20 @@ export async function sendForm(
   extra: { draftId?: string; isEncrypted?: boolean },
   { setSending, onSent }: { setSending(sending: boolean): void; onSent(): void },
 ): Promise<void> {
-  let body: string | null;
+  let checked: Awaited<ReturnType<typeof checkedBody>>;
   try {
-    body = await checkedBody(form, true);
+    checked = await checkedBody(form, true);
   } catch (error) {
     sendFailed(error);
     return;
   }
-  if (body === null) return;
+  if (checked === null) return;
   setSending(true);
   try {
     await sendMailMessage({
       ...extra,
       subject: form.subject,
-      body,
+      ...checked,
       to: form.recipients.to.map((option) => option.id),
       cc: form.recipients.cc.map((option) => option.id),
       bcc: form.recipients.bcc.map((option) => option.id),

@@ -4,6 +4,7 @@ import { IconPlus, IconSignature } from '@tabler/icons-react';
 import { useEffect, useRef, useState } from 'react';
 import { toast } from 'sonner';
 import { SimpleEditor } from '../../editor/SimpleEditor';
+import { StoredRichHtml } from '../../editor/StoredRichHtml';
 import { formatFaDate, formatFaRelative } from '../../format/dates';
 import { Badge } from '../../kit/badge';
 import { Button } from '../../kit/button';
@@ -12,7 +13,6 @@ import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, D
 import { Input } from '../../kit/input';
 import { Label } from '../../kit/label';
 import { AccountPageLayout } from '../../profile/AccountPageLayout';
-import { sanitizeRichHtml } from '../../rich-text/sanitize';
 import { SettingsItemCard } from '../SettingsItemCard';
 import { isBlankRichText } from '../templates/template-form';
 import { signatureMessages as text } from './messages';
@@ -24,7 +24,7 @@ const DEFAULT_DELAY_MS = 400;
 type Editing = { kind: 'create' } | { kind: 'edit'; signature: Signature };
 
 function Preview({ html }: { html: string }) {
-  return <div className="prose max-h-24 overflow-hidden text-sm" dangerouslySetInnerHTML={{ __html: sanitizeRichHtml(html) }} />;
+  return <StoredRichHtml className="prose max-h-24 overflow-hidden text-sm" html={html} />;
 }
 
 function SignatureDialog({ editing, onDone, onClose }: { editing: Editing; onDone: (name: string, content: string) => void; onClose: () => void }) {

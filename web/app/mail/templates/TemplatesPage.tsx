@@ -6,6 +6,7 @@ import { useRef, useState } from 'react';
 import { toast } from 'sonner';
 import { createTemplate, deleteTemplate, listTemplates, templateChangeOptions, updateTemplate, type Template } from '../../editor/editor-endpoints';
 import { SimpleEditor } from '../../editor/SimpleEditor';
+import { StoredRichHtml } from '../../editor/StoredRichHtml';
 import { TEMPLATE_PICKER_QUERY } from '../../editor/TemplatePicker';
 import { formatFaDate } from '../../format/dates';
 import { Badge } from '../../kit/badge';
@@ -17,7 +18,6 @@ import { Input } from '../../kit/input';
 import { Label } from '../../kit/label';
 import { Skeleton } from '../../kit/skeleton';
 import { AccountPageLayout } from '../../profile/AccountPageLayout';
-import { sanitizeRichHtml } from '../../rich-text/sanitize';
 import { SettingsItemCard } from '../SettingsItemCard';
 import { templatePageMessages as text } from './messages';
 import { templateRequestOf } from './template-form';
@@ -103,7 +103,7 @@ function TemplateCard({ template, onEdit, onDelete }: { template: Template; onEd
         { label: text.delete, onSelect: onDelete, destructive: true },
       ]}
     >
-      <div className="prose max-h-24 overflow-hidden text-sm" dangerouslySetInnerHTML={{ __html: sanitizeRichHtml(template.content) }} />
+      <StoredRichHtml className="prose max-h-24 overflow-hidden text-sm" html={template.content} />
     </SettingsItemCard>
   );
 }
