@@ -11,7 +11,8 @@ let service: TestService;
 const people = {} as Record<'owner' | 'curator' | 'plain', { id: string; token: string }>;
 
 beforeAll(async () => {
-  const [owner, curator, plain] = demoUsers();
+  // Chat stays within an organisation: the three are colleagues of demo.qiro.test.
+  const [owner, curator, , plain] = demoUsers();
   service = await startTestService({ users: [owner!, { ...curator!, role: 'admin', mustChangePassword: false }, plain!] });
   (['owner', 'curator', 'plain'] as const).forEach((name, index) => {
     const user = service.users[index]!;
