@@ -251,7 +251,8 @@ describe('chat writes made offline through the pages', () => {
 
     await page.reload();
     await view(page).waitFor(SLOW);
-    await expect.poll(() => statuses(page), SLOW).toEqual([['پیام ردشده', 'failed'], ['پیام پس از آن', 'sent']]);
+    // Unsent messages stay after what the service holds, where a retry would put them.
+    await expect.poll(() => statuses(page), SLOW).toEqual([['پیام پس از آن', 'sent'], ['پیام ردشده', 'failed']]);
     expect(delivered(group.id)).toEqual(['پیام پس از آن']);
     await view(page).getByRole('button', { name: text.sendFailed }).click();
     await page.getByRole('menuitem', { name: text.remove }).waitFor();
