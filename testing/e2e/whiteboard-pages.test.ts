@@ -458,6 +458,12 @@ describe('sharing a board', () => {
     await page.mouse.click(...at(0, 0), { button: 'right' });
     await menu.waitFor();
     expect(await entries()).toEqual(expect.arrayContaining([text.shareEntireToChat, text.shareEntireToMail, text.shareSelectionToChat, text.shareSelectionToMail]));
+    // Deleting the selection reads in the interface kit's destructive colour, at rest and under the pointer.
+    const removal = menu.locator('.context-menu-item.dangerous');
+    const destructive = await resolvedColour(page, 'color', 'var(--destructive)');
+    expect(await removal.locator('.context-menu-item__label').evaluate((label) => getComputedStyle(label).color)).toBe(destructive);
+    await removal.hover();
+    await expect.poll(() => removal.evaluate((entry) => getComputedStyle(entry).backgroundColor)).toBe(destructive);
     await page.keyboard.press('Escape');
     await menu.waitFor({ state: 'detached' });
     await page.mouse.click(...at(-250, 200));
