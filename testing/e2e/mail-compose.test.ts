@@ -2,7 +2,7 @@
 // a version conflict made from a second tab and resolved without losing the edits, no trace of
 // one person's draft for the next person on the same browser, and templates and signatures.
 import { resolve } from 'node:path';
-import type { BrowserContext, Page } from 'playwright-core';
+import type { BrowserContext, Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
 import { editorMessages as editorText } from '../../web/app/editor/messages.ts';
 import { composeMessages as compose, encryptionSectionMessages as encryptionText } from '../../web/app/mail/compose/messages.ts';
@@ -230,6 +230,57 @@ describe('drafts on the service', () => {
     expect(stored).toMatchObject({ status: 'draft', subject: 'برنامه سفر', version: 3 });
     expect(stored.body).toContain('ویرایش من');
     await Promise.all([tab.close(), other.close()]);
+  });
+});
+
+async function uploadAsSender(name: string): Promise<string> {
+  const form = new FormData();
+  form.append('file', new File(['%PDF-1.4\n'], name, { type: 'application/pdf' }));
+  const response = await fetch(`${service.origin}/v1/mail/attachments`, {
+    method: 'POST',
+    headers: { Authorization: `Bearer ${service.sessions.open(people.sender.id).accessToken}` },
+    body: form,
+  });
+  return ((await response.json()) as { id: string }).id;
+}
+
+// Where a name cut for room loses its letters: whether its first and its last letter are inside
+// the row's box.
+function visibleEnds(name: Locator) {
+  return name.evaluate((element) => {
+    const box = element.getBoundingClientRect();
+    const text = element.firstChild!;
+    const letter = (at: number) => {
+      const range = document.createRange();
+      range.setStart(text, at);
+      range.setEnd(text, at + 1);
+      const shown = range.getBoundingClientRect();
+      return shown.left >= box.left - 0.5 && shown.right <= box.right + 0.5;
+    };
+    return { cut: element.scrollWidth > element.clientWidth, first: letter(0), last: letter((text.textContent ?? '').length - 1) };
+  });
+}
+
+describe('the draft editor on a laptop screen', () => {
+  test.each([
+    { script: 'Latin', name: 'quarterly-budget-review-for-the-product-team-with-every-appendix-and-all-the-figures.pdf' },
+    { script: 'Persian', name: 'گزارش-فصلی-بودجه-تیم-محصول-همراه-با-همه-پیوست‌ها-و-جدول‌های-هزینه-و-درآمد-سال.pdf' },
+  ])('a long $script file name keeps its start and is cut at its end', async ({ name }) => {
+    const subject = `پیوست ${name.slice(0, 8)}`;
+    const attachmentId = await uploadAsSender(name);
+    const draft = await fetch(`${service.origin}/v1/mail/drafts`, {
+      method: 'POST',
+      headers: { Authorization: `Bearer ${service.sessions.open(people.sender.id).accessToken}`, 'Content-Type': 'application/json' },
+      body: JSON.stringify({ subject, body: '<p>متن</p>', to: [people.reader.id], cc: [], bcc: [], tags: [], attachmentIds: [attachmentId] }),
+    });
+    const { id } = (await draft.json()) as { id: string };
+    const page = await browser.context.newPage();
+    await page.setViewportSize({ width: 1366, height: 768 });
+    await openDraft(page, id, subject);
+    const shown = page.getByTestId('mail-attachment').getByText(name, { exact: true });
+    await shown.waitFor();
+    expect(await visibleEnds(shown)).toEqual({ cut: true, first: true, last: false });
+    await page.close();
   });
 });
 

@@ -101,10 +101,12 @@ afterAll(async () => {
   expect(pageErrors).toEqual([]);
 });
 
-async function openToastWindow(query: string, scaleFactor = 1): Promise<Page> {
+async function openToastWindow(query: string, scaleFactor = 1, { opaque = false } = {}): Promise<Page> {
   const page = await browser.context.newPage();
   page.on('pageerror', (error) => pageErrors.push(error.message));
   await page.addInitScript(installToastHost, monitor(scaleFactor));
+  // What the host sets where the screen cannot show a transparent window.
+  if (opaque) await page.addInitScript(() => Object.defineProperty(window, '__QIRO_OPAQUE_WINDOW__', { value: true }));
   await page.goto(`${site.origin}/notification.html${query}`);
   await expect.poll(() => sentTypes(page)).toEqual(['ready']);
   return page;
@@ -179,6 +181,32 @@ describe('the toast window page', () => {
     expect(await sentOf(page, 'error')).toEqual([{ version: 1, type: 'error', code: 'unsupported-model' }]);
     await deliver(page, { version: 1, type: 'clear' });
     await expect.poll(() => cards(page).count()).toBe(0);
+    await page.close();
+  });
+
+  // Such a window paints every pixel it has: the page's own background would show as bands
+  // between the cards and beside the pill.
+  test('in an opaque window the cards meet and everything around them is in their colour', async () => {
+    const page = await openToastWindow('?theme=dark', 1, { opaque: true });
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    await present(page, 'r1', ringModel(1));
+    for (const n of [1, 2]) await present(page, `p${n}`, senderModel(n));
+    await expect.poll(() => cards(page).count()).toBe(3);
+    await page.getByRole('button', { name: text.dismissAll }).waitFor();
+    const between = () =>
+      page.evaluate(() => {
+        const boxes = [...document.querySelectorAll('article')].map((card) => card.getBoundingClientRect());
+        const x = boxes[0]!.left + boxes[0]!.width / 2;
+        return boxes.slice(1).map((box, index) => document.elementFromPoint(x, (boxes[index]!.bottom + box.top) / 2)?.closest('article') !== null);
+      });
+    await expect.poll(between).toEqual([true, true]);
+    const colours = await page.evaluate(() => [document.documentElement, document.body, document.querySelector('article')!].map((element) => getComputedStyle(element).backgroundColor));
+    expect(new Set(colours).size).toBe(1);
+    if (process.env.QIRO_SCREENSHOT_DIR) {
+      const height = await page.locator('.toast-stack').evaluate((element) => Math.ceil(element.getBoundingClientRect().height));
+      await page.setViewportSize({ width: 392 - 28, height });
+      await page.screenshot({ path: join(process.env.QIRO_SCREENSHOT_DIR, 'toast-cards-opaque.png') });
+    }
     await page.close();
   });
 

@@ -3,7 +3,7 @@
 // browser; and folders that refuse to be dropped into their own branch.
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
-import type { Page } from 'playwright-core';
+import type { Locator, Page } from 'playwright-core';
 import { describe, expect, onTestFinished, test, vi } from 'vitest';
 import { signInResponseSchema } from '../../web/app/contracts/auth.ts';
 import { whiteboardFolderListSchema, whiteboardSchema } from '../../web/app/whiteboard/contracts.ts';
@@ -175,6 +175,18 @@ describe('whiteboard editor', () => {
   });
 });
 
+// How a toast's sentence is laid out: its line boxes, and whether it spans most of the toast
+// (a sentence squeezed beside wide buttons stands one word under another).
+function sentenceLayout(title: Locator) {
+  return title.evaluate((element) => {
+    const range = document.createRange();
+    range.selectNodeContents(element);
+    const lines = new Set([...range.getClientRects()].map((box) => Math.round(box.top))).size;
+    const toast = element.closest('[data-sonner-toast]')!.getBoundingClientRect();
+    return { lines, acrossTheToast: element.getBoundingClientRect().width > toast.width * 0.6 };
+  });
+}
+
 describe('an unsent copy set aside', () => {
   test.each([
     { press: text.restoreLocal, stored: ['ellipse', 'rectangle'] },
@@ -207,6 +219,8 @@ describe('an unsent copy set aside', () => {
     const toast = page.getByText(text.localKeptAside);
     await page.goto(`${run.service.origin}/panel/whiteboard/${boardId}`);
     await toast.waitFor();
+    const sentence = await sentenceLayout(toast);
+    expect([sentence.lines <= 3, sentence.acrossTheToast]).toEqual([true, true]);
     expect((await storedBoard(boardId)).types).toEqual([]);
     // Left without pressing it, then opened again from the list: the copy is offered again.
     await leave();
@@ -444,6 +458,12 @@ describe('sharing a board', () => {
     await page.mouse.click(...at(0, 0), { button: 'right' });
     await menu.waitFor();
     expect(await entries()).toEqual(expect.arrayContaining([text.shareEntireToChat, text.shareEntireToMail, text.shareSelectionToChat, text.shareSelectionToMail]));
+    // Deleting the selection reads in the interface kit's destructive colour, at rest and under the pointer.
+    const removal = menu.locator('.context-menu-item.dangerous');
+    const destructive = await resolvedColour(page, 'color', 'var(--destructive)');
+    expect(await removal.locator('.context-menu-item__label').evaluate((label) => getComputedStyle(label).color)).toBe(destructive);
+    await removal.hover();
+    await expect.poll(() => removal.evaluate((entry) => getComputedStyle(entry).backgroundColor)).toBe(destructive);
     await page.keyboard.press('Escape');
     await menu.waitFor({ state: 'detached' });
     await page.mouse.click(...at(-250, 200));

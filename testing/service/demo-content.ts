@@ -29,6 +29,8 @@ async function signIn(origin: string, user: DemoUser): Promise<Session> {
 
 const paragraph = (text: string) => `<p>${text}</p>`;
 
+export const DEMO_AGENDA = '۱. گزارش پیشرفت هفته\n۲. بازبینی نسخهٔ آزمایشی\n۳. برنامهٔ هفتهٔ بعد\n';
+
 export async function seedDemoContent(service: TestService): Promise<void> {
   const byEmail = (email: string) => service.users.find((user) => user.email === email)!;
   const [demo, leila, omid, nasrin] = await Promise.all(
@@ -44,9 +46,12 @@ export async function seedDemoContent(service: TestService): Promise<void> {
   const direct = await conversation(omid!, { type: 'direct', userId: demo!.user.id });
   await say(omid!, direct, 'وقت داری امروز دربارهٔ طرح جدید حرف بزنیم؟');
 
-  const mail = (from: Session, subject: string, body: string) =>
-    from.post('/v1/mail/messages', { subject, body: paragraph(body), to: [demo!.user.id], cc: [], bcc: [], attachmentIds: [] });
-  await mail(leila!, 'برنامهٔ جلسهٔ هفتگی', 'دستور جلسه پیوست همین نامه است.');
+  const mail = (from: Session, subject: string, body: string, attachmentIds: string[] = []) =>
+    from.post('/v1/mail/messages', { subject, body: paragraph(body), to: [demo!.user.id], cc: [], bcc: [], attachmentIds });
+  const agenda = new FormData();
+  agenda.append('file', new File([DEMO_AGENDA], 'دستور جلسه.txt', { type: 'text/plain' }));
+  const { id: agendaId } = (await leila!.post('/v1/mail/attachments', agenda)) as { id: string };
+  await mail(leila!, 'برنامهٔ جلسهٔ هفتگی', 'دستور جلسه پیوست همین نامه است.', [agendaId]);
   await mail(nasrin!, 'گزارش مالی ماه', 'خلاصهٔ هزینه‌ها و درآمدهای این ماه.');
 
   for (const session of [demo!, nasrin!]) {

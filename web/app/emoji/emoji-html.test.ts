@@ -1,4 +1,4 @@
-import { describe, expect, test } from 'vitest';
+import { describe, expect, onTestFinished, test, vi } from 'vitest';
 import { resolveEmojiConfig } from './config';
 import { isSingleEmoji, linkifyHtml, rewriteEmojiHtml, stripHtml } from './emoji-html';
 
@@ -43,9 +43,21 @@ describe('the rewriters escape what they add', () => {
 });
 
 describe('text helpers', () => {
-  test('stripHtml turns block ends into spaces and never runs anything', () => {
-    expect(stripHtml('<p>سلام</p><p>دنیا<br>و&nbsp;<b>بیشتر</b></p><img src=x onerror="window.__ran=1">')).toBe('سلام دنیا و بیشتر');
-    expect((window as { __ran?: number }).__ran).toBeUndefined();
+  // A handler in the markup would run on a later turn (an element's toggle task, an image's
+  // error), so the check waits until a control element's own toggle, queued after it, has run.
+  test('stripHtml turns block ends into spaces and never runs anything', async () => {
+    const marks = document.documentElement.dataset;
+    onTestFinished(() => {
+      delete marks.ran;
+      delete marks.control;
+    });
+    const mark = (name: string) => `document.documentElement.dataset.${name}='1'`;
+    const html = `<p>سلام</p><p>دنیا<br>و&nbsp;<b>بیشتر</b></p><img src=x onerror="${mark('ran')}"><details open ontoggle="${mark('ran')}"></details>`;
+    expect(stripHtml(html)).toBe('سلام دنیا و بیشتر');
+    const control = document.createElement('div');
+    control.innerHTML = `<details open ontoggle="${mark('control')}"></details>`;
+    await vi.waitFor(() => expect(marks.control).toBe('1'));
+    expect(marks.ran).toBeUndefined();
   });
 
   test.each([

@@ -130,6 +130,8 @@ function BoardEditor({ opened }: { opened: OpenedBoard }) {
     const forget = () => void mergeLocalBoard(board.id, { displacedContent: undefined });
     const shown = toast.warning(text.localKeptAside, {
       duration: Infinity,
+      // Both buttons beside the sentence would leave it a word wide: they go to a row of their own.
+      classNames: { toast: 'flex-wrap', content: 'min-w-[75%]!' },
       action: {
         label: text.restoreLocal,
         onClick: () => {

@@ -153,6 +153,10 @@ export function MessageList(props: MessageListProps) {
   const { messages, pageStartIds, userId, active, loading } = props;
   const list = useRef<VirtuosoHandle>(null);
   const [scroller, setScroller] = useState<HTMLElement | null>(null);
+  // One function for the list's life: the list detaches and attaches its scroller again whenever
+  // this changes, setting the state above twice, and a new one per drawing lets a stream of
+  // drawings (messages arriving elsewhere while the reader scrolls) feed itself until React stops it.
+  const takeScroller = useCallback((element: HTMLElement | Window | null) => setScroller(element instanceof HTMLElement ? element : null), []);
   const groups = useMemo(() => buildSenderGroups(messages, pageStartIds, userId), [messages, pageStartIds, userId]);
   const firstItemIndex = useVirtualWindow(groups);
   const lastId = messages[messages.length - 1]?.id ?? null;
@@ -239,7 +243,7 @@ export function MessageList(props: MessageListProps) {
     <div className="relative flex min-h-0 flex-1 flex-col" data-slot="message-list">
       <Virtuoso
         ref={list}
-        scrollerRef={(element) => setScroller(element instanceof HTMLElement ? element : null)}
+        scrollerRef={takeScroller}
         className="flex-1"
         data={groups}
         firstItemIndex={firstItemIndex}

@@ -78,7 +78,11 @@ export function MailAttachmentList({ attachments, onRemove, showRemove = true }:
               <FileTypeIcon file={{ type: item.mimeType, name: item.name }} className="size-5" />
             )}
             <span className="flex min-w-0 flex-1 flex-col">
-              <span className="truncate text-sm">{item.name}</span>
+              {/* A name takes its own direction, so it is cut at its end (a Latin one at the right), and
+                  stays on the right edge of the row like the rest of the page. */}
+              <span dir="auto" className="truncate text-right text-sm">
+                {item.name}
+              </span>
               {item.uploading ? (
                 <span className="text-xs text-muted-foreground">{text.uploading}</span>
               ) : (
