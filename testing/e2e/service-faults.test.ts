@@ -98,7 +98,9 @@ test('discovery and sign-in that answer badly show the Persian text, and the for
   await page.close();
 });
 
-test('a refresh that answers badly keeps the session, shows the Persian text, and the next one renews it', async () => {
+// A fresh page signed in through the pages, with the user menu's release notes at hand: opening
+// them asks for the profile, so a renewal is due whenever the access token has expired.
+async function signedInWithReleaseNotes() {
   const page = await freshPage();
   await page.goto(`${run.service.origin}/`);
   await page.waitForURL(/\/auth\/server-setup$/);
@@ -111,6 +113,11 @@ test('a refresh that answers badly keeps the session, shows the Persian text, an
     await menu.click();
     await page.getByRole('menuitem', { name: /تغییرات نسخه/ }).click();
   };
+  return { page, menu, sheet, openReleaseNotes };
+}
+
+test('a refresh that answers badly keeps the session, shows the Persian text, and the next one renews it', async () => {
+  const { page, menu, sheet, openReleaseNotes } = await signedInWithReleaseNotes();
   const signedIn = await storedSession(page);
 
   for (const [name, arrange] of BAD_ANSWERS) {
@@ -138,18 +145,7 @@ test('a refresh that answers badly keeps the session, shows the Persian text, an
 });
 
 test('a renewal answered after the page stopped waiting is kept: the person stays signed in and the next renewal works', async () => {
-  const page = await freshPage();
-  await page.goto(`${run.service.origin}/`);
-  await page.waitForURL(/\/auth\/server-setup$/);
-  await findServer(page);
-  await signIn(page);
-  await page.waitForURL(/\/panel\/chat$/);
-  const menu = page.locator('[data-slot="app-rail"]').getByRole('button', { name: demo().fullName! });
-  const sheet = page.getByRole('dialog', { name: userMenuMessages.releaseNotesTitle });
-  const openReleaseNotes = async () => {
-    await menu.click();
-    await page.getByRole('menuitem', { name: /تغییرات نسخه/ }).click();
-  };
+  const { page, sheet, openReleaseNotes } = await signedInWithReleaseNotes();
   const before = (await storedSession(page))!;
   const session = run.service.sessions.sessionsOf(demo().id).find((candidate) => candidate.accessToken === before.access_token)!;
 
