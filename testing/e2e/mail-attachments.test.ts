@@ -17,6 +17,7 @@ import { launchBrowser, type TestBrowser } from './harness/browser.ts';
 import { guardLoopback, type LoopbackGuard } from './harness/loopback-guard.ts';
 import { setUpServerAndSignIn } from './harness/sign-in.ts';
 import { WEB_DIST } from './harness/static-site.ts';
+import { addressTo } from './harness/mail-compose-page.ts';
 
 const PASSWORD = 'mail-attachments-e2e-5';
 const people = mailTestUsers(PASSWORD);
@@ -67,10 +68,7 @@ test('a drive file sent by mail is downloaded by its recipient, and read in the 
   await sender.getByRole('heading', { name: compose.composeTitle }).waitFor();
   await sender.getByText('guide.pdf').first().waitFor();
   await sender.getByLabel(compose.subject, { exact: true }).fill(SUBJECT);
-  await sender.getByRole('combobox').filter({ hasText: compose.toPlaceholder }).click();
-  await sender.getByPlaceholder('جستجو...').fill(people.reader.fullName!);
-  await sender.getByRole('option').filter({ hasText: people.reader.fullName! }).click();
-  await sender.keyboard.press('Escape');
+  await addressTo(sender, people.reader.fullName!);
   await sender.getByRole('textbox', { name: /ناحیه ویرایش متن/ }).first().click();
   await sender.keyboard.type('راهنما پیوست است.');
   await sender.getByRole('button', { name: compose.send, exact: true }).click();

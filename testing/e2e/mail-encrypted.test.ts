@@ -20,6 +20,7 @@ import { moveServiceClock, PAST_ADDRESS_LIFETIME_MS } from '../service/service-c
 import { pictureLoaded } from './harness/pictures.ts';
 import { setUpServerAndSignIn } from './harness/sign-in.ts';
 import { WEB_DIST } from './harness/static-site.ts';
+import { addressTo } from './harness/mail-compose-page.ts';
 
 const PASSWORD = 'mail-e2e-password-7';
 const people = mailTestUsers(PASSWORD);
@@ -237,10 +238,7 @@ test('a picture written into an encrypted mail shows for its reader after its fi
   const { page } = sender;
   await page.goto(`${service.origin}/panel/compose`);
   await page.getByLabel(composeMessages.subject, { exact: true }).fill('نمودار سری');
-  await page.getByRole('combobox').filter({ hasText: composeMessages.toPlaceholder }).click();
-  await page.getByPlaceholder('جستجو...').fill(people.reader.fullName!);
-  await page.getByRole('option').filter({ hasText: people.reader.fullName! }).click();
-  await page.keyboard.press('Escape');
+  await addressTo(page, people.reader.fullName!);
   await page.getByRole('textbox', { name: /ناحیه ویرایش متن/ }).first().click();
   await page.keyboard.type('نمودار فروش');
   await page.getByRole('button', { name: editorMessages.imageLabel }).click();
