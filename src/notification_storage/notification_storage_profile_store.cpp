@@ -152,6 +152,13 @@ ProfileResult<NotificationProfilesEnvelope> load_profiles_envelope(ProfileFileSy
 ProfileStatus save_profiles_envelope(ProfileFileSystem& files, const std::filesystem::path& path,
                                      const NotificationProfilesEnvelope& envelope) {
   if (auto checked = validate_profiles_envelope(envelope); !checked) return checked;
+  auto bytes = write_profiles_file(envelope);
+  if (!bytes) return storage_error({IoErrorKind::Other, bytes.error().text});
+  // A file over the cap would be refused by every later read, which would lose every profile.
+  if (bytes.value().size() > kMaxProfileFileBytes) {
+    return storage_error({IoErrorKind::Other, "the profile file would be larger than " +
+                                                  std::to_string(kMaxProfileFileBytes / (1024 * 1024)) + " MiB"});
+  }
 
   const std::filesystem::path parent = path.parent_path();
   if (path.empty() || parent == path)
@@ -184,8 +191,6 @@ ProfileStatus save_profiles_envelope(ProfileFileSystem& files, const std::filesy
   cleanup.open_file = created.value();
   cleanup.armed = true;
 
-  auto bytes = write_profiles_file(envelope);
-  if (!bytes) return storage_error({IoErrorKind::Other, bytes.error().text});
   if (auto written = files.write_all(*cleanup.open_file, bytes.value()); !written) return storage_error(written.error());
   if (auto synced = files.sync(*cleanup.open_file); !synced) return storage_error(synced.error());
   auto closed = files.close(*std::exchange(cleanup.open_file, std::nullopt));

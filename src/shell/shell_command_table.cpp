@@ -36,12 +36,14 @@ CommandOutcome read_desktop_state(const CommandContext&, const CallerWindow&,
   return desktop_state::read_desktop_state(*authority);
 }
 
-CommandOutcome list_profiles(const CommandContext&, const CallerWindow&, const Services& services) {
-  return notification_storage::list_notification_profiles(*services);
+// A profile file near its size cap takes a few hundred milliseconds to read; the windows and the
+// tray must not wait for it, so both reads are worked on the blocking pool.
+CommandOutcome list_profiles(const CommandContext& context, const CallerWindow&, const Services& services) {
+  return context.run_blocking([&] { return notification_storage::list_notification_profiles(*services); });
 }
 
-CommandOutcome read_active_organization(const CommandContext&, const CallerWindow&, const Services& services) {
-  return notification_storage::read_active_notification_organization(*services);
+CommandOutcome read_active_organization(const CommandContext& context, const CallerWindow&, const Services& services) {
+  return context.run_blocking([&] { return notification_storage::read_active_notification_organization(*services); });
 }
 
 CommandOutcome upsert_profile(const CommandContext&, const CallerWindow&, const Services& services,
@@ -148,8 +150,8 @@ std::vector<CommandEntry> build_command_table() {
   std::vector<CommandEntry> table;
   table.push_back(gated_command("read_desktop_state", Mode::Synchronous, desktop_state_gate(), read_desktop_state, window, desktop_state));
   table.push_back(gated_command("set_notification_tray_state", Mode::Synchronous, notification_tray_gate(), set_tray_state, window, app, tray_state));
-  table.push_back(gated_command("list_notification_profiles", Mode::Synchronous, notification_profile_read_gate(), list_profiles, window, services));
-  table.push_back(gated_command("read_active_notification_organization", Mode::Synchronous, notification_profile_read_gate(), read_active_organization, window, services));
+  table.push_back(gated_command("list_notification_profiles", Mode::Asynchronous, notification_profile_read_gate(), list_profiles, window, services));
+  table.push_back(gated_command("read_active_notification_organization", Mode::Asynchronous, notification_profile_read_gate(), read_active_organization, window, services));
   table.push_back(gated_command("upsert_notification_profile", Mode::Synchronous, notification_profile_mutation_gate(), upsert_profile, window, services, profile));
   table.push_back(gated_command("set_active_notification_organization", Mode::Synchronous, notification_profile_mutation_gate(), set_active_organization, window, services, organization_id_or_null));
   table.push_back(gated_command("try_acquire_refresh_lease", Mode::Synchronous, refresh_lease_gate(), acquire_lease, window, leases, organization_id, owner_id, lease_ms));

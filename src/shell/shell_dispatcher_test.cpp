@@ -157,8 +157,8 @@ TEST_F(DispatcherTest, TableHoldsTheEighteenCommandsWithTheirModes) {
   const std::vector<std::pair<std::string, CommandMode>> expected = {
       {"read_desktop_state", CommandMode::Synchronous},
       {"set_notification_tray_state", CommandMode::Synchronous},
-      {"list_notification_profiles", CommandMode::Synchronous},
-      {"read_active_notification_organization", CommandMode::Synchronous},
+      {"list_notification_profiles", CommandMode::Asynchronous},
+      {"read_active_notification_organization", CommandMode::Asynchronous},
       {"upsert_notification_profile", CommandMode::Synchronous},
       {"set_active_notification_organization", CommandMode::Synchronous},
       {"try_acquire_refresh_lease", CommandMode::Synchronous},
@@ -312,7 +312,7 @@ TEST_F(DispatcherTest, AdmittedWindowsReachTheCommand) {
 }
 
 // A profile file of wrong values, as large as the cap allows, is refused by both read commands
-// of both windows that may read it, which answer on the caller's thread.
+// of both windows that may read it, which answer from the blocking pool.
 TEST_F(DispatcherTest, TheProfileReadCommandsRefuseAFileOfWrongValues) {
   manage_storage();
   const auto file = storage_folder.path() / notification_storage::kProfilesFileName;
@@ -325,7 +325,7 @@ TEST_F(DispatcherTest, TheProfileReadCommandsRefuseAFileOfWrongValues) {
         ASSERT_TRUE(answer.reply && !answer.reply->ok()) << shape.name << ", " << command << ": " << text_of(answer);
         EXPECT_EQ(answer.reply->error().kind, CommandError::Failed) << shape.name << ", " << command;
         EXPECT_EQ(text_of(answer), "notification profile storage is corrupt") << shape.name << ", " << command;
-        EXPECT_TRUE(answer.replied_inline) << shape.name << ", " << command;
+        EXPECT_FALSE(answer.replied_on_caller_thread) << shape.name << ", " << command;
       }
     }
   }

@@ -21,6 +21,7 @@
 #include <map>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "base_test_paths.h"
@@ -575,19 +576,28 @@ TEST(DesktopHost, AHugeProfileFileOrAPipeInItsPlaceIsAnErrorWithoutBeingRead) {
   }
 }
 
+// The generated profile file of this name, written where the client reads its profiles.
+std::filesystem::path put_profile_file_shape(Session& session, std::string_view name,
+                                             notification_storage::test_support::ProfileFileShape& shape) {
+  const auto shapes = notification_storage::test_support::hostile_profile_files();
+  const auto found = std::find_if(shapes.begin(), shapes.end(), [&](const auto& s) { return s.name == name; });
+  if (found == shapes.end()) throw std::invalid_argument("no profile file shape named " + std::string(name));
+  shape = *found;
+  const std::filesystem::path folder = session.root() / "data" / "com.qiro.desk";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "notification-profiles.json", std::ios::binary) << shape.text;
+  return folder / "notification-profiles.json";
+}
+
 // A profile file of wrong values, as large as the cap allows, is refused by every profile
 // command of the real client, and the page keeps drawing meanwhile; the file is left as it is.
 TEST(DesktopHost, AProfileFileOfWrongValuesIsRefusedWhileThePageKeepsDrawing) {
-  const auto shapes = notification_storage::test_support::hostile_profile_files();
   for (const char* wanted : {"numbers in the list", "empty objects in the list"}) {
-    const auto shape = std::find_if(shapes.begin(), shapes.end(), [&](const auto& s) { return s.name == wanted; });
-    ASSERT_NE(shape, shapes.end()) << wanted;
-    SCOPED_TRACE(shape->name);
+    SCOPED_TRACE(wanted);
     Session session(/*window_manager=*/false);
     session.set_client_variable("QIRO_PROBE_SCENARIO", "profile-file");
-    const std::filesystem::path folder = session.root() / "data" / "com.qiro.desk";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "notification-profiles.json", std::ios::binary) << shape->text;
+    notification_storage::test_support::ProfileFileShape shape;
+    const std::filesystem::path file = put_profile_file_shape(session, wanted, shape);
     RunningClient client(session);
     ASSERT_TRUE(client.ready) << session.log();
     const auto report = session.wait_for("main", "profile-file", {}, 60s);
@@ -598,11 +608,33 @@ TEST(DesktopHost, AProfileFileOfWrongValuesIsRefusedWhileThePageKeepsDrawing) {
           << command;
       slowest = std::max(slowest, report->data[command]["ms"].get<double>());
     }
-    EXPECT_EQ(std::filesystem::file_size(folder / "notification-profiles.json"), shape->text.size());
-    std::cout << "profile file of " << shape->name << " (" << shape->text.size() / 1024 << " KiB): slowest profile command "
+    EXPECT_EQ(std::filesystem::file_size(file), shape.text.size());
+    std::cout << "profile file of " << shape.name << " (" << shape.text.size() / 1024 << " KiB): slowest profile command "
               << slowest << " ms (a bridge round trip " << report->data["bridgeMs"].get<double>()
               << " ms), longest frame gap " << report->data["longestFrameGapMs"].get<double>() << " ms\n";
   }
+}
+
+// A valid profile file as long as the cap allows takes a few hundred milliseconds to read; the
+// shell answers the pages' other calls meanwhile, so the call sent after a read is answered first.
+TEST(DesktopHost, ReadingALongProfileFileLeavesTheShellFreeForOtherCalls) {
+  Session session(/*window_manager=*/false);
+  session.set_client_variable("QIRO_PROBE_SCENARIO", "profile-reads");
+  notification_storage::test_support::ProfileFileShape shape;
+  (void)put_profile_file_shape(session, "distinct valid profiles", shape);
+  RunningClient client(session);
+  ASSERT_TRUE(client.ready) << session.log();
+  const auto report = session.wait_for("main", "profile-reads", {}, 60s);
+  ASSERT_TRUE(report) << session.log();
+  EXPECT_EQ(report->data["listed"]["answer"], (nlohmann::json{{"profiles", shape.profiles}}));
+  EXPECT_EQ(report->data["active"]["answer"], (nlohmann::json{{"ok", nullptr}}));
+  for (const char* command : {"listed", "active"}) {
+    EXPECT_EQ(report->data[command]["answeredFirst"], "other") << command;
+  }
+  std::cout << "profile file of " << shape.profiles << " valid profiles (" << shape.text.size() / 1024
+            << " KiB): list " << report->data["listed"]["ms"].get<double>() << " ms, active organisation "
+            << report->data["active"]["ms"].get<double>() << " ms, longest frame gap "
+            << report->data["longestFrameGapMs"].get<double>() << " ms\n";
 }
 
 TEST(DesktopHost, AnUnreadableDevelopmentCertificateEndsTheStartWithCode101) {
