@@ -1,10 +1,12 @@
 // The conversation view in a real browser against the test service: a 10,000-message history
 // scrolled, a far pin jumped to and back, a reaction arriving from the other member, edit and
-// delete, forwarding with a note, a thread link, and hostile message markup drawn inert.
-import type { Page } from 'playwright-core';
+// delete, forwarding with a note, a thread link, hostile message markup drawn inert, and a
+// burst of messages into another group while the reader scrolls.
+import type { ConsoleMessage, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
 import { chatPageMessages as pageText, messageListMessages as text } from '../../web/app/chat/messages.ts';
 import { seedLongHistory, type SeededHistory } from '../service/areas/chat-seed.ts';
+import { bearerCall, signInEveryone } from '../service/bearer-call.ts';
 import { startTestService, type TestService } from '../service/server.ts';
 import { launchBrowser, type TestBrowser } from './harness/browser.ts';
 import { holdRequests } from './harness/held-requests.ts';
@@ -266,6 +268,69 @@ describe('chat page', () => {
     expect(await page.evaluate(() => (window as { __pwned?: number }).__pwned)).toBeUndefined();
     expect(service.requests.some((request) => request.path.startsWith('/v1/users/') || request.path.includes('admin'))).toBe(false);
   });
+
+  test('301 messages into a group not in view, while the reader scrolls another: no update loop, and the open one still sends', async ({ onTestFinished }) => {
+    const sender = service.users.find((user) => user.email === 'leila@demo.qiro.test')!;
+    const group = service.chat.store.createGroup(me().id, { type: 'group', name: 'گروه پرپیام', memberIds: [sender.id] }).id;
+    const pageErrors: string[] = [];
+    const consoleErrors: string[] = [];
+    const onPageError = (error: Error) => pageErrors.push(error.message);
+    const onConsole = (entry: ConsoleMessage) => {
+      if (entry.type() === 'error') consoleErrors.push(entry.text());
+    };
+    page.on('pageerror', onPageError);
+    page.on('console', onConsole);
+    // A slow machine draws less often than messages arrive, which is when drawings pile up.
+    const devtools = await page.context().newCDPSession(page);
+    await devtools.send('Emulation.setCPUThrottlingRate', { rate: 6 });
+    onTestFinished(async () => {
+      page.off('pageerror', onPageError);
+      page.off('console', onConsole);
+      await devtools.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+      await devtools.detach();
+    });
+    await open(ids.long);
+    await message(history.ids.at(-1)!).waitFor({ timeout: 60_000 });
+
+    // The sender's client posts in parallel batches; the last one goes alone, after the rest.
+    const token = (await signInEveryone(service))[sender.email]!;
+    const say = async (content: string) => {
+      const answer = await bearerCall(service.origin, 'POST', `/v1/chat/conversations/${group}/messages`, token, { content: `<p>${content}</p>` });
+      if (answer.status !== 201) throw new Error(`a message was answered ${answer.status}`);
+    };
+    const burst = (async () => {
+      for (let start = 0; start < 300; start += 30) await Promise.all(Array.from({ length: 30 }, (_, index) => say(`پیام انبوه ${start + index}`)));
+      await say('پیام پایانی انبوه');
+    })();
+
+    // The reader keeps scrolling, up and back down, until the group's row shows the last message
+    // and the count (above 99 it reads ۹۹+).
+    const groupRow = page.locator(`[data-slot="conversation-list"] [data-conversation-id="${group}"]`);
+    await scroller().hover();
+    let step = 0;
+    const arrived = expect
+      .poll(
+        async () => {
+          step += 1;
+          await page.mouse.wheel(0, step % 4 < 2 ? -700 : 700);
+          return (await groupRow.count()) > 0 ? groupRow.innerText() : '';
+        },
+        { timeout: 150_000 },
+      )
+      .toMatch(/پیام پایانی انبوه[\s\S]*۹۹\+/);
+    await Promise.all([burst, arrived]);
+    expect(service.chat.store.messageLog(group)).toHaveLength(301);
+
+    expect(pageErrors).toEqual([]);
+    expect(consoleErrors.filter((entry) => /Maximum update depth|#185/.test(entry))).toEqual([]);
+    await expect.poll(async () => (await rendered()).length).toBeGreaterThan(0);
+    const editor = view().locator('[data-slot="composer-editor"]');
+    await editor.click();
+    await page.keyboard.type('هنوز کار می‌کند');
+    await page.keyboard.press('Enter');
+    await view().getByText('هنوز کار می‌کند').waitFor(SLOW);
+    await expect.poll(() => service.chat.store.messageLog(ids.long).at(-1)?.content, SLOW).toContain('هنوز کار می‌کند');
+  }, 240_000);
 
   test('no page error was thrown and nothing left the machine', () => {
     expect(errors).toEqual([]);
