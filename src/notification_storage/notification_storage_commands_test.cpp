@@ -1,7 +1,5 @@
 #include "notification_storage_commands.h"
 
-#include <algorithm>
-#include <chrono>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -9,6 +7,7 @@
 #include "notification_storage_caching_vault.h"
 #include "notification_storage_file_system_fake.h"
 #include "notification_storage_os_vault.h"
+#include "notification_storage_profile_file_shapes.h"
 #include "notification_storage_test_support.h"
 #include "platform_credential_store_fake.h"
 
@@ -184,28 +183,14 @@ TEST_F(CommandsTest, ACorruptProfileFileFailsMainsSessionCommands) {
   EXPECT_FALSE(stored("a.example"));
 }
 
-// Files made to stall the reader: each just under the size cap, each refused by every command
-// at once (within a frame's time), and left as it is.
-TEST_F(CommandsTest, AHostileProfileFileIsRefusedByEveryCommandWithinAFrame) {
-  constexpr std::size_t kSize = kMaxProfileFileBytes - 16;
-  const auto repeated = [](std::string_view unit, std::size_t bytes) {
-    std::string text;
-    text.reserve(bytes);
-    while (text.size() + unit.size() <= bytes) text += unit;
-    return text;
-  };
-  const std::string envelope_head = R"({"version":1,"activeOrganizationId":null,"profiles":)";
-  const std::pair<std::string, std::string> files_of[] = {
-      {"nested arrays", repeated("[", kSize)},
-      {"nested objects", repeated(R"({"a":)", kSize)},
-      {"arrays inside the profile list", envelope_head + "[" + repeated("[", kSize - envelope_head.size() - 1)},
-      {"one profile of a million values", envelope_head + "[[" + repeated("1,", kSize - envelope_head.size() - 2) + "1]]}"},
-      {"a top-level text", "\"" + repeated("a", kSize) + "\""},
-      {"a top-level number", repeated("9", kSize)},
-  };
+// Files made to stall the reader, each just under the size cap: every command refuses each as
+// corrupt and leaves it as it is. What a refusal costs is counted by the reader's own test and
+// printed by the benchmark.
+TEST_F(CommandsTest, AHostileProfileFileIsRefusedByEveryCommandAndLeftAsItIs) {
   const std::string corrupt = "error: notification profile storage is corrupt";
-  for (const auto& [name, text] : files_of) {
-    put_file(path, text);
+  for (const auto& shape : test_support::hostile_profile_files()) {
+    if (shape.well_typed) continue;  // judged by the rules, not refused by the reader
+    put_file(path, shape.text);
     const std::pair<std::string_view, std::function<lib::CommandOutcome()>> commands[] = {
         {"list", [&] { return list_notification_profiles(*services); }},
         {"read active", [&] { return read_active_notification_organization(*services); }},
@@ -214,19 +199,8 @@ TEST_F(CommandsTest, AHostileProfileFileIsRefusedByEveryCommandWithinAFrame) {
         {"read session", [&] { return read_notification_session(*services, "main", "a.example"); }},
         {"sign-out removal", [&] { return delete_notification_profile_for_logout(*services, "main", "a.example"); }},
     };
-    for (const auto& [command, call] : commands) {
-      // The quickest of three answers: a loaded machine may pause any one of them, but a file
-      // read whole takes seconds every time.
-      auto quickest = std::chrono::steady_clock::duration::max();
-      for (int attempt = 0; attempt < 3; ++attempt) {
-        const auto started = std::chrono::steady_clock::now();
-        const std::string reply = reply_text(call());
-        quickest = std::min(quickest, std::chrono::steady_clock::now() - started);
-        EXPECT_EQ(reply, corrupt) << name << ", " << command;
-      }
-      EXPECT_LT(quickest, std::chrono::milliseconds(50)) << name << ", " << command;
-    }
-    EXPECT_EQ(std::filesystem::file_size(path), text.size()) << name;
+    for (const auto& [command, call] : commands) EXPECT_EQ(reply_text(call()), corrupt) << shape.name << ", " << command;
+    EXPECT_EQ(std::filesystem::file_size(path), shape.text.size()) << shape.name;
   }
 }
 

@@ -61,6 +61,11 @@ inline std::vector<ProfileFileShape> hostile_profile_files(std::size_t bytes = k
     append_repeated(text, unit, bytes);
     return text;
   };
+  const auto enclosed = [&](std::string_view beginning, std::string_view unit, std::string_view end) {
+    std::string text = started(beginning);
+    append_repeated(text, unit, bytes - end.size());
+    return text.append(end);
+  };
   const auto list_of_distinct = [&](bool background_enabled, std::size_t& count) {
     std::string text = started(head);
     for (count = 0;; ++count) {
@@ -96,6 +101,9 @@ inline std::vector<ProfileFileShape> hostile_profile_files(std::size_t bytes = k
   add("nested arrays", nested("", "["), Kind::CorruptStorage);
   add("nested arrays in the list", nested(head, "["), Kind::CorruptStorage);
   add("nested objects", nested("", R"({"a":)"), Kind::CorruptStorage);
+  add("one profile of a million values", enclosed(std::string(head) + "[", "1,", "1]]}"), Kind::CorruptStorage);
+  add("a top-level text", enclosed("\"", "a", "\""), Kind::CorruptStorage);
+  add("a top-level number", enclosed("", "9", ""), Kind::CorruptStorage);
   add("distinct profiles, all background-enabled", {}, Kind::TooManyBackgroundProfiles, true);
   shapes.back().text = list_of_distinct(true, shapes.back().profiles);
   add("distinct valid profiles", {}, std::nullopt, true);
