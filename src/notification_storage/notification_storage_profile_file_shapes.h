@@ -3,6 +3,7 @@
 // load must give: the tests check the outcomes, the benchmark times them.
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,6 +110,15 @@ inline std::vector<ProfileFileShape> hostile_profile_files(std::size_t bytes = k
   add("distinct valid profiles", {}, std::nullopt, true);
   shapes.back().text = list_of_distinct(false, shapes.back().profiles);
   return shapes;
+}
+
+// The file of that name; a name no file has is a fault of the test that asks.
+inline ProfileFileShape profile_file_shape(std::string_view name) {
+  auto shapes = hostile_profile_files();
+  for (auto& shape : shapes) {
+    if (shape.name == name) return std::move(shape);
+  }
+  throw std::invalid_argument("no profile file named " + std::string(name));
 }
 
 }  // namespace qiro::notification_storage::test_support

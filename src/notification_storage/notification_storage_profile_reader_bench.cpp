@@ -1,6 +1,6 @@
 // Prints, for profile files made to cost the reader as much as the size cap allows, how long
-// the reader alone, the store's load and the two read commands take (the quickest of a few
-// rounds). Not a test: run it by hand.
+// the reader alone and the two read commands, which load the file through the store, take (the
+// quickest of a few rounds). Not a test: run it by hand.
 //
 //   build/src/notification_storage/qiro_notification_storage_bench [rounds]
 

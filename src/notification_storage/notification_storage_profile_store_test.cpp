@@ -184,17 +184,15 @@ TEST_F(ProfileStoreTest, AFileFilledToTheCapGetsTheRulesOutcome) {
 // A write that would take the file over the cap, which every read refuses, is refused instead,
 // and what the file held stays readable.
 TEST_F(ProfileStoreTest, AWriteThatWouldPassTheCapIsRefusedAndTheFileKept) {
-  const auto shapes = test_support::hostile_profile_files();
-  const auto full = std::find_if(shapes.begin(), shapes.end(), [](const auto& s) { return s.name == "distinct valid profiles"; });
-  ASSERT_NE(full, shapes.end());
-  put_file(path, full->text);
+  const auto full = test_support::profile_file_shape("distinct valid profiles");
+  put_file(path, full.text);
   const std::string refusal = "notification profile storage failed: the profile file would be larger than 4 MiB";
   EXPECT_ERROR_TEXT(store.upsert_profile(sample_profile("one-more.example")), refusal);
-  EXPECT_EQ(bytes(), full->text);
+  EXPECT_EQ(bytes(), full.text);
   EXPECT_TRUE(temporary_paths().empty());
   auto listed = store.list_profiles();
   ASSERT_OK(listed);
-  EXPECT_EQ(listed.value().size(), full->profiles);
+  EXPECT_EQ(listed.value().size(), full.profiles);
 }
 
 TEST_F(ProfileStoreTest, TheTwentyFirstBackgroundProfileIsRefusedAndNothingIsWritten) {

@@ -21,7 +21,6 @@
 #include <map>
 #include <regex>
 #include <sstream>
-#include <stdexcept>
 #include <thread>
 
 #include "base_test_paths.h"
@@ -576,16 +575,11 @@ TEST(DesktopHost, AHugeProfileFileOrAPipeInItsPlaceIsAnErrorWithoutBeingRead) {
   }
 }
 
-// The generated profile file of this name, written where the client reads its profiles.
-std::filesystem::path put_profile_file_shape(Session& session, std::string_view name,
-                                             notification_storage::test_support::ProfileFileShape& shape) {
-  const auto shapes = notification_storage::test_support::hostile_profile_files();
-  const auto found = std::find_if(shapes.begin(), shapes.end(), [&](const auto& s) { return s.name == name; });
-  if (found == shapes.end()) throw std::invalid_argument("no profile file shape named " + std::string(name));
-  shape = *found;
+// Where the client reads its profiles, holding text.
+std::filesystem::path put_profile_file(Session& session, const std::string& text) {
   const std::filesystem::path folder = session.root() / "data" / "com.qiro.desk";
   std::filesystem::create_directories(folder);
-  std::ofstream(folder / "notification-profiles.json", std::ios::binary) << shape.text;
+  std::ofstream(folder / "notification-profiles.json", std::ios::binary) << text;
   return folder / "notification-profiles.json";
 }
 
@@ -596,8 +590,8 @@ TEST(DesktopHost, AProfileFileOfWrongValuesIsRefusedWhileThePageKeepsDrawing) {
     SCOPED_TRACE(wanted);
     Session session(/*window_manager=*/false);
     session.set_client_variable("QIRO_PROBE_SCENARIO", "profile-file");
-    notification_storage::test_support::ProfileFileShape shape;
-    const std::filesystem::path file = put_profile_file_shape(session, wanted, shape);
+    const auto shape = notification_storage::test_support::profile_file_shape(wanted);
+    const std::filesystem::path file = put_profile_file(session, shape.text);
     RunningClient client(session);
     ASSERT_TRUE(client.ready) << session.log();
     const auto report = session.wait_for("main", "profile-file", {}, 60s);
@@ -620,8 +614,8 @@ TEST(DesktopHost, AProfileFileOfWrongValuesIsRefusedWhileThePageKeepsDrawing) {
 TEST(DesktopHost, ReadingALongProfileFileLeavesTheShellFreeForOtherCalls) {
   Session session(/*window_manager=*/false);
   session.set_client_variable("QIRO_PROBE_SCENARIO", "profile-reads");
-  notification_storage::test_support::ProfileFileShape shape;
-  (void)put_profile_file_shape(session, "distinct valid profiles", shape);
+  const auto shape = notification_storage::test_support::profile_file_shape("distinct valid profiles");
+  (void)put_profile_file(session, shape.text);
   RunningClient client(session);
   ASSERT_TRUE(client.ready) << session.log();
   const auto report = session.wait_for("main", "profile-reads", {}, 60s);
