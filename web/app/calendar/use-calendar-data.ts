@@ -53,12 +53,9 @@ export async function keepSavedNote(client: QueryClient, dateKey: string, note: 
     return first === DAY_NOTES_KEY && from <= dateKey && dateKey <= to;
   };
   await client.cancelQueries({ predicate: holdsDay });
-  for (const query of client.getQueryCache().findAll({ predicate: holdsDay })) {
-    const month = query.state.data as MonthNotes | undefined;
-    if (!month) continue;
-    const others = month.items.filter((item) => item.date !== dateKey);
-    client.setQueryData<MonthNotes>(query.queryKey, { ...month, items: [...others, { ...note, date: dateKey }] });
-  }
+  client.setQueriesData<MonthNotes>({ predicate: holdsDay }, (month) =>
+    month && { ...month, items: [...month.items.filter((item) => item.date !== dateKey), { ...note, date: dateKey }] },
+  );
 }
 
 type Done = () => void;

@@ -140,7 +140,7 @@ function migrateLegacySession(key: string): StoredSession | null {
 // An unusable stored value is left in place.
 export function readStoredSession(organizationId?: string | null): StoredSession | null {
   const key = sessionStorageKey(organizationId);
-  return normalizeSession(parseJson(readStorage(key))) ?? migrateLegacySession(key);
+  return sessionFromText(readStorage(key)) ?? migrateLegacySession(key);
 }
 
 const listeners = new Set<SessionListener>();
@@ -214,9 +214,9 @@ export function subscribeSession(listener: SessionListener): () => void {
 // winning (a tie goes to the bare key). The bare key is removed in every case.
 export function adoptBareSession(organizationId: string): StoredSession | null {
   try {
-    const bare = normalizeSession(parseJson(window.localStorage.getItem(SESSION_KEY)));
+    const bare = sessionFromText(window.localStorage.getItem(SESSION_KEY));
     const ownKey = `${SESSION_KEY}:${organizationId}`;
-    const own = normalizeSession(parseJson(window.localStorage.getItem(ownKey)));
+    const own = sessionFromText(window.localStorage.getItem(ownKey));
     const kept = bare && (!own || bare.expires_at >= own.expires_at) ? bare : own;
     if (kept) window.localStorage.setItem(ownKey, JSON.stringify(kept));
     window.localStorage.removeItem(SESSION_KEY);
