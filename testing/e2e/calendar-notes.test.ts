@@ -57,7 +57,7 @@ test('a note saved while away is shown on a return before the month is read agai
   await readAgain;
   await page.locator('[data-rail-item="calendar"]').click();
   await page.waitForURL(/\/panel\/calendar/);
-  await page.locator(`[data-day-key="${gregorianKey(day)}"]`).click();
+  await cell(day).click();
   await expect.poll(() => editor().textContent(), { timeout: 15_000 }).toBe('جلسه');
 
   await editor().click();

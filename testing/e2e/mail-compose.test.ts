@@ -14,6 +14,7 @@ import { mailTestUsers } from '../service/areas/mail-test-people.ts';
 import { startTestService, type TestService } from '../service/server.ts';
 import { launchBrowser, type TestBrowser } from './harness/browser.ts';
 import { guardLoopback, type LoopbackGuard } from './harness/loopback-guard.ts';
+import { addressTo } from './harness/mail-compose-page.ts';
 import { moveServiceClock, PAST_ADDRESS_LIFETIME_MS } from '../service/service-clock.ts';
 import { pictureLoaded } from './harness/pictures.ts';
 import { setUpServerAndSignIn, submitPasswordForm } from './harness/sign-in.ts';
@@ -57,18 +58,11 @@ async function openPage(context: BrowserContext, path: string): Promise<Page> {
   return page;
 }
 
-async function pick(page: Page, placeholder: string, name: string) {
-  await page.getByRole('combobox').filter({ hasText: placeholder }).click();
-  await page.getByPlaceholder('جستجو...').fill(name);
-  await page.getByRole('option').filter({ hasText: name }).click();
-  await page.keyboard.press('Escape');
-}
-
 const editor = (page: Page) => page.getByRole('textbox', { name: /ناحیه ویرایش متن/ }).first();
 
 async function writeMail(page: Page, subject: string, body: string) {
   await page.getByLabel(compose.subject, { exact: true }).fill(subject);
-  await pick(page, compose.toPlaceholder, people.reader.fullName!);
+  await addressTo(page, people.reader.fullName!);
   await editor(page).click();
   await page.keyboard.type(body);
 }
@@ -169,7 +163,7 @@ describe('checks and marks', () => {
     await page.getByLabel(compose.subject, { exact: true }).fill('گزارش');
     await page.getByText(compose.subjectRequired).waitFor({ state: 'detached' });
     expect(await page.getByText(compose.toRequired).isVisible()).toBe(true);
-    await pick(page, compose.toPlaceholder, people.reader.fullName!);
+    await addressTo(page, people.reader.fullName!);
     await page.getByText(compose.toRequired).waitFor({ state: 'detached' });
     await shell(page).locator('header').getByRole('button', { name: compose.cancel }).click();
     await leaveDialog(page).getByRole('button', { name: compose.leaveDiscard }).click();
@@ -391,7 +385,7 @@ describe('templates and signatures', () => {
       const colleague = await shared.context.newPage();
       await colleague.goto(`${service.origin}/panel/compose`);
       await colleague.getByLabel(compose.subject, { exact: true }).fill('نقشه دفتر');
-      await pick(colleague, compose.toPlaceholder, people.sender.fullName!);
+      await addressTo(colleague, people.sender.fullName!);
       await editor(colleague).click();
       await colleague.getByRole('button', { name: 'قالب', exact: true }).click();
       await colleague.locator('[data-slot="card"]', { hasText: 'نقشه دفتر' }).getByRole('button', { name: 'انتخاب قالب' }).click();

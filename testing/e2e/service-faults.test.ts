@@ -4,11 +4,11 @@
 import type { Page } from 'playwright-core';
 import { beforeEach, expect, test, vi } from 'vitest';
 import { NETWORK_ERROR_MESSAGE, TIMEOUT_ERROR_MESSAGE, UNEXPECTED_ERROR_MESSAGE } from '../../web/app/contracts/messages.ts';
-import type { StoredSession } from '../../web/app/session/session-store.ts';
 import { userMenuMessages } from '../../web/app/user-menu/messages.ts';
 import { DEMO_ORGANIZATION } from '../service/demo.ts';
 import type { FaultMatch } from '../service/faults.ts';
 import { RELEASE_NOTES } from '../service/areas/changelog.ts';
+import { storedSession } from './harness/stored-session.ts';
 import { webAppRun } from './harness/web-app-run.ts';
 
 // The slow cases wait out the pages' eight-second limits.
@@ -57,8 +57,6 @@ async function freshPage(): Promise<Page> {
 }
 
 const demo = () => run.service.users[0]!;
-const storedSession = (page: Page) =>
-  page.evaluate(() => JSON.parse(localStorage.getItem('qiro-desk.session') ?? 'null')) as Promise<StoredSession | null>;
 
 async function findServer(page: Page): Promise<void> {
   await page.getByLabel('آدرس میزبان').fill(DEMO_ORGANIZATION.domain);

@@ -7,12 +7,12 @@ import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
 import { DEMO_ORGANIZATION } from '../service/demo.ts';
 import { RELEASE_NOTES } from '../service/areas/changelog.ts';
 import { composeMessages } from '../../web/app/mail/compose/messages.ts';
-import type { StoredSession } from '../../web/app/session/session-store.ts';
 import { startTestService, type TestService } from '../service/server.ts';
 import { launchBrowser, type TestBrowser } from './harness/browser.ts';
 import { guardLoopback, type LoopbackGuard } from './harness/loopback-guard.ts';
 import { setUpServerAndSignIn as signInOnEmptyStorage, submitPasswordForm } from './harness/sign-in.ts';
 import { WEB_DIST } from './harness/static-site.ts';
+import { storedSession } from './harness/stored-session.ts';
 
 let service: TestService;
 let browser: TestBrowser;
@@ -53,8 +53,6 @@ const demo = () => service.users[0]!;
 const path = (page: Page) => new URL(page.url()).pathname;
 
 const setUpServerAndSignIn = (page: Page) => signInOnEmptyStorage(page, service.origin, demo());
-const storedSession = (page: Page) =>
-  page.evaluate(() => JSON.parse(localStorage.getItem('qiro-desk.session') ?? 'null')) as Promise<StoredSession | null>;
 
 async function signOutFromRail(page: Page): Promise<void> {
   await page.locator('[data-slot="app-rail"]').getByRole('button', { name: demo().fullName! }).click();

@@ -2,14 +2,14 @@
 // its DELETE by the uploader, the stored bytes, and the claim a message makes on its uploads.
 // Records keep the file's plain address, which serves nothing: every answer hands its reader a
 // signed address that expires and that serves the file only while the reader may still see it.
-import { createHmac, randomBytes, randomUUID, timingSafeEqual } from 'node:crypto';
+import { randomUUID } from 'node:crypto';
 import { CHAT_ATTACHMENT_LIMITS, chatAttachmentClass } from '../../../web/app/contracts/attachments.ts';
 import { ATTACHMENT_CATEGORIES, type ChatAttachmentRecord } from '../../../web/app/contracts/chat.ts';
 import { ProblemReply, type Reply } from '../replies.ts';
 import { ChatRefusal } from './chat-store.ts';
+import { AddressSigner } from './signed-addresses.ts';
 
 export const CHAT_ATTACHMENT_PREFIX = '/storage/chat-attachments/';
-const ADDRESS_LIFETIME_MS = 5 * 60_000;
 const PLAIN_ADDRESS = /^(https?:\/\/[^/]+)\/storage\/chat-attachments\/([^/]+)$/;
 
 // Whether a person may see a sent attachment now (a member of a conversation where a live
@@ -88,7 +88,7 @@ function metadataOf(form: FormData): ChatAttachmentRecord['metadata'] {
 
 export class ChatAttachmentStore {
   readonly #uploads = new Map<string, StoredUpload>();
-  readonly #signingKey = randomBytes(32);
+  readonly #signer = new AddressSigner();
 
   async upload(ownerId: string, contentType: string, body: Buffer, origin: string): Promise<ChatAttachmentRecord> {
     if (!contentType.startsWith('multipart/form-data')) throw new ProblemReply('MALFORMED_REQUEST', { detail: 'Send the file as multipart form data.' });
@@ -201,13 +201,9 @@ export class ChatAttachmentStore {
     return upload ? { bytes: upload.bytes, type: upload.record.mimeType } : null;
   }
 
-  #signature(id: string, readerId: string, expiresAt: number): string {
-    return createHmac('sha256', this.#signingKey).update(`${id}.${readerId}.${expiresAt}`).digest('base64url');
-  }
-
   signedAddress(origin: string, id: string, readerId: string): string {
-    const expiresAt = Date.now() + ADDRESS_LIFETIME_MS;
-    return `${origin}${CHAT_ATTACHMENT_PREFIX}${encodeURIComponent(id)}/${encodeURIComponent(readerId)}/${expiresAt}/${this.#signature(id, readerId, expiresAt)}`;
+    const { expiresAt, signature } = this.#signer.sign([id, readerId]);
+    return `${origin}${CHAT_ATTACHMENT_PREFIX}${encodeURIComponent(id)}/${encodeURIComponent(readerId)}/${expiresAt}/${signature}`;
   }
 
   // An answer for one reader: each plain address of a stored file in it becomes a signed one.
@@ -226,11 +222,7 @@ export class ChatAttachmentStore {
   // GET of a signed address: the uploader's own unsent file, or a sent one the reader still sees.
   download(params: Record<string, string>, rangeHeader: string | undefined, shownTo: ShownTo): Reply {
     const { attachmentId = '', readerId = '', expires = '', signature = '' } = params;
-    const expiresAt = Number(expires);
-    const expected = Buffer.from(this.#signature(attachmentId, readerId, expiresAt));
-    const given = Buffer.from(signature);
-    if (!Number.isSafeInteger(expiresAt) || given.length !== expected.length || !timingSafeEqual(given, expected)) throw new ProblemReply('NOT_FOUND');
-    if (expiresAt < Date.now()) throw new ProblemReply('GONE');
+    this.#signer.check([attachmentId, readerId], expires, signature);
     const upload = this.#uploads.get(attachmentId);
     const readable = upload && (upload.claimed ? shownTo(readerId, attachmentId) : upload.ownerId === readerId);
     if (!readable) throw new ProblemReply('NOT_FOUND');

@@ -1,7 +1,7 @@
 // The mail area's attachment files: POST /v1/mail/attachments takes one multipart field `file`
 // under the mail attachment policy; the drive hands over copies for mail. Either is served only
 // through signed addresses that expire, made for a person who may read the file.
-import { createHmac, randomBytes, timingSafeEqual } from 'node:crypto';
+import { randomBytes } from 'node:crypto';
 import { isMailAttachmentMediaType, MAIL_ATTACHMENT_MAX_BYTES } from '../../../web/app/contracts/attachments.ts';
 import { referencedPictureId } from '../../../web/app/editor/stored-pictures.ts';
 import { json, ProblemReply, type Reply } from '../replies.ts';
@@ -9,9 +9,9 @@ import type { RouteContext, ServiceArea } from '../routing.ts';
 import { perService } from '../area-state.ts';
 import type { ServiceState } from '../state.ts';
 import { unrestricted } from './auth.ts';
+import { AddressSigner } from './signed-addresses.ts';
 
 export const MAIL_DOWNLOAD_PREFIX = '/storage/mail-downloads/';
-const ADDRESS_LIFETIME_MS = 5 * 60_000;
 
 export interface MailAttachmentFile {
   ownerId: string;
@@ -22,10 +22,10 @@ export interface MailAttachmentFile {
 
 interface AttachmentBook {
   uploads: Map<string, MailAttachmentFile>;
-  signingKey: Buffer;
+  signer: AddressSigner;
 }
 
-const bookOf = perService((): AttachmentBook => ({ uploads: new Map(), signingKey: randomBytes(32) }));
+const bookOf = perService((): AttachmentBook => ({ uploads: new Map(), signer: new AddressSigner() }));
 
 // An upload, or a copy the drive made for mail.
 export function mailAttachmentFile(state: ServiceState, id: string): Readonly<MailAttachmentFile> | undefined {
@@ -35,14 +35,11 @@ export function mailAttachmentFile(state: ServiceState, id: string): Readonly<Ma
   return copied && { ownerId: copied.ownerId, name: copied.fileName, type: copied.mimeType, bytes: copied.bytes };
 }
 
-const signatureOf = (state: ServiceState, id: string, expiresAt: number) =>
-  createHmac('sha256', bookOf(state).signingKey).update(`${id}.${expiresAt}`).digest('base64url');
-
 // A download address good for a few minutes; it carries no session, so it is made only for a
 // person the caller has checked.
 export function signedMailDownload(state: ServiceState, origin: string, id: string): { url: string; expiresAt: string } {
-  const expiresAt = Date.now() + ADDRESS_LIFETIME_MS;
-  const url = `${origin}${MAIL_DOWNLOAD_PREFIX}${encodeURIComponent(id)}/${expiresAt}/${signatureOf(state, id, expiresAt)}`;
+  const { expiresAt, signature } = bookOf(state).signer.sign([id]);
+  const url = `${origin}${MAIL_DOWNLOAD_PREFIX}${encodeURIComponent(id)}/${expiresAt}/${signature}`;
   return { url, expiresAt: new Date(expiresAt).toISOString() };
 }
 
@@ -61,11 +58,7 @@ export function resignedBody(state: ServiceState, origin: string, body: string, 
 
 function download(context: RouteContext): Reply {
   const { id = '', expires = '', signature = '' } = context.params;
-  const expiresAt = Number(expires);
-  const expected = Buffer.from(signatureOf(context.state, id, expiresAt));
-  const given = Buffer.from(signature);
-  if (!Number.isSafeInteger(expiresAt) || given.length !== expected.length || !timingSafeEqual(given, expected)) throw new ProblemReply('NOT_FOUND');
-  if (expiresAt < Date.now()) throw new ProblemReply('GONE');
+  bookOf(context.state).signer.check([id], expires, signature);
   const file = mailAttachmentFile(context.state, id);
   if (!file) throw new ProblemReply('NOT_FOUND');
   return {

@@ -8,8 +8,7 @@ import { json, noContent, ProblemReply } from '../replies.ts';
 import type { RouteContext, ServiceArea } from '../routing.ts';
 import type { ServiceState } from '../state.ts';
 import { readBody, unrestricted } from './auth.ts';
-
-const domainOf = (email: string) => email.slice(email.lastIndexOf('@') + 1).toLowerCase();
+import { domainOf } from './people.ts';
 
 const templatesOf = perService((_state: ServiceState) => new Map<string, Template[]>());
 const writersOf = perService((_state: ServiceState) => new Map<string, string>());
