@@ -30,6 +30,7 @@ const SLOW = { timeout: 30_000 };
 
 const me = () => service.users[0]!;
 const peer = () => service.users.find((user) => user.email === 'colleague@demo.qiro.test')!;
+const groupWithPeer = (name: string) => service.chat.store.createGroup(me().id, { type: 'group', name, memberIds: [peer().id] });
 
 async function newPage(context: BrowserContext): Promise<Page> {
   const page = await context.newPage();
@@ -117,7 +118,7 @@ async function passSend(sends: HeldRequests, line: string): Promise<void> {
 describe('chat writes made offline through the pages', () => {
   test('three messages typed offline wait on screen, outlive the closed tab and reach the other person once each, in order', async ({ onTestFinished }) => {
     onTestFinished(() => writer.context.setOffline(false));
-    const group = service.chat.store.createGroup(me().id, { type: 'group', name: 'قطار', memberIds: [peer().id] });
+    const group = groupWithPeer('قطار');
     const page = await newPage(writer.context);
     await openConversation(page, group.id);
     await openConversation(readerPage, group.id);
@@ -141,7 +142,7 @@ describe('chat writes made offline through the pages', () => {
   });
 
   test('messages delivered while the reopened conversation still loads show once each, in the order the service keeps', async ({ onTestFinished }) => {
-    const group = service.chat.store.createGroup(me().id, { type: 'group', name: 'بازگشایی', memberIds: [peer().id] });
+    const group = groupWithPeer('بازگشایی');
     await openConversation(readerPage, group.id);
     const words = ['پیش از بستن یک', 'پیش از بستن دو', 'پیش از بستن سه'];
     await queueAndClose(group.id, words);
@@ -168,7 +169,7 @@ describe('chat writes made offline through the pages', () => {
   });
 
   test('what the writer types while the messages queued before a reload still drain shows after them', async ({ onTestFinished }) => {
-    const group = service.chat.store.createGroup(me().id, { type: 'group', name: 'صف پیشین', memberIds: [peer().id] });
+    const group = groupWithPeer('صف پیشین');
     await openConversation(readerPage, group.id);
     const before = ['در صف یک', 'در صف دو', 'در صف سه'];
     await queueAndClose(group.id, before);
@@ -195,7 +196,7 @@ describe('chat writes made offline through the pages', () => {
   test('an edit, a reaction and a deletion made offline reach the other person after the writer comes back', async ({ onTestFinished }) => {
     onTestFinished(() => writer.context.setOffline(false));
     const store = service.chat.store;
-    const group = store.createGroup(me().id, { type: 'group', name: 'ایستگاه', memberIds: [peer().id] });
+    const group = groupWithPeer('ایستگاه');
     const [kept, reacted, removed] = ['متن پیش از ویرایش', 'پیام واکنش', 'پیام حذف'].map((words) => store.send(group.id, me().id, { content: `<p>${words}</p>` }));
     const page = await newPage(writer.context);
     await openConversation(page, group.id);
@@ -237,7 +238,7 @@ describe('chat writes made offline through the pages', () => {
   });
 
   test('a send the service refuses shows failed with retry and discard, also after a reload, and holds nothing back', async ({ onTestFinished }) => {
-    const group = service.chat.store.createGroup(me().id, { type: 'group', name: 'دروازه', memberIds: [peer().id] });
+    const group = groupWithPeer('دروازه');
     const page = await newPage(writer.context);
     onTestFinished(() => page.close());
     await openConversation(page, group.id);
@@ -263,7 +264,7 @@ describe('chat writes made offline through the pages', () => {
   });
 
   test("unreadable stored writes are dropped and hold back none of the conversation's new messages", async ({ onTestFinished }) => {
-    const group = service.chat.store.createGroup(me().id, { type: 'group', name: 'بایگانی خراب', memberIds: [peer().id] });
+    const group = groupWithPeer('بایگانی خراب');
     const page = await newPage(writer.context);
     onTestFinished(() => page.close());
     await openConversation(page, group.id);
@@ -280,7 +281,7 @@ describe('chat writes made offline through the pages', () => {
   });
 
   test('a page opened with no network shows the conversations saved from the last visit', async () => {
-    const group = service.chat.store.createGroup(me().id, { type: 'group', name: 'گروه ذخیره‌شده', memberIds: [peer().id] });
+    const group = groupWithPeer('گروه ذخیره‌شده');
     const list = (page: Page) => page.locator('[data-slot="conversation-list"]');
     const online = await newPage(writer.context);
     await online.goto(`${service.origin}/panel/chat`);
@@ -314,7 +315,7 @@ describe('chat writes made offline through the pages', () => {
 
   // Last of the writer's: the clock it installs stays with the writer's browser.
   test('a send unanswered through a long outage goes out first, then the later ones, as soon as the service is back', async ({ onTestFinished }) => {
-    const group = service.chat.store.createGroup(me().id, { type: 'group', name: 'خاموشی', memberIds: [peer().id] });
+    const group = groupWithPeer('خاموشی');
     const page = await newPage(writer.context);
     onTestFinished(() => page.close());
     await page.clock.install();
