@@ -91,15 +91,19 @@ const sendPath = (conversationId: string) => `/v1/chat/conversations/${conversat
 const sendAttempts = (conversationId: string) =>
   service.requests.filter((request) => request.method === 'POST' && request.path === sendPath(conversationId)).length;
 
-// The writer types the lines with no network and closes the tab: they wait in the outbox.
-async function queueAndClose(conversationId: string, words: string[]): Promise<void> {
+// In a new group the reader watches, the writer types the lines with no network and closes the
+// tab: they wait in the outbox.
+async function groupWithQueuedLines(name: string, words: string[]) {
+  const group = groupWithPeer(name);
+  await openConversation(readerPage, group.id);
   const page = await newPage(writer.context);
-  await openConversation(page, conversationId);
+  await openConversation(page, group.id);
   await goOffline(page, true);
   for (const line of words) await type(page, line);
   await expect.poll(() => queuedWrites(page), SLOW).toEqual(words.map(() => 'chat.send'));
   await page.close();
   await writer.context.setOffline(false);
+  return group;
 }
 
 const sentContent = (held: HeldRequests['held'][number]) => plain((held.request.postDataJSON() as { content: string }).content);
@@ -142,10 +146,8 @@ describe('chat writes made offline through the pages', () => {
   });
 
   test('messages delivered while the reopened conversation still loads show once each, in the order the service keeps', async ({ onTestFinished }) => {
-    const group = groupWithPeer('بازگشایی');
-    await openConversation(readerPage, group.id);
     const words = ['پیش از بستن یک', 'پیش از بستن دو', 'پیش از بستن سه'];
-    await queueAndClose(group.id, words);
+    const group = await groupWithQueuedLines('بازگشایی', words);
 
     // The service answers the first load of the conversation before it has the queued messages,
     // and the page gets that answer only after the messages were delivered and announced.
@@ -169,10 +171,8 @@ describe('chat writes made offline through the pages', () => {
   });
 
   test('what the writer types while the messages queued before a reload still drain shows after them', async ({ onTestFinished }) => {
-    const group = groupWithPeer('صف پیشین');
-    await openConversation(readerPage, group.id);
     const before = ['در صف یک', 'در صف دو', 'در صف سه'];
-    await queueAndClose(group.id, before);
+    const group = await groupWithQueuedLines('صف پیشین', before);
 
     const page = await newPage(writer.context);
     const sends = await holdRequests(page, 'POST', sendPath(group.id));
