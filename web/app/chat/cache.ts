@@ -126,10 +126,10 @@ export function removeConversationFromCache(client: QueryClient, conversationId:
   }
 }
 
+const holds = (entry: MessagesEntry, id: string) => entry.pages.some((page) => page.items.some((item) => item.id === id));
+
 export function insertOptimisticMessage(client: QueryClient, conversationId: string, message: ChatMessage): void {
-  updateMessages(client, conversationId, (entry) =>
-    entry.pages.some((page) => page.items.some((item) => item.id === message.id)) ? entry : prependToFirstPage(entry, [message]),
-  );
+  updateMessages(client, conversationId, (entry) => (holds(entry, message.id) ? entry : prependToFirstPage(entry, [message])));
 }
 
 // `messages` oldest first; those already cached are left out.
@@ -152,8 +152,6 @@ export function removeOptimisticMessage(client: QueryClient, conversationId: str
 export function patchCachedMessage(client: QueryClient, conversationId: string, id: string, patch: (message: ChatMessage) => ChatMessage): void {
   updateMessages(client, conversationId, (entry) => mapMessageItems(entry, (items) => items.map((item) => (item.id === id ? patch(item) : item))));
 }
-
-const holds = (entry: MessagesEntry, id: string) => entry.pages.some((page) => page.items.some((item) => item.id === id));
 
 // Every messages entry that holds the message, or may hold it once its fetch lands.
 function changeEverywhere(client: QueryClient, id: string, map: (items: ChatMessage[]) => ChatMessage[]): void {
