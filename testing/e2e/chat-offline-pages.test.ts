@@ -15,6 +15,7 @@ import { demoUsers } from '../service/demo.ts';
 import { startTestService, type TestService } from '../service/server.ts';
 import { launchBrowser, type TestBrowser } from './harness/browser.ts';
 import { holdRequests, type HeldRequests } from './harness/held-requests.ts';
+import { editMessageTo } from './harness/message-edit.ts';
 import { guardLoopback } from './harness/loopback-guard.ts';
 import { offlineRows, putOfflineRows } from './harness/offline-store.ts';
 import { setUpServerAndSignIn } from './harness/sign-in.ts';
@@ -204,18 +205,7 @@ describe('chat writes made offline through the pages', () => {
     await bubble(readerPage, removed!.id).waitFor(SLOW);
     await goOffline(page, true);
 
-    await bubble(page, kept!.id).click({ button: 'right' });
-    await page.getByRole('menuitem', { name: text.edit }).click();
-    const editor = view(page).locator('[data-slot="composer-editor"]');
-    await editor.click();
-    // As a person does: select once the editor holds the message and has the caret, not before
-    // its own focus on opening the edit can move the caret to the end.
-    await editor.getByText('متن پیش از ویرایش').waitFor();
-    await expect.poll(() => editor.evaluate((element) => element.contains(document.activeElement))).toBe(true);
-    await page.keyboard.press('Control+A');
-    await expect.poll(() => page.evaluate(() => document.getSelection()?.toString())).toBe('متن پیش از ویرایش');
-    await page.keyboard.type('متن پس از ویرایش');
-    await page.keyboard.press('Enter');
+    await editMessageTo(view(page), kept!.id, 'متن پیش از ویرایش', 'متن پس از ویرایش');
     await bubble(page, reacted!.id).click({ button: 'right' });
     await page.locator('[data-slot="reaction-strip"] [data-emoji="🔥"]').click();
     await bubble(page, removed!.id).click({ button: 'right' });
