@@ -15,6 +15,7 @@ import { demoUsers } from '../service/demo.ts';
 import { startTestService, type TestService } from '../service/server.ts';
 import { launchBrowser, type TestBrowser } from './harness/browser.ts';
 import { holdRequests, type HeldRequests } from './harness/held-requests.ts';
+import { editMessageTo } from './harness/message-edit.ts';
 import { guardLoopback } from './harness/loopback-guard.ts';
 import { offlineRows, putOfflineRows } from './harness/offline-store.ts';
 import { setUpServerAndSignIn } from './harness/sign-in.ts';
@@ -30,6 +31,7 @@ const SLOW = { timeout: 30_000 };
 
 const me = () => service.users[0]!;
 const peer = () => service.users.find((user) => user.email === 'colleague@demo.qiro.test')!;
+const groupWithPeer = (name: string) => service.chat.store.createGroup(me().id, { type: 'group', name, memberIds: [peer().id] });
 
 async function newPage(context: BrowserContext): Promise<Page> {
   const page = await context.newPage();
@@ -90,15 +92,19 @@ const sendPath = (conversationId: string) => `/v1/chat/conversations/${conversat
 const sendAttempts = (conversationId: string) =>
   service.requests.filter((request) => request.method === 'POST' && request.path === sendPath(conversationId)).length;
 
-// The writer types the lines with no network and closes the tab: they wait in the outbox.
-async function queueAndClose(conversationId: string, words: string[]): Promise<void> {
+// In a new group the reader watches, the writer types the lines with no network and closes the
+// tab: they wait in the outbox.
+async function groupWithQueuedLines(name: string, words: string[]) {
+  const group = groupWithPeer(name);
+  await openConversation(readerPage, group.id);
   const page = await newPage(writer.context);
-  await openConversation(page, conversationId);
+  await openConversation(page, group.id);
   await goOffline(page, true);
   for (const line of words) await type(page, line);
   await expect.poll(() => queuedWrites(page), SLOW).toEqual(words.map(() => 'chat.send'));
   await page.close();
   await writer.context.setOffline(false);
+  return group;
 }
 
 const sentContent = (held: HeldRequests['held'][number]) => plain((held.request.postDataJSON() as { content: string }).content);
@@ -117,7 +123,7 @@ async function passSend(sends: HeldRequests, line: string): Promise<void> {
 describe('chat writes made offline through the pages', () => {
   test('three messages typed offline wait on screen, outlive the closed tab and reach the other person once each, in order', async ({ onTestFinished }) => {
     onTestFinished(() => writer.context.setOffline(false));
-    const group = service.chat.store.createGroup(me().id, { type: 'group', name: 'قطار', memberIds: [peer().id] });
+    const group = groupWithPeer('قطار');
     const page = await newPage(writer.context);
     await openConversation(page, group.id);
     await openConversation(readerPage, group.id);
@@ -141,10 +147,8 @@ describe('chat writes made offline through the pages', () => {
   });
 
   test('messages delivered while the reopened conversation still loads show once each, in the order the service keeps', async ({ onTestFinished }) => {
-    const group = service.chat.store.createGroup(me().id, { type: 'group', name: 'بازگشایی', memberIds: [peer().id] });
-    await openConversation(readerPage, group.id);
     const words = ['پیش از بستن یک', 'پیش از بستن دو', 'پیش از بستن سه'];
-    await queueAndClose(group.id, words);
+    const group = await groupWithQueuedLines('بازگشایی', words);
 
     // The service answers the first load of the conversation before it has the queued messages,
     // and the page gets that answer only after the messages were delivered and announced.
@@ -168,10 +172,8 @@ describe('chat writes made offline through the pages', () => {
   });
 
   test('what the writer types while the messages queued before a reload still drain shows after them', async ({ onTestFinished }) => {
-    const group = service.chat.store.createGroup(me().id, { type: 'group', name: 'صف پیشین', memberIds: [peer().id] });
-    await openConversation(readerPage, group.id);
     const before = ['در صف یک', 'در صف دو', 'در صف سه'];
-    await queueAndClose(group.id, before);
+    const group = await groupWithQueuedLines('صف پیشین', before);
 
     const page = await newPage(writer.context);
     const sends = await holdRequests(page, 'POST', sendPath(group.id));
@@ -195,7 +197,7 @@ describe('chat writes made offline through the pages', () => {
   test('an edit, a reaction and a deletion made offline reach the other person after the writer comes back', async ({ onTestFinished }) => {
     onTestFinished(() => writer.context.setOffline(false));
     const store = service.chat.store;
-    const group = store.createGroup(me().id, { type: 'group', name: 'ایستگاه', memberIds: [peer().id] });
+    const group = groupWithPeer('ایستگاه');
     const [kept, reacted, removed] = ['متن پیش از ویرایش', 'پیام واکنش', 'پیام حذف'].map((words) => store.send(group.id, me().id, { content: `<p>${words}</p>` }));
     const page = await newPage(writer.context);
     await openConversation(page, group.id);
@@ -203,18 +205,7 @@ describe('chat writes made offline through the pages', () => {
     await bubble(readerPage, removed!.id).waitFor(SLOW);
     await goOffline(page, true);
 
-    await bubble(page, kept!.id).click({ button: 'right' });
-    await page.getByRole('menuitem', { name: text.edit }).click();
-    const editor = view(page).locator('[data-slot="composer-editor"]');
-    await editor.click();
-    // As a person does: select once the editor holds the message and has the caret, not before
-    // its own focus on opening the edit can move the caret to the end.
-    await editor.getByText('متن پیش از ویرایش').waitFor();
-    await expect.poll(() => editor.evaluate((element) => element.contains(document.activeElement))).toBe(true);
-    await page.keyboard.press('Control+A');
-    await expect.poll(() => page.evaluate(() => document.getSelection()?.toString())).toBe('متن پیش از ویرایش');
-    await page.keyboard.type('متن پس از ویرایش');
-    await page.keyboard.press('Enter');
+    await editMessageTo(view(page), kept!.id, 'متن پیش از ویرایش', 'متن پس از ویرایش');
     await bubble(page, reacted!.id).click({ button: 'right' });
     await page.locator('[data-slot="reaction-strip"] [data-emoji="🔥"]').click();
     await bubble(page, removed!.id).click({ button: 'right' });
@@ -237,7 +228,7 @@ describe('chat writes made offline through the pages', () => {
   });
 
   test('a send the service refuses shows failed with retry and discard, also after a reload, and holds nothing back', async ({ onTestFinished }) => {
-    const group = service.chat.store.createGroup(me().id, { type: 'group', name: 'دروازه', memberIds: [peer().id] });
+    const group = groupWithPeer('دروازه');
     const page = await newPage(writer.context);
     onTestFinished(() => page.close());
     await openConversation(page, group.id);
@@ -263,7 +254,7 @@ describe('chat writes made offline through the pages', () => {
   });
 
   test("unreadable stored writes are dropped and hold back none of the conversation's new messages", async ({ onTestFinished }) => {
-    const group = service.chat.store.createGroup(me().id, { type: 'group', name: 'بایگانی خراب', memberIds: [peer().id] });
+    const group = groupWithPeer('بایگانی خراب');
     const page = await newPage(writer.context);
     onTestFinished(() => page.close());
     await openConversation(page, group.id);
@@ -280,7 +271,7 @@ describe('chat writes made offline through the pages', () => {
   });
 
   test('a page opened with no network shows the conversations saved from the last visit', async () => {
-    const group = service.chat.store.createGroup(me().id, { type: 'group', name: 'گروه ذخیره‌شده', memberIds: [peer().id] });
+    const group = groupWithPeer('گروه ذخیره‌شده');
     const list = (page: Page) => page.locator('[data-slot="conversation-list"]');
     const online = await newPage(writer.context);
     await online.goto(`${service.origin}/panel/chat`);
@@ -314,7 +305,7 @@ describe('chat writes made offline through the pages', () => {
 
   // Last of the writer's: the clock it installs stays with the writer's browser.
   test('a send unanswered through a long outage goes out first, then the later ones, as soon as the service is back', async ({ onTestFinished }) => {
-    const group = service.chat.store.createGroup(me().id, { type: 'group', name: 'خاموشی', memberIds: [peer().id] });
+    const group = groupWithPeer('خاموشی');
     const page = await newPage(writer.context);
     onTestFinished(() => page.close());
     await page.clock.install();

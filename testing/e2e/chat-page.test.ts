@@ -10,6 +10,7 @@ import { bearerCall, signInEveryone } from '../service/bearer-call.ts';
 import { startTestService, type TestService } from '../service/server.ts';
 import { launchBrowser, type TestBrowser } from './harness/browser.ts';
 import { holdRequests } from './harness/held-requests.ts';
+import { editMessageTo } from './harness/message-edit.ts';
 import { guardLoopback, type LoopbackGuard } from './harness/loopback-guard.ts';
 import { setUpServerAndSignIn } from './harness/sign-in.ts';
 import { WEB_DIST } from './harness/static-site.ts';
@@ -62,20 +63,6 @@ const open = async (conversationId: string, query = '') => {
   await page.goto(`${service.origin}/panel/chat/${conversationId}${query}`);
   await view().waitFor();
 };
-
-// As a person does: select once the editor holds the message and has the caret.
-async function editTo(messageId: string, from: string, to: string): Promise<void> {
-  await message(messageId).click({ button: 'right' });
-  await page.getByRole('menuitem', { name: text.edit }).click();
-  const editor = view().locator('[data-slot="composer-editor"]');
-  await editor.click();
-  await editor.getByText(from).waitFor();
-  await expect.poll(() => editor.evaluate((element) => element.contains(document.activeElement))).toBe(true);
-  await page.keyboard.press('Control+A');
-  await expect.poll(() => page.evaluate(() => document.getSelection()?.toString())).toBe(from);
-  await page.keyboard.type(to);
-  await page.keyboard.press('Enter');
-}
 
 describe('chat page', () => {
   test('opens at the newest message and loads older pages while scrolling up', async () => {
@@ -163,9 +150,9 @@ describe('chat page', () => {
     const shown = () => page.evaluate(() => (window as { shownVersions?: string[][] }).shownVersions ?? []);
     const storedText = () => store.messageLog(ids.other).find((entry) => entry.id === sent.id)?.content.replace(/<[^>]+>/g, '');
 
-    await editTo(sent.id, 'نسخه صفر', 'نسخه یک');
+    await editMessageTo(view(), sent.id, 'نسخه صفر', 'نسخه یک');
     await expect.poll(() => edits.held.length, SLOW).toBe(1);
-    await editTo(sent.id, 'نسخه یک', 'نسخه دو');
+    await editMessageTo(view(), sent.id, 'نسخه یک', 'نسخه دو');
     await expect.poll(() => message(sent.id).getAttribute('data-status')).toBe('pending');
     edits.held[0]!.pass();
     await expect.poll(() => edits.held.length, SLOW).toBe(2);

@@ -3,7 +3,7 @@
 import type { InfiniteData, QueryClient } from '@tanstack/react-query';
 import type { ChatConversation, ChatMember, ChatMessage, ConversationPage, MemberPage, MessagePageBody, MessageSummary } from '../contracts/chat';
 import { changeEntry, changeEntryByKey } from './changes-during-fetch';
-import { chatKeys } from './keys';
+import { chatKeys, messagesKeyConversation } from './keys';
 import { toMessageSummary } from './message-rules';
 
 export type MessageAnchor = 'tail' | 'around' | 'newer' | 'older';
@@ -126,10 +126,10 @@ export function removeConversationFromCache(client: QueryClient, conversationId:
   }
 }
 
+const holds = (entry: MessagesEntry, id: string) => entry.pages.some((page) => page.items.some((item) => item.id === id));
+
 export function insertOptimisticMessage(client: QueryClient, conversationId: string, message: ChatMessage): void {
-  updateMessages(client, conversationId, (entry) =>
-    entry.pages.some((page) => page.items.some((item) => item.id === message.id)) ? entry : prependToFirstPage(entry, [message]),
-  );
+  updateMessages(client, conversationId, (entry) => (holds(entry, message.id) ? entry : prependToFirstPage(entry, [message])));
 }
 
 // `messages` oldest first; those already cached are left out.
@@ -153,11 +153,9 @@ export function patchCachedMessage(client: QueryClient, conversationId: string, 
   updateMessages(client, conversationId, (entry) => mapMessageItems(entry, (items) => items.map((item) => (item.id === id ? patch(item) : item))));
 }
 
-const holds = (entry: MessagesEntry, id: string) => entry.pages.some((page) => page.items.some((item) => item.id === id));
-
 // Every messages entry that holds the message, or may hold it once its fetch lands.
 function changeEverywhere(client: QueryClient, id: string, map: (items: ChatMessage[]) => ChatMessage[]): void {
-  for (const query of client.getQueryCache().findAll({ predicate: (query) => isMessagesKey(query.queryKey) })) {
+  for (const query of client.getQueryCache().findAll({ predicate: (query) => messagesKeyConversation(query.queryKey) !== null })) {
     const entry = query.state.data as MessagesEntry | undefined;
     if (query.state.fetchStatus === 'idle' && !(entry && holds(entry, id))) continue;
     changeEntry(client, query, (current) => (holds(current, id) ? mapMessageItems(current, map) : current));
@@ -170,12 +168,6 @@ export function patchMessageEverywhere(client: QueryClient, id: string, patch: (
 
 export function removeMessageEverywhere(client: QueryClient, id: string): void {
   changeEverywhere(client, id, (items) => items.filter((item) => item.id !== id));
-}
-
-const MESSAGES_PATH = /^\/v1\/chat\/conversations\/[^/]+\/messages$/;
-
-function isMessagesKey(key: readonly unknown[]): boolean {
-  return typeof key[0] === 'string' && MESSAGES_PATH.test(key[0]);
 }
 
 export function patchOptimisticAttachment(

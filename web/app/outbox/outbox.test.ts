@@ -77,8 +77,9 @@ describe('judging failures', () => {
 });
 
 describe('delivering', () => {
+  const textPayload = z.object({ text: z.string() });
   const handle = (type: string, execute: (payload: { text: string }) => Promise<void>) =>
-    box.registerOutboxHandler<{ text: string }>({ type, payload: z.object({ text: z.string() }), execute });
+    box.registerOutboxHandler<{ text: string }>({ type, payload: textPayload, execute });
   const queue = (text: string, scope = 'c1', entityId = text, type = 'chat.react') =>
     box.enqueue({ type, entityId, scope, userId: 'alice', payload: { text } });
 
@@ -192,7 +193,7 @@ describe('delivering', () => {
       let down = true;
       timed.registerOutboxHandler<{ text: string }>({
         type: 'chat.react',
-        payload: z.object({ text: z.string() }),
+        payload: textPayload,
         execute: async ({ text }) => {
           if (down) throw httpError(503);
           sent.push(text);

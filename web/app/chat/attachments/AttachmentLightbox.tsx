@@ -155,6 +155,7 @@ export function AttachmentLightbox({ attachments, index, onClose }: AttachmentLi
   const onPdf = item?.kind === 'pdf';
   const file = item ? saveableFileOf(item.attachment) : null;
   const single = slides.length === 1;
+  const attachmentOf = (slide: Slide) => items[slides.indexOf(slide)]?.attachment;
   return (
     <Lightbox
       open
@@ -174,7 +175,7 @@ export function AttachmentLightbox({ attachments, index, onClose }: AttachmentLi
       video={{ controls: true, playsInline: true, preload: 'metadata' }}
       download={{
         download: ({ slide }) => {
-          const attachment = items[slides.indexOf(slide)]?.attachment;
+          const attachment = attachmentOf(slide);
           if (attachment) void downloadAttachment(attachment);
         },
       }}
@@ -191,7 +192,7 @@ export function AttachmentLightbox({ attachments, index, onClose }: AttachmentLi
       }}
       render={{
         slide: ({ slide }) => {
-          const attachment = items[slides.indexOf(slide)]?.attachment;
+          const attachment = attachmentOf(slide);
           return slide.type === 'pdf' && attachment ? <PdfSlide attachment={attachment} zoom={pdfZoom} onZoomChange={setPdfZoom} /> : undefined;
         },
         buttonZoom: onPdf ? hide : undefined,
