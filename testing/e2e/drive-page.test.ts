@@ -129,3 +129,46 @@ test('a drive file sent to a chat conversation arrives as a message with a copy 
   expect(run.pageErrors).toEqual([]);
   expect(run.guard.refused).toEqual([]);
 });
+
+test('at 1024 px wide the path and the tools beside it do not overlap, and the usage line reads "used of quota" in order', async () => {
+  const before = page.viewportSize()!;
+  await page.setViewportSize({ width: 1024, height: 768 });
+  try {
+    await page.goto(`${run.service.origin}/panel/files`);
+    await row('guide.pdf').waitFor();
+    const header = page.locator('[data-slot="drive-page"] header');
+    const boxes = await header.evaluate((element) => {
+      const nav = element.querySelector('nav')!;
+      const box = (item: Element) => item.getBoundingClientRect();
+      const tools = [...element.children].filter((child) => child !== nav).map(box);
+      return { path: [...nav.querySelectorAll('button, [aria-current]')].map(box), tools };
+    });
+    const overlaps = (a: DOMRect, b: DOMRect) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    expect(boxes.path.length).toBeGreaterThan(0);
+    expect(boxes.path.flatMap((step) => boxes.tools.filter((tool) => overlaps(step, tool)))).toEqual([]);
+
+    // Read right to left: the used size, «از», then the quota, each figure beside its unit.
+    const line = await page.getByTestId('drive-usage-line').evaluate((element) => {
+      const text = element.firstChild!;
+      const content = text.textContent!;
+      const span = (from: number, to: number) => {
+        const range = document.createRange();
+        range.setStart(text, from);
+        range.setEnd(text, to);
+        const box = range.getBoundingClientRect();
+        return { left: box.left, right: box.right };
+      };
+      const of = content.indexOf('از');
+      const sizes = [...content.matchAll(/(\d+(?:\.\d+)?) ([KMGT]?B)/g)].map((match) => ({
+        figure: span(match.index, match.index + match[1]!.length),
+        unit: span(match.index + match[1]!.length + 1, match.index + match[0].length),
+      }));
+      return { of: span(of, of + 2), sizes };
+    });
+    const [used, quota] = line.sizes;
+    expect([used!.figure.right <= used!.unit.left, quota!.figure.right <= quota!.unit.left]).toEqual([true, true]);
+    expect([used!.figure.left >= line.of.right, quota!.unit.right <= line.of.left]).toEqual([true, true]);
+  } finally {
+    await page.setViewportSize(before);
+  }
+});

@@ -187,38 +187,45 @@ function sentenceLayout(title: Locator) {
   });
 }
 
+// A board whose unsent copy was set aside: drawn on, changed offline, left while offline, changed
+// elsewhere meanwhile, then opened again with the "newer copy" toast showing.
+async function openWithCopySetAside(page: Page) {
+  const { boardId, at } = await newBoard(page);
+  await drawShape(page, 'rectangle', at(-100, -100), at(0, 0));
+  await expect.poll(() => storedBoard(boardId), { timeout: 20_000 }).toMatchObject({ types: ['rectangle'] });
+  await expect.poll(async () => (await localCopy(page, boardId))?.dirty, { timeout: 10_000 }).toBe(false);
+
+  await page.context().setOffline(true);
+  await drawShape(page, 'ellipse', at(20, 20), at(120, 120));
+  await expect.poll(() => localCopy(page, boardId), { timeout: 5_000 }).toMatchObject({ dirty: true, elementTypes: ['ellipse', 'rectangle'] });
+  // The board is left while offline (its last send fails) and changed elsewhere meanwhile.
+  const leave = async () => {
+    await page.getByTestId('main-menu-trigger').click();
+    await page.getByText(text.backToList).click();
+    await page.waitForURL(/\/panel\/whiteboard$/);
+  };
+  // The editor's sync ticks go through the HTTP client (XHR); only the send on leaving is a fetch.
+  const lastSendFailed = page.waitForEvent('requestfailed', {
+    predicate: (request) => request.resourceType() === 'fetch' && request.method() === 'PATCH' && request.url().endsWith(`/v1/whiteboards/${boardId}`),
+  });
+  await leave();
+  await lastSendFailed;
+  await api(`/v1/whiteboards/${boardId}`, { method: 'PATCH', body: { content: { type: 'excalidraw', version: 2, source: 'elsewhere', elements: [], appState: {} } } });
+  await page.context().setOffline(false);
+
+  const toast = page.getByText(text.localKeptAside);
+  await page.goto(`${run.service.origin}/panel/whiteboard/${boardId}`);
+  await toast.waitFor();
+  return { boardId, at, toast, leave };
+}
+
 describe('an unsent copy set aside', () => {
   test.each([
     { press: text.restoreLocal, stored: ['ellipse', 'rectangle'] },
     { press: text.discardLocal, stored: [] },
   ])('is offered again after a reopen until $press is pressed', async ({ press, stored }) => {
     const page = await openSignedInPage();
-    const { boardId, at } = await newBoard(page);
-    await drawShape(page, 'rectangle', at(-100, -100), at(0, 0));
-    await expect.poll(() => storedBoard(boardId), { timeout: 20_000 }).toMatchObject({ types: ['rectangle'] });
-    await expect.poll(async () => (await localCopy(page, boardId))?.dirty, { timeout: 10_000 }).toBe(false);
-
-    await page.context().setOffline(true);
-    await drawShape(page, 'ellipse', at(20, 20), at(120, 120));
-    await expect.poll(() => localCopy(page, boardId), { timeout: 5_000 }).toMatchObject({ dirty: true, elementTypes: ['ellipse', 'rectangle'] });
-    // The board is left while offline (its last send fails) and changed elsewhere meanwhile.
-    const leave = async () => {
-      await page.getByTestId('main-menu-trigger').click();
-      await page.getByText(text.backToList).click();
-      await page.waitForURL(/\/panel\/whiteboard$/);
-    };
-    // The editor's sync ticks go through the HTTP client (XHR); only the send on leaving is a fetch.
-    const lastSendFailed = page.waitForEvent('requestfailed', {
-      predicate: (request) => request.resourceType() === 'fetch' && request.method() === 'PATCH' && request.url().endsWith(`/v1/whiteboards/${boardId}`),
-    });
-    await leave();
-    await lastSendFailed;
-    await api(`/v1/whiteboards/${boardId}`, { method: 'PATCH', body: { content: { type: 'excalidraw', version: 2, source: 'elsewhere', elements: [], appState: {} } } });
-    await page.context().setOffline(false);
-
-    const toast = page.getByText(text.localKeptAside);
-    await page.goto(`${run.service.origin}/panel/whiteboard/${boardId}`);
-    await toast.waitFor();
+    const { boardId, toast, leave } = await openWithCopySetAside(page);
     const sentence = await sentenceLayout(toast);
     expect([sentence.lines <= 3, sentence.acrossTheToast]).toEqual([true, true]);
     expect((await storedBoard(boardId)).types).toEqual([]);
@@ -262,6 +269,59 @@ async function storedTexts(id: string) {
     .map((element) => ({ text: element.originalText, fontFamily: element.fontFamily }));
 }
 
+// The theme is chosen on the board list, through the user menu; the page keeps the choice.
+async function chooseTheme(page: Page, theme: 'light' | 'dark') {
+  await page.goto(`${run.service.origin}/panel/whiteboard`);
+  await page.locator('[data-slot="user-menu-trigger"]').first().click();
+  await page.getByRole('menuitem', { name: kitMessages.themeMenu }).click();
+  await page.getByRole('menuitemradio', { name: theme === 'dark' ? kitMessages.themeDark : kitMessages.themeLight }).click();
+  await page.waitForFunction((dark) => document.documentElement.classList.contains('dark') === dark, theme === 'dark');
+  await page.keyboard.press('Escape');
+}
+
+// The colours of a page's screenshot at the given points, read by a blank page of the browser.
+async function shownColours(page: Page, points: [number, number][]): Promise<[number, number, number][]> {
+  const picture = (await page.screenshot()).toString('base64');
+  const reader = await page.context().newPage();
+  try {
+    return await reader.evaluate(
+      async ({ base64, at }) => {
+        const image = new Image();
+        image.src = `data:image/png;base64,${base64}`;
+        await image.decode();
+        const canvas = document.createElement('canvas');
+        canvas.width = image.width;
+        canvas.height = image.height;
+        const context = canvas.getContext('2d')!;
+        context.drawImage(image, 0, 0);
+        return at.map(([x, y]) => [...context.getImageData(Math.round(x), Math.round(y), 1, 1).data.slice(0, 3)] as [number, number, number]);
+      },
+      { base64: picture, at: points },
+    );
+  } finally {
+    await reader.close();
+  }
+}
+
+function contrast(one: [number, number, number], other: [number, number, number]): number {
+  const luminance = (colour: [number, number, number]) => {
+    const [r, g, b] = colour.map((channel) => {
+      const value = channel / 255;
+      return value <= 0.04045 ? value / 12.92 : ((value + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r! + 0.7152 * g! + 0.0722 * b!;
+  };
+  const [light, dark] = [luminance(one), luminance(other)].sort((a, b) => b - a);
+  return (light! + 0.05) / (dark! + 0.05);
+}
+
+// The strongest contrast with the canvas along a short line across a shape's left edge at `x`.
+async function edgeContrast(page: Page, x: number, y: number, background: [number, number]) {
+  const strip = Array.from({ length: 13 }, (_, step): [number, number] => [x - 6 + step, y]);
+  const [canvas, ...edge] = await shownColours(page, [background, ...strip]);
+  return { canvas: canvas!, best: Math.max(...edge.map((colour) => contrast(colour, canvas!))) };
+}
+
 describe('the drawing editor in Persian', () => {
   test('Persian text is drawn in the bundled Persian face and saved as font 11; the document stays Persian on the board and after it', async () => {
     const page = await openSignedInPage();
@@ -294,6 +354,50 @@ describe('the drawing editor in Persian', () => {
     expect(run.pageErrors).toEqual([]);
   });
 
+  test('with a shape selected, its hint, menu, shortcuts, swatches and opacity slider read in Persian and in order', async () => {
+    const page = await openSignedInPage();
+    await chooseTheme(page, 'light');
+    const { at } = await newBoard(page);
+    await drawShape(page, 'rectangle', at(-60, -40), at(60, 40));
+    await page.mouse.click(...at(-60, 0));
+    const persian = /[\u0600-\u06FF]/;
+    // The canvas hint under the toolbar: Persian, with the key names it gives.
+    const hint = page.locator('.excalidraw .HintViewer');
+    await expect.poll(() => hint.textContent()).toMatch(persian);
+    expect(await hint.textContent()).not.toMatch(/\b(Hold|and|to|create|flowchart)\b/);
+    // The background's transparent swatch is named in Persian.
+    expect(await page.getByTestId('color-top-pick-transparent').getAttribute('title')).toBe('شفاف');
+
+    // The opacity slider at 100 has its thumb at the "100" end, away from the "0".
+    const slider = page.getByTestId('opacity');
+    const [track, zero] = [(await slider.boundingBox())!, (await page.locator('.excalidraw .range-wrapper .zero-label').boundingBox())!];
+    const row = Array.from({ length: Math.floor(track.width) }, (_, step): [number, number] => [track.x + step, track.y + track.height / 2]);
+    const colours = await shownColours(page, row);
+    const darkness = colours.map(([r, g, b]) => 765 - r - g - b);
+    const thumbAt = row[darkness.indexOf(Math.max(...darkness))]![0];
+    expect(thumbAt).toBeGreaterThan(zero.x + zero.width + 8);
+
+    // Every entry of the context menu is Persian, and its key combinations read left to right.
+    await page.mouse.click(...at(-60, 0), { button: 'right' });
+    const menu = page.locator('.excalidraw .context-menu');
+    await menu.waitFor();
+    const labels = await menu.locator('.context-menu-item__label').allTextContents();
+    expect(labels.filter((label) => !persian.test(label))).toEqual([]);
+    const order = await menu.locator('[data-testid="bringForward"] .context-menu-item__shortcut').evaluate((key) => {
+      const text = key.firstChild!;
+      const place = (index: number) => {
+        const range = document.createRange();
+        range.setStart(text, index);
+        range.setEnd(text, index + 1);
+        return range.getBoundingClientRect().left;
+      };
+      const content = text.textContent!;
+      return { content, ctrlFirst: place(content.indexOf('C')) < place(content.indexOf(']')) };
+    });
+    expect(order).toEqual({ content: 'Ctrl+]', ctrlFirst: true });
+    expect(run.pageErrors).toEqual([]);
+  });
+
   // The dialog opens with the last inserted text, so each case writes its own.
   test.each([
     { input: 'the code editor', editorLoads: true, nodes: ['Alpha', 'Beta'] },
@@ -303,7 +407,7 @@ describe('the drawing editor in Persian', () => {
     if (!editorLoads) await page.route(/\/assets\/DiagramCodeEditor-[^/]+\.js$/, (route) => route.abort());
     const { boardId } = await newBoard(page);
     await page.locator('.App-toolbar__extra-tools-trigger').click();
-    await page.getByText('Mermaid to Excalidraw').click();
+    await page.getByText('تبدیل Mermaid به نمودار').click();
     const dialog = page.locator('.ttd-dialog');
     const preview = dialog.locator('.ttd-dialog-output-canvas-container canvas');
     await preview.waitFor();
@@ -342,7 +446,7 @@ describe('the drawing editor in Persian', () => {
     });
     await newBoard(page);
     await page.locator('.App-toolbar__extra-tools-trigger').click();
-    await page.getByText('Mermaid to Excalidraw').click();
+    await page.getByText('تبدیل Mermaid به نمودار').click();
     const dialog = page.locator('.ttd-dialog');
     await dialog.locator('.ttd-dialog-input--loading .Spinner').waitFor();
     expect(await dialog.locator('textarea.ttd-dialog-input').count()).toBe(0);
@@ -355,13 +459,9 @@ describe('the drawing editor in Persian', () => {
 
   test("the editor's controls follow the application's dark theme", async () => {
     const page = await openSignedInPage();
-    await page.goto(`${run.service.origin}/panel/whiteboard`);
+    await chooseTheme(page, 'light');
     const lightBackground = await resolvedColour(page, 'background-color', 'var(--background)');
-    await page.locator('[data-slot="user-menu-trigger"]').first().click();
-    await page.getByRole('menuitem', { name: kitMessages.themeMenu }).click();
-    await page.getByRole('menuitemradio', { name: kitMessages.themeDark }).click();
-    await page.waitForFunction(() => document.documentElement.classList.contains('dark'));
-    await page.keyboard.press('Escape');
+    await chooseTheme(page, 'dark');
     await newBoard(page);
     await page.locator('.excalidraw.theme--dark').waitFor();
     const editor = await page.evaluate(() => {
@@ -372,6 +472,30 @@ describe('the drawing editor in Persian', () => {
     expect(darkBackground).not.toBe(lightBackground);
     expect(editor.icon).toBe(await resolvedColour(page, 'color', 'var(--foreground)'));
     expect(await resolvedColour(page, 'background-color', editor.input)).toBe(darkBackground);
+    expect(run.pageErrors).toEqual([]);
+  });
+});
+
+describe('a drawing in the dark theme', () => {
+  test('a shape drawn in the light theme, and one drawn in the dark, read clearly on the dark canvas', async () => {
+    const page = await openSignedInPage();
+    await chooseTheme(page, 'light');
+    const { boardId, at } = await newBoard(page);
+    await drawShape(page, 'rectangle', at(-200, -60), at(-80, 60));
+    await expect.poll(() => storedBoard(boardId), { timeout: 20_000 }).toMatchObject({ types: ['rectangle'] });
+    const inLight = await edgeContrast(page, at(-200, 0)[0], at(0, 0)[1], at(-140, 0));
+
+    await chooseTheme(page, 'dark');
+    await page.goto(`${run.service.origin}/panel/whiteboard/${boardId}`);
+    await page.locator('.excalidraw.theme--dark canvas.interactive').waitFor();
+    await drawShape(page, 'rectangle', at(80, -60), at(200, 60));
+    await expect.poll(() => storedBoard(boardId), { timeout: 20_000 }).toMatchObject({ types: ['rectangle', 'rectangle'] });
+    const drawnInLight = await edgeContrast(page, at(-200, 0)[0], at(0, 0)[1], at(-140, 0));
+    const drawnInDark = await edgeContrast(page, at(80, 0)[0], at(0, 0)[1], at(140, 0));
+    // Strokes read at the contrast asked of text, and the canvas stays dark.
+    expect([inLight.best, drawnInLight.best, drawnInDark.best].map((ratio) => ratio >= 4.5)).toEqual([true, true, true]);
+    expect(Math.max(...drawnInDark.canvas)).toBeLessThan(40);
+    await chooseTheme(page, 'light');
     expect(run.pageErrors).toEqual([]);
   });
 });
@@ -503,6 +627,52 @@ describe('sharing a board', () => {
     await page.getByRole('menuitem', { name: text.shareToMailItem }).click();
     await page.waitForURL(/\/panel\/compose$/);
     await page.getByText(/\.png/).first().waitFor();
+    expect(run.pageErrors).toEqual([]);
+  });
+});
+
+describe('the context menu in a small window', () => {
+  // The smallest window the application allows (with the "newer copy" toast in its corner), and a
+  // common laptop one.
+  test.each([
+    { width: 1120, height: 700, withToast: true },
+    { width: 1280, height: 800, withToast: false },
+  ])("at $width×$height every entry of a selected shape's menu can be seen and reached", async ({ width, height, withToast }) => {
+    const page = await openSignedInPage();
+    await page.setViewportSize({ width, height });
+    const { at } = withToast ? await openWithCopySetAside(page) : await newBoard(page);
+    await drawShape(page, 'rectangle', at(-340, 120), at(-260, 180));
+    const menu = page.locator('.excalidraw .context-menu');
+    // Opened near the canvas's bottom corner, on the shape.
+    await page.mouse.click(...at(-300, 150), { button: 'right' });
+    await menu.waitFor();
+    const popover = await page.evaluate(() => {
+      const element = document.querySelector<HTMLElement>('.excalidraw .popover')!;
+      const box = element.getBoundingClientRect();
+      return { top: box.top, bottom: box.bottom, left: box.left, right: box.right };
+    });
+    expect(popover.top).toBeGreaterThanOrEqual(0);
+    expect(popover.bottom).toBeLessThanOrEqual(height);
+    expect([popover.left >= 0, popover.right <= width]).toEqual([true, true]);
+    // Every entry, reached with the keyboard from the last one up, is within the window and is
+    // what the pointer finds at its middle (no toast over it).
+    const labels = await menu.locator('.context-menu-item__label').allTextContents();
+    expect(labels.at(-1)).toBe(text.shareSelectionToMail);
+    const reached: string[] = [];
+    for (let step = 0; step < labels.length; step += 1) {
+      await page.keyboard.press('Shift+Tab');
+      reached.push(
+        await page.evaluate((windowHeight) => {
+          const entry = document.activeElement as HTMLElement;
+          const box = entry.getBoundingClientRect();
+          const middle = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+          const within = box.top >= 0 && box.bottom <= windowHeight + 0.5;
+          const label = entry.querySelector('.context-menu-item__label')?.textContent ?? '';
+          return within && middle && entry.contains(middle) ? label : `unreachable: ${label}`;
+        }, height),
+      );
+    }
+    expect(reached.reverse()).toEqual(labels);
     expect(run.pageErrors).toEqual([]);
   });
 });

@@ -115,7 +115,9 @@ export default function FileManagerPage() {
     <div className="flex min-h-0 flex-1 flex-col lg:flex-row" data-slot="drive-page">
       <div className="flex min-w-0 flex-1 flex-col">
         <header className="flex flex-wrap items-center gap-2 border-b px-4 py-3">
-          <nav className="flex min-w-0 flex-1 flex-wrap items-center gap-1 text-sm" aria-label={text.mySpace}>
+          {/* The path keeps the width of its widest step, so the tools beside it wrap to a line of
+              their own rather than being drawn over it. */}
+          <nav className="flex flex-1 flex-wrap items-center gap-1 text-sm" aria-label={text.mySpace}>
             <Button variant="ghost" size="sm" onClick={() => openFolder(null)}>
               {text.mySpace}
             </Button>
@@ -123,12 +125,12 @@ export default function FileManagerPage() {
               <span key={crumb.id} className="flex items-center gap-1">
                 <span aria-hidden="true">/</span>
                 {index === crumbs.length - 1 ? (
-                  <span className="px-2 font-medium" aria-current="page">
+                  <span className="max-w-48 truncate px-2 font-medium" aria-current="page" title={crumb.name}>
                     {crumb.name}
                   </span>
                 ) : (
-                  <Button variant="ghost" size="sm" onClick={() => openFolder(crumb.id)}>
-                    {crumb.name}
+                  <Button variant="ghost" size="sm" className="max-w-48" title={crumb.name} onClick={() => openFolder(crumb.id)}>
+                    <span className="truncate">{crumb.name}</span>
                   </Button>
                 )}
               </span>

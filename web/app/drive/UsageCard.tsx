@@ -1,4 +1,4 @@
-import { formatBytes } from '../format/bytes';
+import { formatBytesInText } from '../format/bytes';
 import type { DriveUsage } from './contracts';
 import { driveMessages as text } from './messages';
 import { usagePercent, usageSegments } from './usage';
@@ -24,8 +24,8 @@ export function UsageCard({ usage }: { usage: DriveUsage }) {
           <span className="text-xs text-muted-foreground">{text.ofQuota}</span>
         </div>
       </div>
-      <p dir="ltr" className="text-center text-sm">
-        {text.usedOf(formatBytes(usage.usedBytes), formatBytes(usage.quotaBytes))}
+      <p className="text-center text-sm" data-testid="drive-usage-line">
+        {text.usedOf(formatBytesInText(usage.usedBytes), formatBytesInText(usage.quotaBytes))}
       </p>
       <h4 className="text-sm text-muted-foreground">{text.shareOfUsage}</h4>
       {segments.length === 0 ? (

@@ -1,6 +1,6 @@
 // The usage card's numbers: the share of the quota in use and each category's share of the use.
 import { toPersianDigits } from '../format/digits';
-import { formatBytes } from '../format/bytes';
+import { formatBytesInText } from '../format/bytes';
 import { CATEGORY_TABLE } from './categories';
 import type { DriveUsage } from './contracts';
 import { driveMessages as text } from './messages';
@@ -13,6 +13,6 @@ export function usageSegments(usage: DriveUsage) {
   return CATEGORY_TABLE.filter((entry) => (usage.byCategory[entry.key] ?? 0) > 0).map((entry) => {
     const bytes = usage.byCategory[entry.key] ?? 0;
     const share = usage.usedBytes > 0 ? Math.round(Math.min(100, (bytes / usage.usedBytes) * 100)) : 0;
-    return { ...entry, bytes, title: text.categoryTitle(entry.label, toPersianDigits(share), formatBytes(bytes)) };
+    return { ...entry, bytes, title: text.categoryTitle(entry.label, toPersianDigits(share), formatBytesInText(bytes)) };
   });
 }

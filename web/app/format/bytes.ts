@@ -27,3 +27,11 @@ export function formatBytes(bytes: number): string {
   const text = unit > 0 && value < 10 ? value.toFixed(1) : Math.round(value).toString();
   return `${text} ${UNITS[unit]}`;
 }
+
+/**
+ * A size written into a sentence: isolated left to right, so that in a Persian line the figure
+ * stays with its unit and the words around it keep their places ("2.1 KB از 1.0 GB").
+ */
+export function formatBytesInText(bytes: number): string {
+  return `\u2066${formatBytes(bytes)}\u2069`;
+}

@@ -110,7 +110,7 @@ function BoardEditor({ opened }: { opened: OpenedBoard }) {
   const [title, setTitle] = useState(board.title);
   const [renaming, setRenaming] = useState(false);
   const [api, setApi] = useState<ExcalidrawImperativeAPI | null>(null);
-  const [initialData] = useState(() => initialDataOf(opened.content, resolveViewBackground()));
+  const [initialData] = useState(() => initialDataOf(opened.content, resolveViewBackground(dark)));
   // The editor gives the opened scene back in its own normal form (an empty list where the store
   // had none): that form, not the stored text, is what an unedited board looks like.
   const [openedJson] = useState(() =>
@@ -121,7 +121,7 @@ function BoardEditor({ opened }: { opened: OpenedBoard }) {
   const shareSnapshot = (road: ShareRoad, scope: SnapshotScope) => api && sharing.share(road, () => exportWhiteboardSnapshot(api, scope, title));
 
   useEffect(() => {
-    api?.updateScene({ appState: { viewBackgroundColor: resolveViewBackground() } });
+    api?.updateScene({ appState: { viewBackgroundColor: resolveViewBackground(dark) } });
   }, [api, dark]);
 
   useEffect(() => {
@@ -135,7 +135,7 @@ function BoardEditor({ opened }: { opened: OpenedBoard }) {
       action: {
         label: text.restoreLocal,
         onClick: () => {
-          const restored = initialDataOf(readLocalContent({ id: board.id, content: displaced, updatedAtLocal: '', dirty: true, thumbnailDirty: false }), resolveViewBackground());
+          const restored = initialDataOf(readLocalContent({ id: board.id, content: displaced, updatedAtLocal: '', dirty: true, thumbnailDirty: false }), resolveViewBackground(dark));
           if (restored.files) api.addFiles(Object.values(restored.files));
           api.updateScene({ elements: restored.elements ?? [], appState: restored.appState as never });
           forget();

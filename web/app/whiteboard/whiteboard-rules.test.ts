@@ -3,6 +3,7 @@ import { QueryClient } from '@tanstack/react-query';
 import { describe, expect, test } from 'vitest';
 import { moveWhiteboardItem, readWhiteboardDrop, WHITEBOARD_DRAG_TYPE, type WhiteboardDragPayload } from './hierarchy';
 import { filterTemplates } from './templates';
+import { drawnForDarkCanvas, throughDarkFilter } from './dark-canvas';
 
 const dropOf = (data: Record<string, string>) =>
   ({ dataTransfer: { getData: (type: string) => data[type] ?? '', types: Object.keys(data) } }) as unknown as DragEvent;
@@ -33,4 +34,27 @@ describe('template gallery', () => {
     ['محصول', 'نقشه', 1],
     ['آموزش', 'کانبان', 0],
   ])('category %s with %j shows %i templates', (category, search, count) => expect(filterTemplates(category, search)).toHaveLength(count));
+});
+
+describe('the dark canvas', () => {
+  const rgb = (hex: string) => [1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16) / 255) as [number, number, number];
+  const bytes = (colour: readonly number[]) => colour.map((channel) => Math.round(channel * 255));
+
+  test.each([
+    ['a mid grey', '#404040'],
+    ['a dark blue-grey', '#1c2230'],
+    ['a light colour', '#c8d0e0'],
+  ])('shows %s exactly when the colour drawn for it is filtered', (_name, hex) => {
+    const shown = bytes(throughDarkFilter(drawnForDarkCanvas(rgb(hex))));
+    bytes(rgb(hex)).forEach((channel, index) => expect(Math.abs(shown[index]! - channel)).toBeLessThanOrEqual(1));
+  });
+
+  test('a background darker than the filter can show comes as near as it can, and stays dark', () => {
+    const shown = bytes(throughDarkFilter(drawnForDarkCanvas(rgb('#0b0f18'))));
+    expect(Math.max(...shown)).toBeLessThanOrEqual(24);
+  });
+
+  test('the default stroke shows light on it', () => {
+    expect(Math.min(...bytes(throughDarkFilter(rgb('#1e1e1e'))))).toBeGreaterThan(200);
+  });
 });

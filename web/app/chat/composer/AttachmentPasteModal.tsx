@@ -2,7 +2,7 @@
 // a caption, and the remembered choice.
 import { EllipsisVerticalIcon, FileIcon, MusicIcon, VideoIcon, XIcon } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { formatBytes } from '../../format/bytes';
+import { FileSizeText } from '../../kit/file-size-text';
 import { toPersianDigits } from '../../format/digits';
 import { Button } from '../../kit/button';
 import { Checkbox } from '../../kit/checkbox';
@@ -173,7 +173,7 @@ export function AttachmentPasteModal({ open, files, onClose, onConfirm }: Attach
               <div className="min-w-0 flex-1">
                 <div className="truncate text-sm">{item.file.name}</div>
                 <div className="text-xs text-muted-foreground">
-                  {formatBytes(item.file.size)}
+                  <FileSizeText bytes={item.file.size} />
                   {item.choice === 'audio' ? text.music : ''}
                 </div>
               </div>
