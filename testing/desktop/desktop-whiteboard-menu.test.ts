@@ -43,7 +43,7 @@ test('at the smallest window, every entry of a selected shape\'s context menu ca
   await page.pressStill(text.createMenu, 'button');
   await page.pressStill(text.newBoard, '[role="menuitem"]');
   await client.wait(async () => /\/panel\/whiteboard\/[0-9a-f]+$/.test(new URL(await client.getCurrentUrl()).pathname), 20_000);
-  const [x, y] = await page.stillCenterOf('.excalidraw canvas.interactive');
+  const [x] = await page.stillCenterOf('.excalidraw canvas.interactive');
   const box = (await client.executeScript(`return document.querySelector('.excalidraw canvas.interactive').getBoundingClientRect().toJSON()`)) as { bottom: number };
   const low = Math.round(box.bottom - 120);
 
