@@ -10,6 +10,7 @@ import type { SeedDetails } from '../service/areas/chat-attachments.ts';
 import type { TestService } from '../service/server.ts';
 import { moveServiceClock, PAST_ADDRESS_LIFETIME_MS } from '../service/service-clock.ts';
 import { pictureLoaded } from './harness/pictures.ts';
+import { recordWebm } from './harness/recorded-video.ts';
 import { setUpServerAndSignIn } from './harness/sign-in.ts';
 import { webAppRun } from './harness/web-app-run.ts';
 
@@ -26,37 +27,6 @@ const peer = () => service.users[1]!;
 const view = () => page.locator('[data-slot="conversation-view"]:visible');
 const viewer = () => page.locator('.yarl__portal_open');
 const currentSlide = () => viewer().locator('.yarl__slide_current');
-
-// The browser records a short clip of a changing canvas: a real WebM without any other tool.
-async function recordWebm(): Promise<Buffer> {
-  const encoded = await page.evaluate(async () => {
-    const canvas = document.createElement('canvas');
-    canvas.width = 64;
-    canvas.height = 48;
-    const context = canvas.getContext('2d')!;
-    const recorder = new MediaRecorder(canvas.captureStream(15), { mimeType: 'video/webm;codecs=vp8' });
-    const chunks: Blob[] = [];
-    recorder.ondataavailable = (event) => chunks.push(event.data);
-    const stopped = new Promise((resolve) => (recorder.onstop = resolve));
-    let frame = 0;
-    const paint = () => {
-      context.fillStyle = frame++ % 2 ? '#c22' : '#22c';
-      context.fillRect(0, 0, 64, 48);
-    };
-    paint();
-    const timer = setInterval(paint, 60);
-    recorder.start();
-    await new Promise((resolve) => setTimeout(resolve, 800));
-    recorder.stop();
-    clearInterval(timer);
-    await stopped;
-    const bytes = new Uint8Array(await new Blob(chunks).arrayBuffer());
-    let binary = '';
-    for (const byte of bytes) binary += String.fromCharCode(byte);
-    return btoa(binary);
-  });
-  return Buffer.from(encoded, 'base64');
-}
 
 interface SeedFile {
   fileName: string;
@@ -92,7 +62,7 @@ beforeAll(async () => {
   page = await run.openPage();
   await page.setViewportSize({ width: 1920, height: 1080 });
   await setUpServerAndSignIn(page, service.origin, me());
-  webm = await recordWebm();
+  webm = await recordWebm(page);
 });
 
 describe('message attachments', () => {

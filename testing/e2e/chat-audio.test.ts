@@ -1,6 +1,7 @@
 // Voice notes and audio files in a real browser against the test service: one audio element for
 // the whole panel, the now-playing bar, seeking held to the track's length, one track at a time,
-// the speed cycle, a retry from a fresh address after an expired one, and closing the bar.
+// the speed cycle, a fresh address at every press and a retry from one after a failed press,
+// and closing the bar.
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
 import { audioMessages as text } from '../../web/app/chat/audio/messages.ts';
@@ -136,17 +137,20 @@ describe('chat audio', () => {
     expect(seen).toEqual([1, 1.5, 2, 1]);
   });
 
-  test('an expired address reads "could not play"; retry fetches a fresh one and plays; the bar leads back to the message', async () => {
+  test('an expired address is asked for again at the press; when that fails it reads "could not play", and retry fetches a fresh one and plays; the bar leads back to the message', async () => {
     const expired = capsule(ids.expiredMessage);
+    const asked = () => service.requests.filter((request) => request.method === 'GET' && request.path === `/v1/chat/attachments/${ids.expired}`);
+    // Nothing answers the press's question: the message's own address, expired, is all it has.
+    service.faults.failNext({ method: 'GET', path: `/v1/chat/attachments/${ids.expired}`, code: 'SERVICE_UNAVAILABLE' });
     await expired.getByRole('button', { name: text.play }).click();
     await bar().getByText(text.playbackFailed).waitFor(SLOW);
     expect(await expired.getAttribute('data-failed')).toBe('true');
     expect(await bar().getByRole('button', { name: text.forward15 }).isDisabled()).toBe(true);
+    expect(asked()).toHaveLength(1);
 
     await bar().getByRole('button', { name: text.retry }).click();
     await expect.poll(async () => (await audio()).time, SLOW).toBeGreaterThan(0.2);
-    const fetched = service.requests.filter((request) => request.method === 'GET' && request.path === `/v1/chat/attachments/${ids.expired}`);
-    expect(fetched).toHaveLength(1);
+    expect(asked()).toHaveLength(2);
     // The fresh address is signed for the listener.
     expect((await audio()).src).toContain(`${service.origin}/storage/chat-attachments/${ids.expired}/${me().id}/`);
     expect([await bar().getByText(text.playbackFailed).count(), await expired.getAttribute('data-failed')]).toEqual([0, null]);

@@ -1,9 +1,11 @@
 // Writing mail in real browsers against the test service: a draft that outlives a closed window,
 // a version conflict made from a second tab and resolved without losing the edits, no trace of
 // one person's draft for the next person on the same browser, and templates and signatures.
+import { readdir, readFile } from 'node:fs/promises';
 import { resolve } from 'node:path';
 import type { BrowserContext, Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
+import { transferMessages as transferText } from '../../web/app/drive/transfers/messages.ts';
 import { editorMessages as editorText } from '../../web/app/editor/messages.ts';
 import { composeMessages as compose, encryptionSectionMessages as encryptionText } from '../../web/app/mail/compose/messages.ts';
 import { mailDetailSchema, mailPageSchema } from '../../web/app/mail/mail-contracts.ts';
@@ -13,7 +15,9 @@ import { templatePageMessages as templates } from '../../web/app/mail/templates/
 import { mailTestUsers } from '../service/areas/mail-test-people.ts';
 import { startTestService, type TestService } from '../service/server.ts';
 import { launchBrowser, type TestBrowser } from './harness/browser.ts';
+import { holdRequests } from './harness/held-requests.ts';
 import { guardLoopback, type LoopbackGuard } from './harness/loopback-guard.ts';
+import { expireEveryAddress } from './harness/address-expiry.ts';
 import { addressTo } from './harness/mail-compose-page.ts';
 import { moveServiceClock, PAST_ADDRESS_LIFETIME_MS } from '../service/service-clock.ts';
 import { pictureLoaded } from './harness/pictures.ts';
@@ -104,6 +108,79 @@ describe('composing', () => {
     expect(await again.getByLabel(compose.subject, { exact: true }).inputValue()).toBe('');
     expect(await storedCopies(again)).toEqual([]);
     await again.close();
+  });
+});
+
+const PDF = { name: 'پیوست گزارش.pdf', mimeType: 'application/pdf', buffer: Buffer.from('%PDF-1.4 report') };
+
+// A mail as a person writes it whole: subject, recipient, body with a picture, a picture and a PDF
+// attached from the computer.
+async function writeFullMail(page: Page, subject: string) {
+  await writeMail(page, subject, 'متن کامل');
+  await page.getByRole('button', { name: editorText.imageLabel }).click();
+  await page.getByTestId('image-upload-input').setInputFiles(PICTURE);
+  await expect.poll(() => editor(page).locator('img').evaluate(pictureLoaded), { timeout: 20_000 }).toBe(true);
+  await page.getByLabel(transferText.chooseFromComputer).setInputFiles([{ name: 'نقشه.png', mimeType: 'image/png', buffer: await readFile(PICTURE) }, PDF]);
+  await expect.poll(() => page.getByTestId('mail-attachment').evaluateAll((rows) => rows.map((row) => row.getAttribute('data-uploading'))), { timeout: 20_000 }).toEqual(['false', 'false']);
+}
+
+describe('a written mail and its local copy', () => {
+  // The mailbox page's code is fetched when the send leads there; until it arrives the compose
+  // page stays on screen, and «ایجاد پیام» may be pressed on it.
+  test.each([
+    ['arrives at once', false],
+    ['is still on its way when «ایجاد پیام» is pressed', true],
+  ])('a sent mail does not come back in the next compose page: the mailbox page %s', async (_road, slow) => {
+    const page = await openPage(browser.context, '/panel/compose');
+    await page.getByRole('heading', { name: compose.composeTitle }).waitFor();
+    const mailboxCode = `/assets/${(await readdir(resolve(WEB_DIST, 'assets'))).find((name) => /^MailboxPage-.*\.js$/.test(name))}`;
+    const held = slow ? await holdRequests(page, 'GET', mailboxCode) : null;
+    const subject = `نامه کامل ${slow ? 'کند' : 'تند'}`;
+    await writeFullMail(page, subject);
+    await waitForCopy(page, subject);
+    await page.getByRole('button', { name: compose.send, exact: true }).click();
+    await page.getByText(compose.sent).waitFor();
+    await page.waitForURL(/\/panel\/messages$/);
+    if (held) await expect.poll(() => held.held.length, { timeout: 20_000 }).toBe(1);
+
+    await page.getByRole('link', { name: mailText.newMessage }).click();
+    await page.waitForURL(/\/panel\/compose$/);
+    held?.open();
+    await page.getByRole('heading', { name: compose.composeTitle }).waitFor();
+    await expect.poll(() => editor(page).count(), { timeout: 20_000 }).toBe(1);
+    expect([await subjectField(page).inputValue(), await page.getByTestId('mail-attachment').count(), await editor(page).textContent(), await storedCopies(page)]).toEqual(['', 0, '', []]);
+    const sent = mailPageSchema.parse(await api(people.sender, '/v1/mail/messages?mailbox=sent&limit=20'));
+    expect(sent.items.filter((item) => item.subject === subject)).toHaveLength(1);
+    await page.close();
+  });
+
+  test('a mail reopened from its local copy after its addresses expired shows its picture and downloads its PDF', async () => {
+    // A browser of its own: the page's clock is moved, and a clock belongs to the whole profile.
+    const own = await launchBrowser();
+    const ownGuard = await guardLoopback(own.context);
+    const page = await own.context.newPage();
+    await page.clock.install();
+    await setUpServerAndSignIn(page, service.origin, { email: people.sender.email, password: PASSWORD });
+    await page.goto(`${service.origin}/panel/compose`);
+    await page.getByRole('heading', { name: compose.composeTitle }).waitFor();
+    await writeFullMail(page, 'نامه ماندگار');
+    await waitForCopy(page, 'نامه ماندگار');
+    const restore = await expireEveryAddress(page);
+    try {
+      await page.reload();
+      await expect.poll(() => subjectField(page).inputValue(), { timeout: 20_000 }).toBe('نامه ماندگار');
+      const rows = page.getByTestId('mail-attachment');
+      await expect.poll(() => rows.locator('img').evaluate(pictureLoaded), { timeout: 20_000 }).toBe(true);
+      const saved = page.waitForEvent('download', { timeout: 20_000 });
+      await rows.filter({ hasText: PDF.name }).getByRole('button', { name: compose.download }).click();
+      const download = await saved;
+      expect([download.suggestedFilename(), await download.failure()]).toEqual([PDF.name, null]);
+      expect(await readFile((await download.path())!, 'utf8')).toBe(PDF.buffer.toString());
+    } finally {
+      restore();
+      expect(ownGuard.refused).toEqual([]);
+      await own.close();
+    }
   });
 });
 

@@ -234,6 +234,16 @@ test('the reader opens the read mail again without marking it, archives it and f
   }
 });
 
+// Opens the chosen sealed mail with the sender's key file; its picture arrives.
+async function decryptWithKeyFile(page: Page) {
+  await page.getByRole('button', { name: decryptMessages.open }).click();
+  const dialog = page.getByRole('dialog', { name: decryptMessages.dialogTitle });
+  await dialog.getByTestId('key-file').setInputFiles(keyFile);
+  await dialog.getByRole('button', { name: decryptMessages.decrypt, exact: true }).click();
+  await page.getByText(decryptMessages.decryptedBand).waitFor();
+  await expect.poll(() => page.getByTestId('mail-body').locator('img').evaluate(pictureLoaded), { timeout: 20_000 }).toBe(true);
+}
+
 test('a picture written into an encrypted mail shows for its reader after its first address expired', async () => {
   const { page } = sender;
   await page.goto(`${service.origin}/panel/compose`);
@@ -255,14 +265,39 @@ test('a picture written into an encrypted mail shows for its reader after its fi
     const opened = reader.page;
     await opened.goto(`${service.origin}/panel/messages`);
     await opened.getByTestId('mail-card').filter({ hasText: 'نمودار سری' }).click();
-    await opened.getByRole('button', { name: decryptMessages.open }).click();
-    const dialog = opened.getByRole('dialog', { name: decryptMessages.dialogTitle });
-    await dialog.getByTestId('key-file').setInputFiles(keyFile);
-    await dialog.getByRole('button', { name: decryptMessages.decrypt, exact: true }).click();
-    await opened.getByText(decryptMessages.decryptedBand).waitFor();
-    await expect.poll(() => opened.getByTestId('mail-body').locator('img').evaluate(pictureLoaded), { timeout: 20_000 }).toBe(true);
+    await decryptWithKeyFile(opened);
   } finally {
     restore();
+  }
+});
+
+test('choosing another mail shows that mail alone, and the decrypted one is locked again when chosen back', async () => {
+  const token = service.sessions.open(people.sender.id).accessToken;
+  const plain = await fetch(`${service.origin}/v1/mail/messages`, {
+    method: 'POST',
+    headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+    body: JSON.stringify({ subject: 'یادداشت ساده', body: '<p>متن آشکار</p>', to: [people.reader.id], cc: [], bcc: [], attachmentIds: [] }),
+  });
+  const plainId = ((await plain.json()) as { id: string }).id;
+  const { page } = reader;
+  await page.goto(`${service.origin}/panel/messages`);
+  const sealed = page.getByTestId('mail-card').filter({ hasText: 'نمودار سری' });
+  const open = page.locator(`[data-testid="mail-card"][data-message-id="${plainId}"]`);
+  await sealed.click();
+  await decryptWithKeyFile(page);
+
+  // Back and forth: each time only the chosen mail is on screen, once.
+  const shown = async () => ({
+    bodies: await page.getByTestId('mail-body').allTextContents(),
+    locked: await page.getByText(decryptMessages.lockedText).count(),
+    decrypted: await page.getByText(decryptMessages.decryptedBand).count(),
+    pictures: await page.getByTestId('mail-body').locator('img').count(),
+  });
+  for (let round = 0; round < 3; round += 1) {
+    await open.click();
+    await expect.poll(shown, { timeout: 20_000 }).toEqual({ bodies: ['متن آشکار'], locked: 0, decrypted: 0, pictures: 0 });
+    await sealed.click();
+    await expect.poll(shown, { timeout: 20_000 }).toEqual({ bodies: [], locked: 1, decrypted: 0, pictures: 0 });
   }
 });
 

@@ -152,6 +152,63 @@ describe('chat attachments', () => {
     expect([saved.status, (saved.body as { items: { name: string; sizeBytes: number }[] }).items.map((node) => [node.name, node.sizeBytes])]).toEqual([201, [['گزارش.txt', 6]]]);
   });
 
+  test('a forwarded message carries its files to the people of the conversation it went to', async () => {
+    const third = service.users[3]!;
+    const thirdToken = service.sessions.open(third.id).accessToken;
+    const record = chatAttachmentRecordSchema.parse((await upload(member.token, { category: 'image', width: '8', height: '8' }, picture(), 'photo.webp')).body);
+    const group = chatConversationSchema.parse((await call('POST', '/v1/chat/conversations', admin.token, { type: 'group', name: 'منبع', memberIds: [member.id] })).body);
+    const source = chatMessageSchema.parse((await call('POST', `/v1/chat/conversations/${group.id}/messages`, member.token, { content: '<p>عکس</p>', attachmentIds: [record.id] })).body);
+    const direct = chatConversationSchema.parse((await call('POST', '/v1/chat/conversations', admin.token, { type: 'direct', userId: third.id })).body);
+    expect(code(await call('GET', `/v1/chat/attachments/${record.id}`, thirdToken))).toBe('NOT_FOUND');
+
+    const reply = await call('POST', `/v1/chat/conversations/${direct.id}/forwarded-messages`, admin.token, { sourceIds: [source.id] });
+    const [copy] = (reply.body as { items: unknown[] }).items.map((item) => chatMessageSchema.parse(item));
+    expect([reply.status, copy!.forwardedFrom, copy!.attachments.map((attachment) => [attachment.id, attachment.fileName])]).toEqual([201, { messageId: source.id, senderId: member.id }, [[record.id, 'photo.webp']]]);
+    const fresh = chatAttachmentRecordSchema.parse((await call('GET', `/v1/chat/attachments/${record.id}`, thirdToken)).body);
+    expect(fresh.url).toContain(`/${third.id}/`);
+    expect((await fetch(fresh.url)).status).toBe(200);
+  });
+
+  test('a video keeps the picture its composer sent, served to whoever may see the video', async () => {
+    const video = new Blob([new Uint8Array(32)], { type: 'video/webm' });
+    const data = form({ category: 'video', width: '64', height: '48' }, video, 'clip.webm');
+    data.append('thumbnail', new Blob([new Uint8Array([0xff, 0xd8, 0xff, 0xd9])], { type: 'image/jpeg' }), 'thumbnail.jpg');
+    const record = chatAttachmentRecordSchema.parse((await call('POST', '/v1/chat/attachments', admin.token, data)).body);
+    expect(record.thumbnailUrl).toContain(`/${admin.id}/`);
+    const group = chatConversationSchema.parse((await call('POST', '/v1/chat/conversations', admin.token, { type: 'group', name: 'ویدیو', memberIds: [member.id] })).body);
+    await call('POST', `/v1/chat/conversations/${group.id}/messages`, admin.token, { content: '<p></p>', attachmentIds: [record.id] });
+    const seen = chatAttachmentRecordSchema.parse((await call('GET', `/v1/chat/attachments/${record.id}`, member.token)).body);
+    const thumbnail = await fetch(seen.thumbnailUrl!);
+    expect([thumbnail.status, thumbnail.headers.get('content-type'), [...new Uint8Array(await thumbnail.arrayBuffer())]]).toEqual([200, 'image/jpeg', [0xff, 0xd8, 0xff, 0xd9]]);
+    const outsider = service.sessions.open(service.users[3]!.id).accessToken;
+    expect(code(await call('GET', `/v1/chat/attachments/${record.id}`, outsider))).toBe('NOT_FOUND');
+    expect((await fetch(seen.thumbnailUrl!.replace(`/${member.id}/`, `/${service.users[3]!.id}/`))).status).toBe(404);
+
+    // Without a picture, or with something else in its place, a video has none.
+    const bare = chatAttachmentRecordSchema.parse((await upload(admin.token, { category: 'video' }, video, 'bare.webm')).body);
+    const odd = form({ category: 'video' }, video, 'odd.webm');
+    odd.append('thumbnail', new Blob(['<svg/>'], { type: 'text/html' }), 'x.html');
+    const refused = chatAttachmentRecordSchema.parse((await call('POST', '/v1/chat/attachments', admin.token, odd)).body);
+    expect([bare.thumbnailUrl, refused.thumbnailUrl]).toEqual([null, null]);
+  });
+
+  // A browser following the address saves the file; a picture, a player or a script reading it
+  // gets it inline. The name is percent-encoded whole, so no name can end or add a header.
+  test.each([
+    ['a followed link', 'attachment', {}],
+    ['a page navigation', 'attachment', { 'Sec-Fetch-Dest': 'document' }],
+    ['a picture', 'inline', { 'Sec-Fetch-Dest': 'image' }],
+    ['a player', 'inline', { 'Sec-Fetch-Dest': 'video' }],
+  ])('%s gets the file as %s under its encoded name', async (_road, disposition, headers) => {
+    const name = `گزارش "نهایی" (1)'\r\nSet-Cookie: x.txt`;
+    const record = chatAttachmentRecordSchema.parse((await upload(admin.token, { category: 'file' }, new Blob(['body'], { type: 'text/plain' }), name)).body);
+    const answer = await fetch(record.url, { headers });
+    const header = answer.headers.get('content-disposition') ?? '';
+    expect([answer.status, answer.headers.get('set-cookie'), header.split("''")[0]]).toEqual([200, null, `${disposition}; filename*=UTF-8`]);
+    expect(header).toMatch(/^[\x21-\x7e ]+$/);
+    expect(decodeURIComponent(header.split("''")[1]!)).toBe(name);
+  });
+
   test('only a system administrator opens a channel; only its administrators write in it', async () => {
     expect(code(await call('POST', '/v1/chat/conversations', member.token, { type: 'channel', name: 'اخبار', memberIds: [] }))).toBe('FORBIDDEN');
     const channel = chatConversationSchema.parse((await call('POST', '/v1/chat/conversations', admin.token, { type: 'channel', name: 'اخبار', memberIds: [member.id] })).body);

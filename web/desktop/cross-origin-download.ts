@@ -1,5 +1,5 @@
 // Downloads a file from a short-lived address of another origin. The desktop host saves it into
-// its download folder and reports progress as a toast; a browser follows a link to it. Never
+// its download folder and reports progress as a toast; a browser saves it through a link. Never
 // rejects for a failed download: callers report only a failure to obtain the address.
 import { toast } from 'sonner';
 import { downloadMessages as text } from './download-messages';
@@ -16,8 +16,11 @@ function failureText(error: unknown): string {
 export async function triggerCrossOriginDownload(url: string, fileName: string): Promise<void> {
   const bridge = hostBridge();
   if (!bridge) {
+    // The file's answer names itself an attachment, so following the link saves it and the
+    // application stays; the name is honoured where the address is the page's own origin.
     const link = document.createElement('a');
     link.href = url;
+    link.download = fileName;
     link.rel = 'noopener';
     document.body.append(link);
     link.click();

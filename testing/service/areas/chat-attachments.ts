@@ -3,10 +3,12 @@
 // Records keep the file's plain address, which serves nothing: every answer hands its reader a
 // signed address that expires and that serves the file only while the reader may still see it.
 import { randomUUID } from 'node:crypto';
+import type { IncomingMessage } from 'node:http';
 import { CHAT_ATTACHMENT_LIMITS, chatAttachmentClass } from '../../../web/app/contracts/attachments.ts';
 import { ATTACHMENT_CATEGORIES, type ChatAttachmentRecord } from '../../../web/app/contracts/chat.ts';
 import { ProblemReply, type Reply } from '../replies.ts';
 import { ChatRefusal } from './chat-store.ts';
+import { dispositionFor, dispositionHeader } from './file-disposition.ts';
 import { AddressSigner } from './signed-addresses.ts';
 
 export const CHAT_ATTACHMENT_PREFIX = '/storage/chat-attachments/';
@@ -35,13 +37,21 @@ export function byteRange(header: string | undefined, size: number): ByteRange {
   return start >= size ? 'unsatisfiable' : { start, end };
 }
 
-// Media elements seek with ranges: a part is 206, a range past the end 416.
-function fileReply(bytes: Buffer, contentType: string, rangeHeader: string | undefined): Reply {
-  const range = byteRange(rangeHeader, bytes.length);
-  const headers = { 'Accept-Ranges': 'bytes' };
+// Media elements seek with ranges: a part is 206, a range past the end 416. A browser that
+// follows the address saves the file under its name.
+function fileReply(file: StoredFile, request: IncomingMessage): Reply {
+  const { bytes, type: contentType } = file;
+  const range = byteRange(request.headers.range, bytes.length);
+  const headers = { 'Accept-Ranges': 'bytes', ...dispositionHeader(dispositionFor(request.headers), file.name) };
   if (range === 'unsatisfiable') return { status: 416, headers: { ...headers, 'Content-Range': `bytes */${bytes.length}` } };
   if (!range) return { status: 200, body: bytes, contentType, headers };
   return { status: 206, body: bytes.subarray(range.start, range.end + 1), contentType, headers: { ...headers, 'Content-Range': `bytes ${range.start}-${range.end}/${bytes.length}` } };
+}
+
+interface StoredFile {
+  name: string;
+  type: string;
+  bytes: Buffer;
 }
 
 interface StoredUpload {
@@ -49,6 +59,8 @@ interface StoredUpload {
   record: ChatAttachmentRecord;
   bytes: Buffer;
   claimed: boolean;
+  // A video's first frame, kept under an id of its own and served to whoever may see the video.
+  thumbnail: (StoredFile & { id: string }) | null;
 }
 
 const text = (form: FormData, name: string): string | null => {
@@ -86,8 +98,18 @@ function metadataOf(form: FormData): ChatAttachmentRecord['metadata'] {
   throw new ProblemReply('VALIDATION_FAILED', { errors: [{ pointer: '/metadata', detail: 'metadata must be a JSON object' }] });
 }
 
+// The picture a composer sends along with a video; anything else in that part is ignored.
+async function thumbnailOf(form: FormData, category: string, fileName: string): Promise<(StoredFile & { id: string }) | null> {
+  const part = form.get('thumbnail');
+  if (category !== 'video' || !(part instanceof Blob) || part.size === 0 || !part.type.toLowerCase().startsWith('image/')) return null;
+  if (part.size > CHAT_ATTACHMENT_LIMITS[chatAttachmentClass(part.type.toLowerCase())]) throw new ProblemReply('PAYLOAD_TOO_LARGE');
+  return { id: randomUUID(), name: `${fileName.replace(/\.[^.]*$/, '')}.jpg`, type: part.type.toLowerCase(), bytes: Buffer.from(await part.arrayBuffer()) };
+}
+
 export class ChatAttachmentStore {
   readonly #uploads = new Map<string, StoredUpload>();
+  // Thumbnail id -> the upload it belongs to.
+  readonly #thumbnails = new Map<string, string>();
   readonly #signer = new AddressSigner();
 
   async upload(ownerId: string, contentType: string, body: Buffer, origin: string): Promise<ChatAttachmentRecord> {
@@ -105,9 +127,11 @@ export class ChatAttachmentStore {
     const id = randomUUID();
     const url = `${origin}${CHAT_ATTACHMENT_PREFIX}${id}`;
     const isVisual = category === 'image' || category === 'video';
+    const fileName = file instanceof File && file.name ? file.name : 'file';
+    const thumbnail = await thumbnailOf(form, category, fileName);
     const record: ChatAttachmentRecord = {
       id,
-      fileName: file instanceof File && file.name ? file.name : 'file',
+      fileName,
       fileSize: file.size,
       mimeType: mediaType || 'application/octet-stream',
       category,
@@ -117,12 +141,13 @@ export class ChatAttachmentStore {
       waveform: text(form, 'waveform'),
       blurhash: text(form, 'blurhash'),
       url,
-      thumbnailUrl: null,
+      thumbnailUrl: thumbnail ? `${origin}${CHAT_ATTACHMENT_PREFIX}${thumbnail.id}` : null,
       previewUrl: isVisual ? url : null,
       metadata: metadataOf(form),
       compressed: text(form, 'compressed') === 'true',
     };
-    this.#uploads.set(id, { ownerId, record, bytes: Buffer.from(await file.arrayBuffer()), claimed: false });
+    this.#uploads.set(id, { ownerId, record, bytes: Buffer.from(await file.arrayBuffer()), claimed: false, thumbnail });
+    if (thumbnail) this.#thumbnails.set(thumbnail.id, id);
     return record;
   }
 
@@ -151,7 +176,7 @@ export class ChatAttachmentStore {
       compressed: false,
       ...known,
     };
-    this.#uploads.set(id, { ownerId, record, bytes: copy.bytes, claimed: false });
+    this.#uploads.set(id, { ownerId, record, bytes: copy.bytes, claimed: false, thumbnail: null });
     return record;
   }
 
@@ -161,6 +186,7 @@ export class ChatAttachmentStore {
     if (upload.ownerId !== ownerId) throw new ProblemReply('FORBIDDEN', { detail: 'only the uploader may remove an attachment' });
     if (upload.claimed) throw new ProblemReply('CONFLICT', { detail: 'the attachment belongs to a message' });
     this.#uploads.delete(id);
+    if (upload.thumbnail) this.#thumbnails.delete(upload.thumbnail.id);
   }
 
   // Every id must be the sender's own, not yet sent, and named once.
@@ -210,7 +236,7 @@ export class ChatAttachmentStore {
   signedFor<T>(value: T, readerId: string): T {
     if (typeof value === 'string') {
       const [, origin, id] = PLAIN_ADDRESS.exec(value) ?? [];
-      return (origin && id && this.#uploads.has(id) ? this.signedAddress(origin, id, readerId) : value) as T;
+      return (origin && id && (this.#uploads.has(id) || this.#thumbnails.has(id)) ? this.signedAddress(origin, id, readerId) : value) as T;
     }
     if (Array.isArray(value)) return value.map((item: unknown) => this.signedFor(item, readerId)) as T;
     if (value !== null && typeof value === 'object' && !Buffer.isBuffer(value)) {
@@ -219,14 +245,18 @@ export class ChatAttachmentStore {
     return value;
   }
 
-  // GET of a signed address: the uploader's own unsent file, or a sent one the reader still sees.
-  download(params: Record<string, string>, rangeHeader: string | undefined, shownTo: ShownTo): Reply {
+  // GET of a signed address: the uploader's own unsent file, or a sent one the reader still sees;
+  // a thumbnail goes with its video.
+  download(params: Record<string, string>, request: IncomingMessage, shownTo: ShownTo): Reply {
     const { attachmentId = '', readerId = '', expires = '', signature = '' } = params;
     this.#signer.check([attachmentId, readerId], expires, signature);
-    const upload = this.#uploads.get(attachmentId);
-    const readable = upload && (upload.claimed ? shownTo(readerId, attachmentId) : upload.ownerId === readerId);
+    const uploadId = this.#thumbnails.get(attachmentId) ?? attachmentId;
+    const upload = this.#uploads.get(uploadId);
+    const readable = upload && (upload.claimed ? shownTo(readerId, uploadId) : upload.ownerId === readerId);
     if (!readable) throw new ProblemReply('NOT_FOUND');
-    return fileReply(upload.bytes, upload.record.mimeType, rangeHeader);
+    const file = uploadId === attachmentId ? { name: upload.record.fileName, type: upload.record.mimeType, bytes: upload.bytes } : upload.thumbnail;
+    if (!file) throw new ProblemReply('NOT_FOUND');
+    return fileReply(file, request);
   }
 
   get count(): number {

@@ -565,7 +565,9 @@ export class ChatStore {
     if (conversation.type === 'channel') this.#requireAdmin(conversation, userId, 'write in a channel');
     const sources = sourceIds.map((id) => this.#liveMessage(id, userId));
     return sources.map(({ message }) =>
-      this.#message(this.#append(conversation, userId, message.content, randomUUID(), null, { messageId: message.id, senderId: message.senderId })),
+      this.#message(
+        this.#append(conversation, userId, message.content, randomUUID(), null, { messageId: message.id, senderId: message.senderId }, message.attachments.map((attachment) => ({ ...attachment }))),
+      ),
     );
   }
 

@@ -173,7 +173,7 @@ export const chatArea: ServiceArea = {
     }),
     [`GET ${CHAT_ATTACHMENT_PREFIX}{attachmentId}/{readerId}/{expires}/{signature}`]: (context) => {
       const { attachments, store } = context.state.chat;
-      return attachments.download(context.params, context.request.headers.range, (reader, attachmentId) => store.showsAttachment(reader, attachmentId));
+      return attachments.download(context.params, context.request, (reader, attachmentId) => store.showsAttachment(reader, attachmentId));
     },
     'POST /v1/chat/conversations/{conversationId}/forwarded-messages': route((context, userId, chat) => {
       const items = chat.store.forward(id(context), userId, readBody(forwardMessagesBodySchema, context.body).sourceIds);

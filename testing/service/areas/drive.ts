@@ -24,6 +24,7 @@ import { json, noContent, ProblemReply } from '../replies.ts';
 import type { RouteContext, ServiceArea } from '../routing.ts';
 import { readBody, unrestricted } from './auth.ts';
 import { sampleFiles } from './drive-sample-files.ts';
+import { dispositionFor, dispositionHeader, type Disposition } from './file-disposition.ts';
 import { mailAttachmentFile, signedMailDownload } from './mail-attachments.ts';
 import { mayReadMailAttachment } from './mail.ts';
 
@@ -334,19 +335,12 @@ function contentTypeOf(mimeType: string | null): string {
   return /^text\//i.test(type) && !/;\s*charset=/i.test(type) ? `${type}; charset=utf-8` : type;
 }
 
-// A browser that follows the address to the file (a download) gets an attachment; a picture,
-// a player, a frame or a script reading it (a preview) gets it inline.
-function dispositionFor(context: RouteContext): 'inline' | 'attachment' {
-  const destination = context.request.headers['sec-fetch-dest'];
-  return destination === undefined || destination === 'document' ? 'attachment' : 'inline';
-}
-
-function fileReply(node: { name: string; mimeType: string | null; bytes: Buffer | null }, disposition: 'inline' | 'attachment') {
+function fileReply(node: { name: string; mimeType: string | null; bytes: Buffer | null }, disposition: Disposition) {
   return {
     status: 200,
     body: node.bytes ?? Buffer.alloc(0),
     contentType: contentTypeOf(node.mimeType),
-    headers: { 'Content-Disposition': `${disposition}; filename*=UTF-8''${encodeURIComponent(node.name)}` },
+    headers: dispositionHeader(disposition, node.name),
   };
 }
 
@@ -429,7 +423,7 @@ export const driveArea: ServiceArea = {
       const { key, expiresAt } = drive.grant(node.id, true);
       return json({ url: `${context.origin}${DRIVE_SHARE_PREFIX}${key}`, expiresAt: new Date(expiresAt).toISOString() }, 201);
     },
-    [`GET ${DRIVE_STORAGE_PREFIX}{key}`]: (context) => fileReply(context.state.drive.redeem(context.params.key ?? '', false), dispositionFor(context)),
+    [`GET ${DRIVE_STORAGE_PREFIX}{key}`]: (context) => fileReply(context.state.drive.redeem(context.params.key ?? '', false), dispositionFor(context.request.headers)),
     [`GET ${DRIVE_SHARE_PREFIX}{key}`]: (context) => fileReply(context.state.drive.redeem(context.params.key ?? '', true), 'attachment'),
     'POST /v1/drive/nodes/{id}/transfer-tickets': (context) => {
       const { userId, drive } = signedIn(context);

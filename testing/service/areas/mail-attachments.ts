@@ -9,6 +9,7 @@ import type { RouteContext, ServiceArea } from '../routing.ts';
 import { perService } from '../area-state.ts';
 import type { ServiceState } from '../state.ts';
 import { unrestricted } from './auth.ts';
+import { dispositionHeader } from './file-disposition.ts';
 import { AddressSigner } from './signed-addresses.ts';
 
 export const MAIL_DOWNLOAD_PREFIX = '/storage/mail-downloads/';
@@ -65,7 +66,7 @@ function download(context: RouteContext): Reply {
     status: 200,
     body: file.bytes,
     contentType: file.type,
-    headers: { 'Content-Disposition': `attachment; filename*=UTF-8''${encodeURIComponent(file.name)}` },
+    headers: dispositionHeader('attachment', file.name),
   };
 }
 

@@ -1,5 +1,6 @@
 // The reading pane: nothing chosen, the draft editor's place, or the action bar over the message.
 import { IconMail } from '@tabler/icons-react';
+import { Fragment } from 'react';
 import { apiErrorMessage } from '../api/api-errors';
 import { LoadFailed } from '../kit/load-failed';
 import { Skeleton } from '../kit/skeleton';
@@ -37,9 +38,12 @@ export function ReadingPane({ mailbox, userId, onLeave }: { mailbox: MailboxStat
     <div className="flex h-full min-h-0 flex-col">
       <MailActionBar mailbox={mailbox} userId={userId} onLeave={onLeave} />
       <div className="min-h-0 flex-1 overflow-y-auto">
-        {/* A new selection starts locked again, with no key entered. */}
-        <MailContentHeader key={record.id} message={shown} detail={record} own={isOwnMessage(record.sender?.id, mailbox.type, userId)} />
-        {isMailDetail(record) && <MailReplyForm key={record.id} mailbox={mailbox} parent={record} userId={userId} />}
+        {/* One mail at a time: a new selection replaces both, so it starts locked again, with no
+            key entered and no reply begun. */}
+        <Fragment key={record.id}>
+          <MailContentHeader message={shown} detail={record} own={isOwnMessage(record.sender?.id, mailbox.type, userId)} />
+          {isMailDetail(record) && <MailReplyForm mailbox={mailbox} parent={record} userId={userId} />}
+        </Fragment>
       </div>
     </div>
   );

@@ -1,9 +1,10 @@
 // One attachment's player: its address, duration and upload state, and whether it is the one
 // playing now.
 import { useAtomValue, useStore } from 'jotai';
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import type { ChatAttachment } from '../../contracts/chat';
 import { fileSizeOf, fileUrlOf, previewUrlOf, uploadProgressOf, uploadStatusOf } from '../attachments/attachment-rules';
+import { freshAttachment } from '../attachments/fresh-attachment';
 import { byteProgressLabel, isInFlight, phaseLabel } from '../composer/upload-phase';
 import { clampRatio, progressOf } from './audio-rules';
 import { audioPlayer, currentTrackAtom, playbackFailedAtom, playingAtom, positionAtom, probedDurationAtom, startTrack } from './now-playing';
@@ -17,24 +18,45 @@ const storedDuration = (attachment: ChatAttachment) => {
   return typeof ms === 'number' && Number.isFinite(ms) && ms > 0 ? ms / 1000 : 0;
 };
 
-// A detached element reads only the address's metadata, then lets go of it.
-function useProbedDuration(src: string | null, wanted: boolean): number {
+// Each press plays from an address asked for then; a later press wins over one still asking.
+let latestStart = 0;
+
+// A detached element reads only the address's metadata, then lets go of it. An address that
+// no longer answers is asked for again, once.
+function useProbedDuration(attachment: ChatAttachment, src: string | null, wanted: boolean): number {
   const [probe, setProbe] = useState<{ src: string; duration: number } | null>(null);
+  const latest = useRef(attachment);
+  latest.current = attachment;
   useEffect(() => {
     if (!src || !wanted) return;
     const element = new Audio();
     element.preload = 'metadata';
-    const done = () => {
-      if (Number.isFinite(element.duration) && element.duration > 0) setProbe({ src, duration: element.duration });
+    let renewed = false;
+    let ended = false;
+    const release = () => {
       element.removeAttribute('src');
       element.load();
     };
+    const done = () => {
+      if (Number.isFinite(element.duration) && element.duration > 0) setProbe({ src, duration: element.duration });
+      release();
+    };
+    const failed = () => {
+      if (renewed || ended) return;
+      renewed = true;
+      void freshAttachment(latest.current).then((fresh) => {
+        const address = playableAddress(fresh);
+        if (!ended && address && address !== src) element.src = address;
+      });
+    };
     element.addEventListener('loadedmetadata', done, { once: true });
+    element.addEventListener('error', failed);
     element.src = src;
     return () => {
+      ended = true;
       element.removeEventListener('loadedmetadata', done);
-      element.removeAttribute('src');
-      element.load();
+      element.removeEventListener('error', failed);
+      release();
     };
   }, [src, wanted]);
   return probe?.src === src ? probe.duration : 0;
@@ -55,7 +77,7 @@ export function useAudioPlayer(attachment: ChatAttachment, title?: string, subti
   const src = playableAddress(attachment);
   const stored = storedDuration(attachment);
   const hostDuration = active ? probedNow : 0;
-  const probed = useProbedDuration(src, stored === 0 && hostDuration === 0);
+  const probed = useProbedDuration(attachment, src, stored === 0 && hostDuration === 0);
   const dur = stored || hostDuration || probed;
 
   const status = uploadStatusOf(attachment) ?? undefined;
@@ -67,11 +89,18 @@ export function useAudioPlayer(attachment: ChatAttachment, title?: string, subti
   const progress = uploadProgressOf(attachment);
   const size = fileSizeOf(attachment);
 
+  // The address the message was listed with may have expired by the time it is played.
   const start = (startAt: number) => {
     if (!src) return;
+    const press = ++latestStart;
+    void freshAttachment(attachment).then((fresh) => {
+      if (press === latestStart) play(playableAddress(fresh) ?? src, startAt);
+    });
+  };
+  const play = (address: string, startAt: number) => {
     startTrack({
       id: attachment.id,
-      src,
+      src: address,
       title: title || message?.senderName || attachment.fileName,
       subtitle: subtitle || conversation?.name || '',
       category: attachment.category === 'voice' ? 'voice' : 'audio',

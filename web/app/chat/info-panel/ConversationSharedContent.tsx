@@ -16,13 +16,16 @@ import {
 } from 'lucide-react';
 import { useMemo, useState, type ReactNode } from 'react';
 import { useNavigate } from 'react-router';
-import type { ChatConversation } from '../../contracts/chat';
+import { openExternal } from '../../../desktop/open-external';
+import { loggableError } from '../../api/loggable-error';
+import type { ChatAttachment, ChatConversation } from '../../contracts/chat';
 import { toPersianDigits } from '../../format/digits';
 import { formatFaDateTime, formatFaPattern } from '../../format/dates';
 import { Button } from '../../kit/button';
 import { cn } from '../../kit/cn';
 import { FileSizeText } from '../../kit/file-size-text';
 import { Skeleton } from '../../kit/skeleton';
+import { freshAttachment, useRefreshableAttachment } from '../attachments/fresh-attachment';
 import { LazyAttachmentLightbox } from '../attachments/LazyAttachmentLightbox';
 import { infoPanelOpenAtom } from '../atoms';
 import { VoiceAttachment } from '../audio/players';
@@ -186,7 +189,6 @@ function MediaGrid({ entries }: { entries: SharedAttachment[] }) {
           <h4 className="text-xs text-muted-foreground">{month}</h4>
           <div className="grid grid-cols-3 gap-1">
             {items.map((entry) => {
-              const picture = attachmentPicture(entry.attachment);
               const at = viewable.indexOf(entry.attachment);
               return (
                 <button
@@ -197,7 +199,7 @@ function MediaGrid({ entries }: { entries: SharedAttachment[] }) {
                   onClick={() => setIndex(at)}
                   className="relative aspect-square overflow-hidden rounded-md bg-muted"
                 >
-                  {picture && <img src={picture} alt="" loading="lazy" className="size-full object-cover" />}
+                  <SharedPicture attachment={entry.attachment} />
                   {entry.attachment.category === 'video' && (
                     <PlayIcon className="absolute inset-0 m-auto size-6 rounded-full bg-black/50 p-1 text-white" aria-hidden />
                   )}
@@ -210,6 +212,26 @@ function MediaGrid({ entries }: { entries: SharedAttachment[] }) {
       <LazyAttachmentLightbox attachments={viewable} index={index} onClose={() => setIndex(null)} />
     </>
   );
+}
+
+// A picture the panel drew a while ago may have outlived its address: a failed one asks once for
+// a fresh address, and one that fails again is left out rather than shown broken.
+function SharedPicture({ attachment }: { attachment: ChatAttachment }) {
+  const [shown, refresh] = useRefreshableAttachment(attachment);
+  const picture = attachmentPicture(shown);
+  const [failed, setFailed] = useState<string | null>(null);
+  if (!picture || failed === picture) return null;
+  const fail = () => {
+    setFailed(picture);
+    refresh();
+  };
+  return <img key={picture} src={picture} alt="" loading="lazy" onError={fail} className="size-full object-cover" />;
+}
+
+// The file opens from an address made now, not the one the message was listed with.
+async function openSharedFile(attachment: ChatAttachment): Promise<void> {
+  const address = webAddress(attachmentAddress(await freshAttachment(attachment), 'url'));
+  if (address) await openExternal(address);
 }
 
 function FileRows({ entries }: { entries: SharedAttachment[] }) {
@@ -234,9 +256,14 @@ function FileRows({ entries }: { entries: SharedAttachment[] }) {
         return (
           <li key={`${entry.messageId}:${entry.attachment.id}`}>
             {address ? (
-              <a href={address} target="_blank" rel="noopener noreferrer" className="flex items-center gap-2 rounded-md p-2 hover:bg-accent">
+              <button
+                type="button"
+                data-slot="shared-file"
+                onClick={() => void openSharedFile(entry.attachment).catch((error: unknown) => console.error('Failed to open a shared file', loggableError(error)))}
+                className="flex w-full items-center gap-2 rounded-md p-2 text-start hover:bg-accent"
+              >
                 {row}
-              </a>
+              </button>
             ) : (
               <span className="flex items-center gap-2 p-2 opacity-60">{row}</span>
             )}

@@ -19,6 +19,8 @@ import { fillFromContent, sendForm } from './compose-send';
 import { useComposeForm } from './use-compose-form';
 
 export const COMPOSE_SIZES_KEY = 'compose-panel-sizes';
+const COMPOSE_PATH = '/panel/compose';
+const EMPTY: DraftContent = { subject: '', content: '', to: [], cc: [], bcc: [], tags: [], attachment_ids: [], attachments: [] };
 
 export default function ComposePage() {
   const form = useComposeForm();
@@ -39,8 +41,10 @@ export default function ComposePage() {
   useEffect(() => () => draftSession.setReader(null), []);
   useDraftCopyWriter(copies, form.readContent);
 
+  // Once per visit. A page that stays on screen while the next one loads may be reused by the
+  // next visit here, which starts it again.
   useEffect(() => {
-    if (started.current || !copies) return;
+    if (started.current || !copies || location.pathname !== COMPOSE_PATH) return;
     started.current = true;
     draftSession.reset();
     const copy = copies.read();
@@ -50,7 +54,7 @@ export default function ComposePage() {
     }
     const seed: unknown = location.state;
     if (isMailComposeSeed(seed, { userId, scope: sessionStorageKey() })) {
-      const base: DraftContent = copy ?? { subject: '', content: '', to: [], cc: [], bcc: [], tags: [], attachment_ids: [], attachments: [] };
+      const base: DraftContent = copy ?? EMPTY;
       const item = itemFromRecord(seed.attachment);
       const present = base.attachment_ids.includes(item.id);
       const merged: DraftContent = present
@@ -81,6 +85,9 @@ export default function ComposePage() {
         toast.success(encrypted ? text.sentEncrypted : text.sent);
         draftSession.markSent();
         copies?.remove();
+        // The sent mail leaves the form, so that nothing of it is there on the next visit.
+        fillFromContent(form, EMPTY);
+        started.current = false;
         void client.invalidateQueries({ queryKey: mailKeys.lists });
         void navigate('/panel/messages');
       },

@@ -1,13 +1,14 @@
 // A composer's attachments: uploading rows, image thumbnails that zoom, other files with a
 // download link when their address is known.
 import { IconLoader2, IconX } from '@tabler/icons-react';
-import { useEffect, useMemo, useRef } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import Zoom from 'react-medium-image-zoom';
 import 'react-medium-image-zoom/dist/styles.css';
 import { FileTypeIcon, isImageFile } from '../../drive/transfers/file-type-icon';
 import { Badge } from '../../kit/badge';
 import { Button } from '../../kit/button';
 import { FileSizeText } from '../../kit/file-size-text';
+import { readAttachmentAddress } from '../mail-endpoints';
 import type { AttachmentItem } from './attachment-items';
 import { composeMessages as text } from './messages';
 
@@ -47,16 +48,41 @@ function useObjectAddresses(items: readonly AttachmentItem[]) {
   return addresses;
 }
 
-function download(item: AttachmentItem) {
-  if (!item.url) return;
+// An uploaded file's address expires (a row restored from the local copy keeps an old one), so a
+// fresh one is asked for when the row is used; the stored one is the fallback.
+async function freshAddress(item: AttachmentItem): Promise<string | undefined> {
+  if (item.uploading || (item.localFile && !item.url)) return item.url;
+  try {
+    return (await readAttachmentAddress.request(item.id)).url;
+  } catch {
+    return item.url;
+  }
+}
+
+async function download(item: AttachmentItem) {
+  const url = await freshAddress(item);
+  if (!url) return;
   const link = document.createElement('a');
-  link.href = item.url;
+  link.href = url;
   link.download = item.name;
   link.target = '_blank';
   link.rel = 'noopener noreferrer';
   document.body.append(link);
   link.click();
   link.remove();
+}
+
+// A picture whose address failed asks once for a fresh one.
+function Thumbnail({ item, address }: { item: AttachmentItem; address: string }) {
+  const [renewed, setRenewed] = useState<{ from: string; to: string } | null>(null);
+  const asked = useRef<string | null>(null);
+  const shown = renewed?.from === address ? renewed.to : address;
+  const failed = () => {
+    if (!item.url || asked.current === address) return;
+    asked.current = address;
+    void freshAddress(item).then((to) => to && to !== address && setRenewed({ from: address, to }));
+  };
+  return <img src={shown} alt={item.name} onError={failed} className="size-16 rounded object-cover" />;
 }
 
 export function MailAttachmentList({ attachments, onRemove, showRemove = true }: { attachments: readonly AttachmentItem[]; onRemove: (id: string) => void; showRemove?: boolean }) {
@@ -72,7 +98,7 @@ export function MailAttachmentList({ attachments, onRemove, showRemove = true }:
               <IconLoader2 className="size-5 animate-spin" aria-hidden="true" />
             ) : isImage(item) && address ? (
               <Zoom>
-                <img src={address} alt={item.name} className="size-16 rounded object-cover" />
+                <Thumbnail item={item} address={address} />
               </Zoom>
             ) : (
               <FileTypeIcon file={{ type: item.mimeType, name: item.name }} className="size-5" />
@@ -91,7 +117,7 @@ export function MailAttachmentList({ attachments, onRemove, showRemove = true }:
                     <FileSizeText bytes={item.sizeBytes} />
                   </Badge>
                   {isImage(item) && address ? text.clickToZoom : item.url && (
-                    <button type="button" className="underline" onClick={() => download(item)}>
+                    <button type="button" className="underline" onClick={() => void download(item)}>
                       {text.download}
                     </button>
                   )}

@@ -78,13 +78,30 @@ function write(storage: Storage, key: string, content: DraftContent, draftId: st
   storage.setItem(key, JSON.stringify(copy));
 }
 
+// How often each entry was removed in this page, whichever store of it did so.
+const removals = new Map<string, number>();
+const removalsOf = (key: string) => removals.get(key) ?? 0;
+
 export function draftCopyStore(owner: DraftOwner, storage: Storage = localStorage, now: () => Date = () => new Date()) {
   const key = keyOf(owner);
   const keptKey = keyOf(owner, KEPT_SUFFIX);
   return {
     read: () => read(storage, key),
     write: (content: DraftContent, draftId: string | null, version: number) => write(storage, key, content, draftId, version, now()),
-    remove: () => storage.removeItem(key),
+    // A write whose content is still being read: a removal before it lands is final (the mail was
+    // sent or discarded), and the write is dropped. Answers whether it wrote.
+    beginWrite: () => {
+      const begunAfter = removalsOf(key);
+      return (content: DraftContent, draftId: string | null, version: number) => {
+        if (removalsOf(key) !== begunAfter) return false;
+        write(storage, key, content, draftId, version, now());
+        return true;
+      };
+    },
+    remove: () => {
+      removals.set(key, removalsOf(key) + 1);
+      storage.removeItem(key);
+    },
     readKept: () => read(storage, keptKey),
     keep: (content: DraftContent, draftId: string | null, version: number) => write(storage, keptKey, content, draftId, version, now()),
     removeKept: () => storage.removeItem(keptKey),

@@ -31,7 +31,8 @@ export function useDraftCopies(): DraftCopyStore | null {
 async function writeCopy(copies: DraftCopyStore, read: () => Promise<DraftContent>) {
   try {
     const { draftId, baseVersion } = draftSession.state;
-    copies.write(await read(), draftId, baseVersion);
+    const write = copies.beginWrite();
+    write(await read(), draftId, baseVersion);
   } catch (error) {
     console.error('Draft fallback write failed:', loggableError(error));
   }

@@ -189,4 +189,34 @@ describe('the local copy', () => {
     expect([mine.read(), mine.readKept(), parseDraftCopy(storage.getItem('compose-draft-fallback'))]).toEqual([null, null, null]);
     expect(colleague.read()?.subject).toBe('مال همکار');
   });
+
+  // Two stores of one entry, as two pieces of one page hold them: the timed writer and the page
+  // that removes the copy once the mail is sent.
+  it.each([
+    ['begun before a removal by the same store', 'same', true, null],
+    ['begun before a removal by another store of the entry', 'other', true, null],
+    ['begun after the removal', 'other', false, 'پس از حذف'],
+  ])('a write %s lands as the order says', (_road, remover, begunBefore, expected) => {
+    const storage = memoryStorage(new Map());
+    const owner = { scope: `qiro-desk.session:${_road}`, userId: 'u1' };
+    const writer = draftCopyStore(owner, storage);
+    const page = remover === 'same' ? writer : draftCopyStore(owner, storage);
+    writer.write(content('ارسال‌شده'), null, 1);
+    const early = begunBefore ? writer.beginWrite() : null;
+    page.remove();
+    const land = early ?? writer.beginWrite();
+    expect(land(content(begunBefore ? 'ارسال‌شده' : 'پس از حذف'), null, 1)).toBe(expected !== null);
+    expect(writer.read()?.subject ?? null).toBe(expected);
+  });
+
+  it('a sent session takes no further change, so nothing makes it dirty again', async () => {
+    const { session } = sessionWith(content('نامه'));
+    session.markChanged();
+    session.markSent();
+    session.markChanged();
+    expect([session.state.dirty, session.state.revision, session.state.status]).toEqual([false, 1, 'sent']);
+    session.reset();
+    session.markChanged();
+    expect(session.state.dirty).toBe(true);
+  });
 });

@@ -137,7 +137,10 @@ export class DraftSession {
     });
   }
 
+  // A sent mail takes no further changes: whatever its page still reports on the way out would
+  // make it dirty again and bring it back as a local copy.
   markChanged() {
+    if (!this.#state.enabled) return;
     this.#set({ dirty: true, revision: this.#state.revision + 1 });
   }
 
