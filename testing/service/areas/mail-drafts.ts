@@ -4,6 +4,7 @@
 import { randomUUID } from 'node:crypto';
 import type { MailDetail, MailListItem } from '../../../web/app/mail/mail-contracts.ts';
 import { draftRequestSchema, draftUpdateSchema, type DraftRecord, type DraftRequest } from '../../../web/app/mail/compose/draft-contracts.ts';
+import { htmlPlainText } from '../../../web/app/rich-text/html-scan.ts';
 import { perService } from '../area-state.ts';
 import { json, ProblemReply } from '../replies.ts';
 import type { RouteContext, ServiceArea } from '../routing.ts';
@@ -64,13 +65,12 @@ function recordOf({ ownerId: _owner, ...record }: StoredDraft): DraftRecord {
   return structuredClone(record);
 }
 
-const plain = (html: string) => html.replace(/<[^>]*>/g, ' ').replace(/\s+/g, ' ').trim();
 
 export function draftListItem(draft: StoredDraft, owner: Person | undefined): MailListItem {
   return {
     id: draft.id,
     subject: draft.subject || null,
-    snippet: plain(draft.body).slice(0, 200),
+    snippet: htmlPlainText(draft.body).slice(0, 200),
     createdAt: draft.updatedAt,
     read: true,
     bookmarked: false,

@@ -6,6 +6,8 @@ import {
   encryptionKeyChangeSchema,
   mailListQuerySchema,
   mailReminderSchema,
+  MAIL_BODY_MAX_BYTES,
+  mailBodyBytes,
   mailSendRequestSchema,
   mailStateChangeSchema,
   viewsQuerySchema,
@@ -110,6 +112,9 @@ function picturesOf(state: ServiceState, request: z.output<typeof mailSendReques
 
 function send(context: RouteContext, userId: string, store: MailStore): Reply {
   const request = readBody(mailSendRequestSchema, context.body);
+  if (mailBodyBytes(request.body) > MAIL_BODY_MAX_BYTES) {
+    throw new ProblemReply('PAYLOAD_TOO_LARGE', { detail: `A mail body may weigh at most ${MAIL_BODY_MAX_BYTES} bytes.`, errors: [{ pointer: '/body', detail: 'too large' }] });
+  }
   const drafts = draftBookOf(context.state);
   if (request.draftId !== undefined) drafts.own(userId, request.draftId);
   const colleagues = colleagueIdsOf(context.state, userId);
