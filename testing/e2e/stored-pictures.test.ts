@@ -4,21 +4,16 @@
 import { readFile } from 'node:fs/promises';
 import { resolve } from 'node:path';
 import type { Locator, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
+import { describe, expect, test, vi } from 'vitest';
 import { editorMessages as editorText } from '../../web/app/editor/messages.ts';
 import { highlightsMessages as highlights } from '../../web/app/highlights/messages.ts';
 import { composeMessages as compose } from '../../web/app/mail/compose/messages.ts';
 import { signatureMessages as signatures } from '../../web/app/mail/signatures/messages.ts';
 import { mailTestUsers } from '../service/areas/mail-test-people.ts';
-import { bearerCall } from '../service/bearer-call.ts';
 import type { DemoUser } from '../service/demo.ts';
-import { startTestService, type TestService } from '../service/server.ts';
 import { moveServiceClock, PAST_ADDRESS_LIFETIME_MS } from '../service/service-clock.ts';
-import { launchBrowser, type TestBrowser } from './harness/browser.ts';
-import { guardLoopback, type LoopbackGuard } from './harness/loopback-guard.ts';
 import { addressTo } from './harness/mail-compose-page.ts';
-import { setUpServerAndSignIn } from './harness/sign-in.ts';
-import { WEB_DIST } from './harness/static-site.ts';
+import { signedInPeople } from './harness/signed-in-people.ts';
 
 const PASSWORD = 'stored-pictures-e2e-5';
 const people = mailTestUsers(PASSWORD);
@@ -30,38 +25,10 @@ const everyone = people.users.map((user) => (user.id === keeper.id ? keeper : us
 const PICTURE = resolve(import.meta.dirname, '../../config/icons/128x128.png');
 let templates = 0;
 
-let service: TestService;
-const browsers = new Map<DemoUser, TestBrowser>();
-const guards: LoopbackGuard[] = [];
-const errors: string[] = [];
+const run = signedInPeople(everyone, [writer, colleague], PASSWORD);
+const { open, call } = run;
+const origin = () => run.service().origin;
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 90_000 });
-
-const call = (who: DemoUser, method: string, path: string, body?: unknown) => bearerCall(service.origin, method, path, service.sessions.open(who.id).accessToken, body);
-
-beforeAll(async () => {
-  service = await startTestService({ webRoot: WEB_DIST, users: everyone });
-  for (const person of [writer, colleague]) {
-    const browser = await launchBrowser();
-    browsers.set(person, browser);
-    guards.push(await guardLoopback(browser.context));
-    const page = await browser.context.newPage();
-    await setUpServerAndSignIn(page, service.origin, { email: person.email, password: PASSWORD });
-    await page.close();
-  }
-});
-afterAll(async () => {
-  expect(guards.flatMap((guard) => guard.refused)).toEqual([]);
-  expect(errors).toEqual([]);
-  for (const browser of browsers.values()) await browser.close();
-  await service?.close();
-});
-
-async function open(person: DemoUser, path: string): Promise<Page> {
-  const page = await browsers.get(person)!.context.newPage();
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(`${service.origin}${path}`);
-  return page;
-}
 
 // The organisation's template with a picture that another administrator uploaded, so that the
 // writer reads it only through the template; the area's text takes it in through the editor's
@@ -119,7 +86,7 @@ const areas: Area[] = [
       const group = (groups.body as { items: { id: string; name: string }[] }).items.find((item) => item.name === 'واحد فناوری')!;
       const made = await call(writer, 'POST', '/v1/admin/highlights', { name: 'راهنمای دفتر', color: null, icon: null, sortOrder: 1, isActive: true, groupIds: [group.id] });
       const highlightId = (made.body as { id: string }).id;
-      await page.goto(`${service.origin}/account/highlights/${highlightId}/pages/new`);
+      await page.goto(`${origin()}/account/highlights/${highlightId}/pages/new`);
       await page.getByLabel(highlights.titleLabel).fill('نقشه طبقات');
       await writeWithPictures(page, page, template);
       await page.getByRole('button', { name: highlights.save }).click();
@@ -147,7 +114,7 @@ const areas: Area[] = [
     name: 'a day note, read by its writer',
     withTemplate: true,
     async write(page, template) {
-      await page.goto(`${service.origin}/panel/calendar`);
+      await page.goto(`${origin()}/panel/calendar`);
       await writeWithPictures(page, page, template);
       await expect
         .poll(async () => JSON.stringify((await call(writer, 'GET', '/v1/day-notes?from=1900-01-01&to=2999-12-31')).body).match(/cid:/g)?.length ?? 0, { timeout: 20_000 })
@@ -167,7 +134,7 @@ const areas: Area[] = [
     name: 'a mail, read by its recipient',
     withTemplate: true,
     async write(page, template) {
-      await page.goto(`${service.origin}/panel/compose`);
+      await page.goto(`${origin()}/panel/compose`);
       await page.getByLabel(compose.subject, { exact: true }).fill('نقشه پیوست');
       await addressTo(page, colleague.fullName!);
       await writeWithPictures(page, page, template);
@@ -189,7 +156,7 @@ const areas: Area[] = [
     name: 'a signature, read by its writer while the page holds it',
     withTemplate: false,
     async write(page, template) {
-      await page.goto(`${service.origin}/account/signatures`);
+      await page.goto(`${origin()}/account/signatures`);
       await page.getByRole('button', { name: signatures.create }).first().click();
       const dialog = page.getByRole('dialog', { name: signatures.create });
       await dialog.getByLabel(signatures.name).fill('امضای تصویری');
