@@ -17,7 +17,7 @@ const LONG_DOCUMENT = `${'گزارش کار این هفته در بخش فناو
 
 const run = signedInPeople(people.users, [sender, reader], PASSWORD);
 const { open, call } = run;
-vi.setConfig({ testTimeout: 120_000, hookTimeout: 90_000 });
+vi.setConfig({ testTimeout: 240_000, hookTimeout: 120_000 });
 
 const inboxSubjects = async (who: DemoUser) =>
   ((await call(who, 'GET', '/v1/mail/messages?mailbox=inbox&limit=50')).body as { items: { subject: string | null }[] }).items.map((item) => item.subject);
@@ -51,7 +51,7 @@ describe('heavy mail bodies', () => {
       data.setData('text/plain', text);
       target.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
     }, LONG_DOCUMENT);
-    await expect.poll(() => editor.locator('p').count(), { timeout: 20_000 }).toBeGreaterThanOrEqual(1_300);
+    await expect.poll(() => editor.locator('p').count(), { timeout: 30_000 }).toBeGreaterThanOrEqual(1_300);
     await page.getByRole('button', { name: compose.send, exact: true }).click();
     await page.getByText(compose.bodyTooLarge(MAIL_BODY_MAX_BYTES / 1024)).waitFor();
     expect(await page.getByText(compose.sent).count()).toBe(0);

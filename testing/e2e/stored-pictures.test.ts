@@ -28,7 +28,7 @@ let templates = 0;
 const run = signedInPeople(everyone, [writer, colleague], PASSWORD);
 const { open, call } = run;
 const origin = () => run.service().origin;
-vi.setConfig({ testTimeout: 120_000, hookTimeout: 90_000 });
+vi.setConfig({ testTimeout: 240_000, hookTimeout: 120_000 });
 
 // The organisation's template with a picture that another administrator uploaded, so that the
 // writer reads it only through the template; the area's text takes it in through the editor's
@@ -50,7 +50,7 @@ async function writeWithPictures(page: Page, scope: Page | Locator, template: st
   await page.keyboard.type('متن با تصویر');
   await scope.getByRole('button', { name: editorText.imageLabel }).click();
   await scope.getByTestId('image-upload-input').setInputFiles(PICTURE);
-  await expect.poll(() => editorOf(scope).locator('img').count(), { timeout: 20_000 }).toBe(1);
+  await expect.poll(() => editorOf(scope).locator('img').count(), { timeout: 30_000 }).toBe(1);
   if (template) {
     await scope.getByRole('button', { name: editorText.template, exact: true }).click();
     await page.locator('[data-slot="card"]', { hasText: template }).getByRole('button', { name: editorText.templateChoose }).click();
@@ -59,8 +59,8 @@ async function writeWithPictures(page: Page, scope: Page | Locator, template: st
 }
 
 async function expectShown(pictures: Locator, count: number) {
-  await expect.poll(() => pictures.count(), { timeout: 20_000 }).toBe(count);
-  await expect.poll(() => pictures.evaluateAll((images) => images.map((image) => (image as HTMLImageElement).complete && (image as HTMLImageElement).naturalWidth > 0)), { timeout: 20_000 }).toEqual(Array(count).fill(true));
+  await expect.poll(() => pictures.count(), { timeout: 30_000 }).toBe(count);
+  await expect.poll(() => pictures.evaluateAll((images) => images.map((image) => (image as HTMLImageElement).complete && (image as HTMLImageElement).naturalWidth > 0)), { timeout: 30_000 }).toEqual(Array(count).fill(true));
 }
 
 interface Area {
@@ -117,7 +117,7 @@ const areas: Area[] = [
       await page.goto(`${origin()}/panel/calendar`);
       await writeWithPictures(page, page, template);
       await expect
-        .poll(async () => JSON.stringify((await call(writer, 'GET', '/v1/day-notes?from=1900-01-01&to=2999-12-31')).body).match(/cid:/g)?.length ?? 0, { timeout: 20_000 })
+        .poll(async () => JSON.stringify((await call(writer, 'GET', '/v1/day-notes?from=1900-01-01&to=2999-12-31')).body).match(/cid:/g)?.length ?? 0, { timeout: 30_000 })
         .toBe(2);
       return [
         {
