@@ -153,6 +153,31 @@ const areas: Area[] = [
     },
   },
   {
+    name: 'a mail draft, read by its writer',
+    withTemplate: true,
+    async write(page, template) {
+      await page.goto(`${origin()}/panel/compose`);
+      await page.getByLabel(compose.subject, { exact: true }).fill('پیش‌نویس نقشه');
+      await addressTo(page, colleague.fullName!);
+      await writeWithPictures(page, page, template);
+      await page.getByTestId('compose-shell').locator('header').getByRole('button', { name: compose.cancel }).click();
+      await page.getByRole('dialog', { name: compose.leaveTitle }).getByRole('button', { name: compose.leaveSave }).click();
+      await page.waitForURL(/\/panel\/messages$/);
+      const drafts = await call(writer, 'GET', '/v1/mail/messages?mailbox=draft&limit=20');
+      const draftId = (drafts.body as { items: { id: string; subject: string | null }[] }).items.find((item) => item.subject === 'پیش‌نویس نقشه')!.id;
+      return [
+        {
+          person: writer,
+          async open() {
+            const draft = await open(writer, `/panel/messages?type=draft&id=${draftId}`);
+            await draft.getByRole('heading', { name: compose.draftTitle }).waitFor();
+            return { page: draft, pictures: editorOf(draft).locator('img') };
+          },
+        },
+      ];
+    },
+  },
+  {
     name: 'a signature, read by its writer while the page holds it',
     withTemplate: false,
     async write(page, template) {

@@ -13,13 +13,12 @@ import {
   type CalendarEvent,
   type PersonalDate,
 } from '../../../web/app/contracts/calendar.ts';
-import { pictureIdsOf } from '../../../web/app/editor/stored-pictures.ts';
 import { json, noContent, ProblemReply } from '../replies.ts';
 import type { RouteContext, ServiceArea } from '../routing.ts';
 import { perService } from '../area-state.ts';
 import { readBody, unrestricted } from './auth.ts';
 import { signedMailDownload } from './mail-attachments.ts';
-import { mayReadMailAttachment } from './mail.ts';
+import { mayReadMailAttachment, picturesKept } from './mail.ts';
 
 // Month and day of the built-in occasions; the holidays are the official ones.
 const OCCASIONS: { monthDay: string; title: string; isHoliday: boolean }[] = [
@@ -60,8 +59,7 @@ const notePicturesOf = perService(() => new Map<string, Map<string, string[]>>()
 function keepNotePictures(context: RouteContext, personId: string, date: string, content: string): void {
   const all = notePicturesOf(context.state);
   const notes = all.get(personId) ?? new Map<string, string[]>();
-  const before = notes.get(date) ?? [];
-  notes.set(date, pictureIdsOf(content).filter((id) => before.includes(id) || mayReadMailAttachment(context.state, id, personId)));
+  notes.set(date, picturesKept(context.state, content, personId, notes.get(date)));
   all.set(personId, notes);
 }
 

@@ -12,13 +12,12 @@ import {
   type Highlight,
   type HighlightPage,
 } from '../../../web/app/contracts/highlights.ts';
-import { pictureIdsOf } from '../../../web/app/editor/stored-pictures.ts';
 import { json, noContent, ProblemReply } from '../replies.ts';
 import type { RouteContext, ServiceArea } from '../routing.ts';
 import { perService } from '../area-state.ts';
 import { readBody, unrestricted } from './auth.ts';
 import { signedMailDownload } from './mail-attachments.ts';
-import { mayReadMailAttachment } from './mail.ts';
+import { mayReadMailAttachment, picturesKept } from './mail.ts';
 import { groupIdsOf, isGroupOfCaller } from './people.ts';
 
 interface StoredHighlight extends Highlight {
@@ -81,8 +80,7 @@ function pageIn(highlight: StoredHighlight, pageId: string | undefined, activeOn
 // those the writer may read.
 function keepPictures(context: RouteContext, writerId: string, page: HighlightPage): void {
   const { pictures } = bookOf(context.state);
-  const before = pictures.get(page.id) ?? [];
-  pictures.set(page.id, pictureIdsOf(page.content).filter((id) => before.includes(id) || mayReadMailAttachment(context.state, id, writerId)));
+  pictures.set(page.id, picturesKept(context.state, page.content, writerId, pictures.get(page.id)));
 }
 
 function pictureAddress(context: RouteContext, allowed: boolean) {

@@ -92,16 +92,23 @@ function attachmentOf(state: ServiceState, id: string, userId: string): Attachme
   return file?.ownerId === userId ? { id, fileName: file.name, fileSize: file.bytes.length, mimeType: file.type } : undefined;
 }
 
-// The person's own files, and those of every message the person sent or received.
+// The person's own files, those of every message the person sent or received, and those their
+// drafts keep.
 function readsThroughMail(state: ServiceState, id: string, userId: string): boolean {
   const file = mailAttachmentFile(state, id);
-  return file !== undefined && (file.ownerId === userId || storeOf(state).mayFetchAttachment(id, userId));
+  return file !== undefined && (file.ownerId === userId || storeOf(state).mayFetchAttachment(id, userId) || draftBookOf(state).keepsPicture(userId, id));
 }
 
 // Besides, the pictures of the organisation's templates, as far as their writer may read them.
 export function mayReadMailAttachment(state: ServiceState, id: string, userId: string): boolean {
   if (readsThroughMail(state, id, userId)) return true;
   return organisationTemplates(state, userId).some(({ content, writerId }) => pictureIdsOf(content).includes(id) && readsThroughMail(state, id, writerId));
+}
+
+// What stored text may show once its writer saved it: the pictures it showed before, and those
+// the writer may read, so that a picture outlives the mail or template it came from.
+export function picturesKept(state: ServiceState, html: string, writerId: string, before: readonly string[] = []): string[] {
+  return pictureIdsOf(html).filter((id) => before.includes(id) || mayReadMailAttachment(state, id, writerId));
 }
 
 // The pictures a body shows that its sender may read; the others stay dead references.
