@@ -9,6 +9,7 @@ import { editorMessages as editorText } from '../../web/app/editor/messages.ts';
 import { highlightsMessages as highlights } from '../../web/app/highlights/messages.ts';
 import { composeMessages as compose } from '../../web/app/mail/compose/messages.ts';
 import { signatureMessages as signatures } from '../../web/app/mail/signatures/messages.ts';
+import { templatePageMessages as templateTexts } from '../../web/app/mail/templates/messages.ts';
 import { mailTestUsers } from '../service/areas/mail-test-people.ts';
 import type { DemoUser } from '../service/demo.ts';
 import { moveServiceClock, PAST_ADDRESS_LIFETIME_MS } from '../service/service-clock.ts';
@@ -172,6 +173,31 @@ const areas: Area[] = [
             const draft = await open(writer, `/panel/messages?type=draft&id=${draftId}`);
             await draft.getByRole('heading', { name: compose.draftTitle }).waitFor();
             return { page: draft, pictures: editorOf(draft).locator('img') };
+          },
+        },
+      ];
+    },
+  },
+  {
+    name: 'a template, read by a colleague in the template picker',
+    withTemplate: true,
+    async write(page, template) {
+      await page.goto(`${origin()}/account/templates`);
+      await page.getByRole('button', { name: templateTexts.newTemplate }).first().click();
+      const dialog = page.getByRole('dialog', { name: templateTexts.newTemplate });
+      await dialog.getByLabel(templateTexts.title).fill('قالب با نقشه');
+      await writeWithPictures(page, dialog, template);
+      await dialog.getByRole('button', { name: templateTexts.save }).click();
+      await page.getByText(templateTexts.created).waitFor();
+      return [
+        {
+          person: colleague,
+          async open() {
+            const compose = await open(colleague, '/panel/compose');
+            await editorOf(compose).click();
+            await compose.getByRole('button', { name: editorText.template, exact: true }).click();
+            await compose.locator('[data-slot="card"]', { hasText: 'قالب با نقشه' }).getByRole('button', { name: editorText.templatePreview }).click();
+            return { page: compose, pictures: compose.locator('[data-slot="popover-content"] img') };
           },
         },
       ];

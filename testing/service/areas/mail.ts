@@ -21,7 +21,7 @@ import { readBody, unrestricted } from './auth.ts';
 import { mailAttachmentFile, resignedBody, signedMailDownload } from './mail-attachments.ts';
 import { draftBookOf, draftDetail, draftListItem } from './mail-drafts.ts';
 import { mailSent } from './mail-notifications.ts';
-import { organisationTemplates } from './mail-templates.ts';
+import { organisationTemplateShows } from './mail-templates.ts';
 import { MailRefusal, MailStore, type AttachmentInfo, type ListFilter, type Person } from './mail-store.ts';
 import { colleagueIdsOf, directoryPeople, domainOf } from './people.ts';
 
@@ -99,10 +99,9 @@ function readsThroughMail(state: ServiceState, id: string, userId: string): bool
   return file !== undefined && (file.ownerId === userId || storeOf(state).mayFetchAttachment(id, userId) || draftBookOf(state).keepsPicture(userId, id));
 }
 
-// Besides, the pictures of the organisation's templates, as far as their writer may read them.
+// Besides, the pictures the organisation's templates keep.
 export function mayReadMailAttachment(state: ServiceState, id: string, userId: string): boolean {
-  if (readsThroughMail(state, id, userId)) return true;
-  return organisationTemplates(state, userId).some(({ content, writerId }) => pictureIdsOf(content).includes(id) && readsThroughMail(state, id, writerId));
+  return readsThroughMail(state, id, userId) || organisationTemplateShows(state, userId, id);
 }
 
 // What stored text may show once its writer saved it: the pictures it showed before, and those
