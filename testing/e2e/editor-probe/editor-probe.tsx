@@ -7,6 +7,7 @@ import { bootMainWindow, prepareMainModule } from '../../../web/app/boot/boot.ts
 import { queryClient } from '../../../web/app/boot/query-client.ts';
 import { SimpleEditor } from '../../../web/app/editor/SimpleEditor.tsx';
 import { EmojiConfigProvider } from '../../../web/app/emoji/EmojiConfigProvider.tsx';
+import { mailPictures } from '../../../web/app/mail/mail-pictures.ts';
 import { setActiveServerId } from '../../../web/app/organizations/organization-store.ts';
 import { discoverRuntimeConfig } from '../../../web/app/runtime/discovery.ts';
 import { applyTenantConfiguration } from '../../../web/app/runtime/runtime-config.ts';
@@ -44,6 +45,7 @@ function Probe() {
   auth = useAuth();
   return (
     <SimpleEditor
+      pictures={mailPictures}
       initialContent=""
       getContent={(handle) => {
         read = handle;

@@ -17,6 +17,8 @@ import { json, noContent, ProblemReply } from '../replies.ts';
 import type { RouteContext, ServiceArea } from '../routing.ts';
 import { perService } from '../area-state.ts';
 import { readBody, unrestricted } from './auth.ts';
+import { signedMailDownload } from './mail-attachments.ts';
+import { mayReadMailAttachment, picturesKept } from './mail.ts';
 
 // Month and day of the built-in occasions; the holidays are the official ones.
 const OCCASIONS: { monthDay: string; title: string; isHoliday: boolean }[] = [
@@ -49,6 +51,17 @@ interface CalendarBook {
 }
 
 const bookOf = perService((): CalendarBook => ({ events: [], personal: [], notes: new Map() }));
+
+// person id → Gregorian day → the files the note may show: those it showed before and those its
+// writer could read when saving it, so that a picture outlives the mail or template it came from.
+const notePicturesOf = perService(() => new Map<string, Map<string, string[]>>());
+
+function keepNotePictures(context: RouteContext, personId: string, date: string, content: string): void {
+  const all = notePicturesOf(context.state);
+  const notes = all.get(personId) ?? new Map<string, string[]>();
+  notes.set(date, picturesKept(context.state, content, personId, notes.get(date)));
+  all.set(personId, notes);
+}
 
 const yearSchema = z.coerce.number().int().min(1300).max(1600);
 const domainOf = (email: string) => email.slice(email.lastIndexOf('@') + 1).toLowerCase();
@@ -187,7 +200,16 @@ export const calendarArea: ServiceArea = {
       const notes = book.notes.get(person.id) ?? new Map<string, string>();
       notes.set(date, content);
       book.notes.set(person.id, notes);
+      keepNotePictures(context, person.id, date, content);
       return json({ date, content });
+    },
+    // A note's reader is its writer: the pictures of their notes, and any file they may read.
+    'GET /v1/day-notes/pictures/{fileId}/url': (context) => {
+      const person = caller(context);
+      const fileId = context.params.fileId ?? '';
+      const kept = [...(notePicturesOf(context.state).get(person.id)?.values() ?? [])].some((ids) => ids.includes(fileId));
+      if (!kept && !mayReadMailAttachment(context.state, fileId, person.id)) throw new ProblemReply('NOT_FOUND');
+      return json({ url: signedMailDownload(context.state, context.origin, fileId).url });
     },
   },
 };

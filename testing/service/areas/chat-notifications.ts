@@ -3,24 +3,24 @@
 // invitation tells the person added, and reading a conversation withdraws what it raised.
 import type { ChatMessage } from '../../../web/app/contracts/chat.ts';
 import type { NotificationTarget } from '../../../web/app/contracts/notifications/targets.ts';
+import { htmlPlainText, scanHtml } from '../../../web/app/rich-text/html-scan.ts';
 import type { ServiceState } from '../state.ts';
 import { notificationEmitter, type Happening } from './notification-emitter.ts';
 
-const MENTION_TAG = /<[^>]*\bdata-type="mention"[^>]*>/g;
-const MENTION_ID = /\bdata-id="([^"]+)"/;
-const ENTITIES: Record<string, string> = { '&lt;': '<', '&gt;': '>', '&quot;': '"', '&#39;': "'", '&nbsp;': ' ', '&amp;': '&' };
-
 export function mentionedIds(html: string): Set<string> {
-  return new Set([...html.matchAll(MENTION_TAG)].flatMap((tag) => MENTION_ID.exec(tag[0])?.slice(1) ?? []));
+  const ids = new Set<string>();
+  scanHtml(html, {
+    tag: ({ closing, attributes }) => {
+      const id = attributes.get('data-id');
+      if (!closing && attributes.get('data-type') === 'mention' && id) ids.add(id);
+    },
+  });
+  return ids;
 }
 
+// Line breaks and the ends of paragraphs and list items part words; other tags do not.
 export function plainText(html: string): string {
-  return html
-    .replace(/<br\s*\/?>|<\/p>|<\/li>/gi, ' ')
-    .replace(/<[^>]*>/g, '')
-    .replace(/&(?:lt|gt|quot|#39|nbsp|amp);/g, (entity) => ENTITIES[entity]!)
-    .replace(/\s+/g, ' ')
-    .trim();
+  return htmlPlainText(html, ({ name, closing }) => name === 'br' || (closing && (name === 'p' || name === 'li')));
 }
 
 export const chatTopic = (conversationId: string) => `chat:${conversationId}`;

@@ -1,5 +1,7 @@
 // Highlights on the service side. A person sees the active highlights shared with one of their
 // groups and those highlights' active pages; only administrators read or change the full set.
+// A page may show the pictures its writers could read when they saved it; whoever reads the page
+// gets their addresses from it.
 import { randomUUID } from 'node:crypto';
 import {
   highlightBodySchema,
@@ -14,6 +16,8 @@ import { json, noContent, ProblemReply } from '../replies.ts';
 import type { RouteContext, ServiceArea } from '../routing.ts';
 import { perService } from '../area-state.ts';
 import { readBody, unrestricted } from './auth.ts';
+import { signedMailDownload } from './mail-attachments.ts';
+import { mayReadMailAttachment, picturesKept } from './mail.ts';
 import { groupIdsOf, isGroupOfCaller } from './people.ts';
 
 interface StoredHighlight extends Highlight {
@@ -21,7 +25,8 @@ interface StoredHighlight extends Highlight {
   pages: HighlightPage[];
 }
 
-const bookOf = perService((): { highlights: StoredHighlight[] } => ({ highlights: [] }));
+// By page id, the files its content may show.
+const bookOf = perService((): { highlights: StoredHighlight[]; pictures: Map<string, string[]> } => ({ highlights: [], pictures: new Map() }));
 const domainOf = (email: string) => email.slice(email.lastIndexOf('@') + 1).toLowerCase();
 
 function caller(context: RouteContext) {
@@ -71,6 +76,18 @@ function pageIn(highlight: StoredHighlight, pageId: string | undefined, activeOn
   return page;
 }
 
+// What a page's content may show once its writer saved it: the pictures it showed before, and
+// those the writer may read.
+function keepPictures(context: RouteContext, writerId: string, page: HighlightPage): void {
+  const { pictures } = bookOf(context.state);
+  pictures.set(page.id, picturesKept(context.state, page.content, writerId, pictures.get(page.id)));
+}
+
+function pictureAddress(context: RouteContext, allowed: boolean) {
+  if (!allowed) throw new ProblemReply('NOT_FOUND');
+  return json({ url: signedMailDownload(context.state, context.origin, context.params.fileId ?? '').url });
+}
+
 // Groups named must be the organisation's own.
 function checkedGroups(context: RouteContext, groupIds: string[]): string[] {
   const unknown = groupIds.filter((id) => !isGroupOfCaller(context, id));
@@ -84,6 +101,17 @@ export const highlightsArea: ServiceArea = {
     'GET /v1/highlights': (context) => listPage(context, bySortOrder(visibleTo(context)).map(publicHighlight)),
     'GET /v1/highlights/{id}/pages': (context) => listPage(context, bySortOrder(visibleHighlight(context).pages.filter((page) => page.isActive))),
     'GET /v1/highlights/{id}/pages/{pageId}': (context) => json(pageIn(visibleHighlight(context), context.params.pageId, true)),
+    'GET /v1/highlights/{id}/pages/{pageId}/pictures/{fileId}/url': (context) => {
+      const page = pageIn(visibleHighlight(context), context.params.pageId, true);
+      return pictureAddress(context, bookOf(context.state).pictures.get(page.id)?.includes(context.params.fileId ?? '') === true);
+    },
+    'GET /v1/admin/highlights/{id}/pictures/{fileId}/url': (context) => {
+      const highlight = managedHighlight(context);
+      const fileId = context.params.fileId ?? '';
+      const { pictures } = bookOf(context.state);
+      const shown = highlight.pages.some((page) => pictures.get(page.id)?.includes(fileId));
+      return pictureAddress(context, shown || mayReadMailAttachment(context.state, fileId, caller(context).id));
+    },
 
     'GET /v1/admin/highlights': (context) => {
       const { domain } = administrator(context);
@@ -107,6 +135,7 @@ export const highlightsArea: ServiceArea = {
       const highlight = managedHighlight(context);
       const book = bookOf(context.state);
       book.highlights.splice(book.highlights.indexOf(highlight), 1);
+      for (const page of highlight.pages) book.pictures.delete(page.id);
       return noContent;
     },
     'GET /v1/admin/highlights/{id}/pages': (context) => listPage(context, bySortOrder(managedHighlight(context).pages)),
@@ -115,6 +144,7 @@ export const highlightsArea: ServiceArea = {
       const body = readBody(highlightPageCreateSchema, context.body);
       const page: HighlightPage = { id: randomUUID(), ...body, updatedAt: new Date().toISOString() };
       highlight.pages.push(page);
+      keepPictures(context, caller(context).id, page);
       return json(page, 201);
     },
     'GET /v1/admin/highlights/{id}/pages/{pageId}': (context) => json(pageIn(managedHighlight(context), context.params.pageId)),
@@ -122,12 +152,14 @@ export const highlightsArea: ServiceArea = {
       const page = pageIn(managedHighlight(context), context.params.pageId);
       const body = readBody(highlightPageUpdateSchema, context.body);
       Object.assign(page, body, { updatedAt: new Date().toISOString() });
+      if ('content' in body) keepPictures(context, caller(context).id, page);
       return json(page);
     },
     'DELETE /v1/admin/highlights/{id}/pages/{pageId}': (context) => {
       const highlight = managedHighlight(context);
       const page = pageIn(highlight, context.params.pageId);
       highlight.pages.splice(highlight.pages.indexOf(page), 1);
+      bookOf(context.state).pictures.delete(page.id);
       return noContent;
     },
   },

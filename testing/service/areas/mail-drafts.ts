@@ -4,11 +4,13 @@
 import { randomUUID } from 'node:crypto';
 import type { MailDetail, MailListItem } from '../../../web/app/mail/mail-contracts.ts';
 import { draftRequestSchema, draftUpdateSchema, type DraftRecord, type DraftRequest } from '../../../web/app/mail/compose/draft-contracts.ts';
+import { htmlPlainText } from '../../../web/app/rich-text/html-scan.ts';
 import { perService } from '../area-state.ts';
 import { json, ProblemReply } from '../replies.ts';
 import type { RouteContext, ServiceArea } from '../routing.ts';
 import type { ServiceState } from '../state.ts';
 import { readBody, unrestricted } from './auth.ts';
+import { picturesKept } from './mail.ts';
 import type { AttachmentInfo, Person } from './mail-store.ts';
 
 interface StoredDraft extends DraftRecord {
@@ -17,6 +19,16 @@ interface StoredDraft extends DraftRecord {
 
 export class DraftBook {
   readonly #drafts = new Map<string, StoredDraft>();
+  // By draft, the files its body may show once saved.
+  readonly #pictures = new Map<string, string[]>();
+
+  keepPictures(id: string, keep: (before: readonly string[]) => string[]): void {
+    this.#pictures.set(id, keep(this.#pictures.get(id) ?? []));
+  }
+
+  keepsPicture(ownerId: string, fileId: string): boolean {
+    return [...this.#drafts.values()].some((draft) => draft.ownerId === ownerId && this.#pictures.get(draft.id)?.includes(fileId));
+  }
 
   create(ownerId: string, request: DraftRequest, now = new Date().toISOString()): DraftRecord {
     const draft: StoredDraft = { ...request, id: randomUUID(), ownerId, createdAt: now, updatedAt: now, version: 1 };
@@ -46,6 +58,7 @@ export class DraftBook {
   remove(ownerId: string, id: string): void {
     this.own(ownerId, id);
     this.#drafts.delete(id);
+    this.#pictures.delete(id);
   }
 
   listOf(ownerId: string, search?: string): StoredDraft[] {
@@ -64,13 +77,12 @@ function recordOf({ ownerId: _owner, ...record }: StoredDraft): DraftRecord {
   return structuredClone(record);
 }
 
-const plain = (html: string) => html.replace(/<[^>]*>/g, ' ').replace(/\s+/g, ' ').trim();
 
 export function draftListItem(draft: StoredDraft, owner: Person | undefined): MailListItem {
   return {
     id: draft.id,
     subject: draft.subject || null,
-    snippet: plain(draft.body).slice(0, 200),
+    snippet: htmlPlainText(draft.body).slice(0, 200),
     createdAt: draft.updatedAt,
     read: true,
     bookmarked: false,
@@ -108,11 +120,19 @@ export const draftBookOf = perService((_state: ServiceState) => new DraftBook())
 
 const owner = (context: RouteContext) => unrestricted(context).userId;
 
+// A saved draft keeps the pictures its body showed before and those its owner may read; a sealed
+// draft carries no body.
+function saved(context: RouteContext, record: DraftRecord, status = 200) {
+  const ownerId = owner(context);
+  draftBookOf(context.state).keepPictures(record.id, (before) => picturesKept(context.state, record.body, ownerId, before));
+  return json(record, status);
+}
+
 export const mailDraftsArea: ServiceArea = {
   name: 'mail-drafts',
   routes: {
-    'POST /v1/mail/drafts': (context) => json(draftBookOf(context.state).create(owner(context), readBody(draftRequestSchema, context.body)), 201),
+    'POST /v1/mail/drafts': (context) => saved(context, draftBookOf(context.state).create(owner(context), readBody(draftRequestSchema, context.body)), 201),
     'PATCH /v1/mail/drafts/{id}': (context) =>
-      json(draftBookOf(context.state).update(owner(context), context.params.id ?? '', readBody(draftUpdateSchema, context.body))),
+      saved(context, draftBookOf(context.state).update(owner(context), context.params.id ?? '', readBody(draftUpdateSchema, context.body))),
   },
 };

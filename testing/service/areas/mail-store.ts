@@ -11,6 +11,7 @@ import type {
   MessageView,
   RecipientType,
 } from '../../../web/app/mail/mail-contracts.ts';
+import { htmlPlainText } from '../../../web/app/rich-text/html-scan.ts';
 
 export interface Person {
   id: string;
@@ -30,6 +31,8 @@ interface StoredMessage {
   senderId: string;
   subject: string;
   body: string;
+  // The body's text, read once when it is sent, for snippets and searches.
+  text: string;
   isEncrypted: boolean;
   createdAt: string;
   recipients: { userId: string; recipientType: RecipientType }[];
@@ -65,14 +68,6 @@ export class MailRefusal extends Error {
 
 const SNIPPET_LENGTH = 200;
 
-function plainText(html: string): string {
-  return html
-    .replace(/<[^>]*>/g, ' ')
-    .replace(/&nbsp;/g, ' ')
-    .replace(/\s+/g, ' ')
-    .trim();
-}
-
 function dayOf(timestamp: string): string {
   return timestamp.slice(0, 10);
 }
@@ -89,10 +84,11 @@ export class MailStore {
     this.#now = now;
   }
 
-  send(senderId: string, message: Omit<StoredMessage, 'id' | 'senderId' | 'createdAt'>): string {
+  send(senderId: string, message: Omit<StoredMessage, 'id' | 'senderId' | 'createdAt' | 'text'>): string {
     const id = randomUUID();
     const unique = new Map(message.recipients.map((recipient) => [recipient.userId, recipient]));
-    this.#messages.unshift({ ...message, recipients: [...unique.values()], id, senderId, createdAt: new Date(this.#now()).toISOString() });
+    const text = message.isEncrypted ? '' : htmlPlainText(message.body);
+    this.#messages.unshift({ ...message, text, recipients: [...unique.values()], id, senderId, createdAt: new Date(this.#now()).toISOString() });
     this.#stateOf(id, senderId).read = true;
     return id;
   }
@@ -152,7 +148,7 @@ export class MailStore {
     if (filter.bookmarked !== undefined && state.bookmarked !== filter.bookmarked) return false;
     if (filter.hasReminder !== undefined && (state.reminder !== null) !== filter.hasReminder) return false;
     if (filter.search) {
-      const haystack = `${message.subject} ${message.isEncrypted ? '' : plainText(message.body)}`.toLowerCase();
+      const haystack = `${message.subject} ${message.text}`.toLowerCase();
       if (!haystack.includes(filter.search.toLowerCase())) return false;
     }
     return true;
@@ -170,7 +166,7 @@ export class MailStore {
     return {
       id: message.id,
       subject: message.subject || null,
-      snippet: message.isEncrypted ? '' : plainText(message.body).slice(0, SNIPPET_LENGTH),
+      snippet: message.text.slice(0, SNIPPET_LENGTH),
       createdAt: message.createdAt,
       read: state.read,
       bookmarked: state.bookmarked,

@@ -1,6 +1,6 @@
 // The organisation's mail templates: every signed-in person reads them, only administrators
-// write them. Who wrote a template last is kept, since its pictures are shown as far as that
-// person may read them.
+// write them. A template keeps, at each save, the pictures it showed before and those its writer
+// may read; everyone of the organisation may read those.
 import { randomUUID } from 'node:crypto';
 import { templateRequestSchema, type Template } from '../../../web/app/editor/editor-endpoints.ts';
 import { perService } from '../area-state.ts';
@@ -8,10 +8,12 @@ import { json, noContent, ProblemReply } from '../replies.ts';
 import type { RouteContext, ServiceArea } from '../routing.ts';
 import type { ServiceState } from '../state.ts';
 import { readBody, unrestricted } from './auth.ts';
+import { picturesKept } from './mail.ts';
 import { domainOf } from './people.ts';
 
 const templatesOf = perService((_state: ServiceState) => new Map<string, Template[]>());
-const writersOf = perService((_state: ServiceState) => new Map<string, string>());
+// By template, the files it may show.
+const picturesOf = perService((_state: ServiceState) => new Map<string, string[]>());
 
 function templatesOfDomain(state: ServiceState, userId: string): Template[] {
   const domain = domainOf(state.sessions.user(userId)?.email ?? '');
@@ -31,13 +33,15 @@ function administered(context: RouteContext): { userId: string; templates: Templ
   return { userId, templates };
 }
 
-// The templates of the person's organisation with their last writer.
-export function organisationTemplates(state: ServiceState, userId: string): { content: string; writerId: string }[] {
-  const writers = writersOf(state);
-  return templatesOfDomain(state, userId).flatMap((template) => {
-    const writerId = writers.get(template.id);
-    return writerId === undefined ? [] : [{ content: template.content, writerId }];
-  });
+// Whether a template of the person's organisation shows the file.
+export function organisationTemplateShows(state: ServiceState, userId: string, fileId: string): boolean {
+  const pictures = picturesOf(state);
+  return templatesOfDomain(state, userId).some((template) => pictures.get(template.id)?.includes(fileId));
+}
+
+function keepPictures(context: RouteContext, writerId: string, template: Template): void {
+  const pictures = picturesOf(context.state);
+  pictures.set(template.id, picturesKept(context.state, template.content, writerId, pictures.get(template.id)));
 }
 
 function existing(templates: Template[], id: string | undefined): Template {
@@ -58,21 +62,21 @@ export const mailTemplatesArea: ServiceArea = {
       const { userId, templates } = administered(context);
       const template: Template = { id: randomUUID(), ...readBody(templateRequestSchema, context.body), createdAt: new Date().toISOString() };
       templates.unshift(template);
-      writersOf(context.state).set(template.id, userId);
+      keepPictures(context, userId, template);
       return json(template, 201);
     },
     'PATCH /v1/templates/{templateId}': (context) => {
       const { userId, templates } = administered(context);
       const template = existing(templates, context.params.templateId);
       Object.assign(template, readBody(templateRequestSchema, context.body));
-      writersOf(context.state).set(template.id, userId);
+      keepPictures(context, userId, template);
       return json(template);
     },
     'DELETE /v1/templates/{templateId}': (context) => {
       const { templates } = administered(context);
       const template = existing(templates, context.params.templateId);
       templates.splice(templates.indexOf(template), 1);
-      writersOf(context.state).delete(template.id);
+      picturesOf(context.state).delete(template.id);
       return noContent;
     },
   },

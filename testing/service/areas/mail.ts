@@ -6,6 +6,8 @@ import {
   encryptionKeyChangeSchema,
   mailListQuerySchema,
   mailReminderSchema,
+  MAIL_BODY_MAX_BYTES,
+  mailBodyBytes,
   mailSendRequestSchema,
   mailStateChangeSchema,
   viewsQuerySchema,
@@ -19,7 +21,7 @@ import { readBody, unrestricted } from './auth.ts';
 import { mailAttachmentFile, resignedBody, signedMailDownload } from './mail-attachments.ts';
 import { draftBookOf, draftDetail, draftListItem } from './mail-drafts.ts';
 import { mailSent } from './mail-notifications.ts';
-import { organisationTemplates } from './mail-templates.ts';
+import { organisationTemplateShows } from './mail-templates.ts';
 import { MailRefusal, MailStore, type AttachmentInfo, type ListFilter, type Person } from './mail-store.ts';
 import { colleagueIdsOf, directoryPeople, domainOf } from './people.ts';
 
@@ -90,16 +92,22 @@ function attachmentOf(state: ServiceState, id: string, userId: string): Attachme
   return file?.ownerId === userId ? { id, fileName: file.name, fileSize: file.bytes.length, mimeType: file.type } : undefined;
 }
 
-// The person's own files, and those of every message the person sent or received.
+// The person's own files, those of every message the person sent or received, and those their
+// drafts keep.
 function readsThroughMail(state: ServiceState, id: string, userId: string): boolean {
   const file = mailAttachmentFile(state, id);
-  return file !== undefined && (file.ownerId === userId || storeOf(state).mayFetchAttachment(id, userId));
+  return file !== undefined && (file.ownerId === userId || storeOf(state).mayFetchAttachment(id, userId) || draftBookOf(state).keepsPicture(userId, id));
 }
 
-// Besides, the pictures of the organisation's templates, as far as their writer may read them.
+// Besides, the pictures the organisation's templates keep.
 export function mayReadMailAttachment(state: ServiceState, id: string, userId: string): boolean {
-  if (readsThroughMail(state, id, userId)) return true;
-  return organisationTemplates(state, userId).some(({ content, writerId }) => pictureIdsOf(content).includes(id) && readsThroughMail(state, id, writerId));
+  return readsThroughMail(state, id, userId) || organisationTemplateShows(state, userId, id);
+}
+
+// What stored text may show once its writer saved it: the pictures it showed before, and those
+// the writer may read, so that a picture outlives the mail or template it came from.
+export function picturesKept(state: ServiceState, html: string, writerId: string, before: readonly string[] = []): string[] {
+  return pictureIdsOf(html).filter((id) => before.includes(id) || mayReadMailAttachment(state, id, writerId));
 }
 
 // The pictures a body shows that its sender may read; the others stay dead references.
@@ -110,6 +118,9 @@ function picturesOf(state: ServiceState, request: z.output<typeof mailSendReques
 
 function send(context: RouteContext, userId: string, store: MailStore): Reply {
   const request = readBody(mailSendRequestSchema, context.body);
+  if (mailBodyBytes(request.body) > MAIL_BODY_MAX_BYTES) {
+    throw new ProblemReply('PAYLOAD_TOO_LARGE', { detail: `A mail body may weigh at most ${MAIL_BODY_MAX_BYTES} bytes.`, errors: [{ pointer: '/body', detail: 'too large' }] });
+  }
   const drafts = draftBookOf(context.state);
   if (request.draftId !== undefined) drafts.own(userId, request.draftId);
   const colleagues = colleagueIdsOf(context.state, userId);

@@ -3,6 +3,7 @@
 import { NotebookPen } from 'lucide-react';
 import { useCallback, useRef } from 'react';
 import { SimpleEditor } from '../editor/SimpleEditor';
+import { dayNotePictures } from './day-note-pictures';
 import { dayNoteStore } from './day-notes';
 import { jalaliLongDay } from './jalali';
 import { calendarMessages as text } from './messages';
@@ -13,6 +14,7 @@ function DayEditor({ dateKey, saved }: { dateKey: string; saved: string | undefi
   const takeReader = useCallback((reader: () => string) => void (read.current = reader), []);
   return (
     <SimpleEditor
+      pictures={dayNotePictures}
       initialContent={start.current}
       getContent={takeReader}
       onUpdate={() => dayNoteStore.edit(dateKey, read.current())}

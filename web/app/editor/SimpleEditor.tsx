@@ -7,10 +7,13 @@ import { useIsMobile } from '../kit/use-is-mobile';
 import { simpleEditorExtensions } from './editor-extensions';
 import { EditorToolbar } from './EditorToolbar';
 import { editorMessages as text } from './messages';
+import { PictureSourceContext, type PictureSource } from './picture-source';
 import { keepCaretAboveToolbar } from './visual-viewport';
 import './simple-editor.css';
 
 export interface SimpleEditorProps {
+  // Where the area keeps the pictures of this text and how their addresses are asked for.
+  pictures: PictureSource;
   initialContent?: string;
   setContent?: (replace: (html: string) => void) => void;
   getContent?: (read: () => string) => void;
@@ -19,14 +22,14 @@ export interface SimpleEditorProps {
 
 const TOOLBAR_HEIGHT_PX = 44;
 
-export function SimpleEditor({ initialContent = '', setContent, getContent, onUpdate }: SimpleEditorProps) {
+export function SimpleEditor({ pictures, initialContent = '', setContent, getContent, onUpdate }: SimpleEditorProps) {
   const emojiConfig = useEmojiConfig();
   const narrow = useIsMobile();
   const latestUpdate = useRef(onUpdate);
   latestUpdate.current = onUpdate;
   const editor = useEditor({
     immediatelyRender: false,
-    extensions: simpleEditorExtensions(emojiConfig),
+    extensions: simpleEditorExtensions(emojiConfig, pictures),
     content: initialContent,
     editorProps: {
       attributes: {
@@ -60,7 +63,11 @@ export function SimpleEditor({ initialContent = '', setContent, getContent, onUp
 
   return (
     <div dir="rtl" className="simple-editor-wrapper flex min-h-[200px] flex-col rounded-md border" data-slot="simple-editor">
-      {editor && <EditorToolbar editor={editor} />}
+      {editor && (
+        <PictureSourceContext value={pictures}>
+          <EditorToolbar editor={editor} />
+        </PictureSourceContext>
+      )}
       <EditorContent editor={editor} className="flex-1 px-3 py-2" />
     </div>
   );

@@ -10,6 +10,7 @@ import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } f
 import { Popover, PopoverContent, PopoverTrigger } from '../kit/popover';
 import { toast } from '../kit/toast/toaster';
 import { listTemplates, type Template } from './editor-endpoints';
+import { useEditorPictureSource } from './picture-source';
 import { StoredRichHtml } from './StoredRichHtml';
 import { editorMessages as text } from './messages';
 import { EditorButton } from './toolbar-parts';
@@ -44,6 +45,7 @@ export function insertTemplate(editor: Editor | null, template: Template): boole
 }
 
 function TemplateCard({ template, onChoose }: { template: Template; onChoose: () => void }) {
+  const pictures = useEditorPictureSource();
   return (
     <Card className="gap-2 py-4">
       <CardHeader className="px-4">
@@ -63,7 +65,7 @@ function TemplateCard({ template, onChoose }: { template: Template; onChoose: ()
           <PopoverContent dir="rtl" className="w-96">
             <p className="font-medium">{template.title}</p>
             {template.category && <Badge variant={categoryBadge(template.category)}>{template.category}</Badge>}
-            <StoredRichHtml className="prose mt-2 max-h-64 overflow-auto text-sm" html={template.content} />
+            <StoredRichHtml className="prose mt-2 max-h-64 overflow-auto text-sm" html={template.content} pictures={pictures} />
           </PopoverContent>
         </Popover>
         <Button size="sm" onClick={onChoose}>

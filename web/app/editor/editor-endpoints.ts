@@ -1,20 +1,8 @@
-// The editor kit's service requests: the picture upload (the mail area's attachment store) and
-// the mail templates, which the templates page also uses.
+// The editor kit's service requests: the mail templates of its template picker, which the
+// templates page also uses.
 import type { QueryClient } from '@tanstack/react-query';
 import { z } from 'zod';
 import { defineEndpoint } from '../api/endpoints';
-import { mailAttachmentRecordSchema } from '../contracts/mail-attachment';
-
-const attachmentUploadBodySchema = z.object({ file: z.instanceof(Blob) });
-
-export const uploadMailAttachment = defineEndpoint({
-  operation: 'uploadMailAttachment',
-  method: 'POST',
-  path: '/v1/mail/attachments',
-  body: attachmentUploadBodySchema,
-  bodyEncoding: 'form',
-  answer: mailAttachmentRecordSchema,
-});
 
 export const templateSchema = z.object({
   id: z.string(),

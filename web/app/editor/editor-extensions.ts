@@ -15,13 +15,14 @@ import { ImageUploadNode } from './image-upload-node';
 import { STORED_LINK_SCHEMES, storedLinkAddress } from './link-address';
 import { StoredImage } from './stored-image';
 import { editorMessages as text } from './messages';
-import { uploadImage } from './upload-image';
+import type { PictureSource } from './picture-source';
 import { loggableError } from '../api/loggable-error';
 
 export const IMAGE_MAX_BYTES = 5 * 1024 * 1024;
 export const IMAGE_LIMIT = 3;
 
-export function simpleEditorExtensions(emojiConfig: EmojiConfig): Extensions {
+// Pictures go to, and are shown from, the picture source of the area that embeds the editor.
+export function simpleEditorExtensions(emojiConfig: EmojiConfig, pictures: PictureSource): Extensions {
   return [
     StarterKit.configure({
       horizontalRule: false,
@@ -38,7 +39,7 @@ export function simpleEditorExtensions(emojiConfig: EmojiConfig): Extensions {
     TaskList,
     TaskItem.configure({ nested: true }),
     Highlight.configure({ multicolor: true }),
-    StoredImage.configure({ allowBase64: false }),
+    StoredImage.configure({ allowBase64: false, pictures }),
     Typography,
     Superscript,
     Subscript,
@@ -49,7 +50,7 @@ export function simpleEditorExtensions(emojiConfig: EmojiConfig): Extensions {
       accept: 'image/*',
       maxSize: IMAGE_MAX_BYTES,
       limit: IMAGE_LIMIT,
-      upload: uploadImage,
+      ...(pictures.upload ? { upload: pictures.upload } : {}),
       onError: (error) => console.error('Upload failed:', loggableError(error)),
     }),
   ];

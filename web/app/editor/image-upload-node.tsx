@@ -10,7 +10,8 @@ import { uuidv7 } from 'uuidv7';
 import { FileSizeText } from '../kit/file-size-text';
 import { Progress } from '../kit/progress';
 import { editorMessages as text } from './messages';
-import { PolicyRefusal, type UploadFunction } from './upload-image';
+import type { UploadFunction } from './picture-source';
+import { PolicyRefusal } from './upload-image';
 
 export interface ImageUploadOptions {
   type: string;

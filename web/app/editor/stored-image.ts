@@ -1,12 +1,14 @@
 // The editor's picture node: it keeps a stored file's picture as its reference (an address read
-// in, signed or not, becomes one) and shows it under an address asked for when it is drawn.
-import Image from '@tiptap/extension-image';
+// in, signed or not, becomes one) and shows it under an address asked for, when it is drawn, from
+// the picture source the editor was given.
+import Image, { type ImageOptions } from '@tiptap/extension-image';
 import { fetchPictureAddress } from './picture-addresses';
+import type { PictureSource } from './picture-source';
 import { referencedPictureId, storedPictureSource } from './stored-pictures';
 
 type ImageAttributes = Record<string, unknown>;
 
-function drawn(image: HTMLImageElement, attributes: ImageAttributes): void {
+function drawn(image: HTMLImageElement, attributes: ImageAttributes, pictures: PictureSource | null): void {
   for (const name of ['alt', 'title'] as const) {
     const value = attributes[name];
     if (typeof value === 'string') image.setAttribute(name, value);
@@ -20,12 +22,16 @@ function drawn(image: HTMLImageElement, attributes: ImageAttributes): void {
     return;
   }
   image.removeAttribute('src');
-  void fetchPictureAddress(fileId).then((address) => {
+  if (!pictures) return;
+  void fetchPictureAddress(pictures, fileId).then((address) => {
     if (address && image.dataset.source === source) image.src = address;
   });
 }
 
-export const StoredImage = Image.extend({
+export const StoredImage = Image.extend<ImageOptions & { pictures: PictureSource | null }>({
+  addOptions() {
+    return { ...this.parent!(), pictures: null };
+  },
   addAttributes() {
     return {
       ...this.parent?.(),
@@ -39,13 +45,14 @@ export const StoredImage = Image.extend({
     };
   },
   addNodeView() {
+    const { pictures } = this.options;
     return ({ node }) => {
       const image = document.createElement('img');
       image.draggable = false;
       let shown = node;
       const draw = (attributes: ImageAttributes) => {
         image.dataset.source = typeof attributes.src === 'string' ? attributes.src : '';
-        drawn(image, attributes);
+        drawn(image, attributes, pictures);
       };
       draw(shown.attrs);
       return {

@@ -1,13 +1,13 @@
-// Pictures in stored rich text (mail bodies, drafts, templates) refer to their file in the mail
-// attachment store as "cid:" + its identifier; the download address, which expires, is asked
-// for when the picture is shown. Text stored before this carries a signed download address of
-// the mail attachment area (/storage/mail-downloads/{id}/{expires}/{signature}), read here as a
-// reference to the same file. The service reads bodies with these same rules.
+// Pictures in stored rich text refer to their file as "cid:" + its identifier; the download
+// address, which expires, is asked for when the picture is shown, from the picture source of the
+// area that shows it. Text stored before this carries a signed download address of the mail
+// attachment area (/storage/mail-downloads/{id}/{expires}/{signature}), read here as a reference
+// to the same file. The service reads bodies with these same rules.
+import { scanHtml } from '../rich-text/html-scan';
 
 const REFERENCE_SCHEME = 'cid:';
 const SIGNED_DOWNLOAD = /\/storage\/mail-downloads\/([^/"'\s<>?#]+)\/\d+\/[\w-]+$/;
 const FILE_ID = /^[A-Za-z0-9-]{1,64}$/;
-const IMAGE_SOURCE = /<img\b[^>]*?\ssrc\s*=\s*(?:"([^"]*)"|'([^']*)')/gi;
 
 function fileIdOf(encoded: string): string | null {
   let id: string;
@@ -36,11 +36,15 @@ export function storedPictureSource(source: string): string {
   return id === null ? source : pictureReference(id);
 }
 
+// The files a body shows as pictures, in the order they first appear.
 export function pictureIdsOf(html: string): string[] {
   const ids = new Set<string>();
-  for (const match of html.matchAll(IMAGE_SOURCE)) {
-    const id = referencedPictureId(match[1] ?? match[2] ?? '');
-    if (id !== null) ids.add(id);
-  }
+  scanHtml(html, {
+    tag: ({ name, closing, attributes }) => {
+      const source = name === 'img' && !closing ? attributes.get('src') : undefined;
+      const id = source === undefined ? null : referencedPictureId(source.trim());
+      if (id !== null) ids.add(id);
+    },
+  });
   return [...ids];
 }

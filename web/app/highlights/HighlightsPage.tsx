@@ -1,13 +1,14 @@
 // The highlights viewer: the chosen page of the chosen highlight, or the notice that says why
 // there is none.
 import { ChevronLeft } from 'lucide-react';
-import type { ReactNode } from 'react';
+import { useMemo, type ReactNode } from 'react';
+import { StoredRichHtml } from '../editor/StoredRichHtml';
 import { Button } from '../kit/button';
 import { Skeleton } from '../kit/skeleton';
 import { useSidebar } from '../kit/sidebar/sidebar-provider';
-import { sanitizeRichHtml } from '../rich-text/sanitize';
 import { HighlightIconTile } from './icons';
 import { highlightsMessages as text } from './messages';
+import { highlightPagePictures } from './pictures';
 import { useHighlightSelection } from './use-highlight-selection';
 import '../editor/simple-editor.css';
 
@@ -37,6 +38,11 @@ function Loading() {
   );
 }
 
+function PageContent({ highlightId, pageId, html }: { highlightId: string; pageId: string; html: string }) {
+  const pictures = useMemo(() => highlightPagePictures(highlightId, pageId), [highlightId, pageId]);
+  return <StoredRichHtml data-slot="highlight-page-content" className="simple-editor-wrapper simple-editor" html={html} pictures={pictures} />;
+}
+
 export default function HighlightsPage() {
   const selection = useHighlightSelection();
   const { highlightId, pageId, selectedHighlight, selectedPage, content } = selection;
@@ -61,11 +67,7 @@ export default function HighlightsPage() {
             <ChevronLeft className="size-4" aria-hidden="true" />
             <span className="text-foreground">{content.data.title}</span>
           </nav>
-          <div
-            data-slot="highlight-page-content"
-            className="simple-editor-wrapper simple-editor"
-            dangerouslySetInnerHTML={{ __html: sanitizeRichHtml(content.data.content) }}
-          />
+          <PageContent highlightId={selectedHighlight.id} pageId={selectedPage.id} html={content.data.content} />
         </article>
       );
   } else if (highlightId) body = <Notice title={text.highlightUnavailable} line={text.pickAnotherHighlight} offerPicker={offerPicker} />;

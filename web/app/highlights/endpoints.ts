@@ -11,6 +11,7 @@ import {
   highlightSchema,
   highlightUpdateSchema,
 } from '../contracts/highlights';
+import { attachmentAddressSchema } from '../mail/mail-contracts';
 
 export const listHighlights = defineEndpoint({
   operation: 'listHighlights',
@@ -35,6 +36,22 @@ export const readHighlightPage = defineEndpoint({
   method: 'GET',
   path: '/v1/highlights/{id}/pages/{pageId}',
   answer: highlightPageSchema,
+});
+
+// The address of a picture that the page shows, for a reader of that page.
+export const readHighlightPictureAddress = defineEndpoint({
+  operation: 'getHighlightPictureUrl',
+  method: 'GET',
+  path: '/v1/highlights/{id}/pages/{pageId}/pictures/{fileId}/url',
+  answer: attachmentAddressSchema,
+});
+
+// For the highlight's administrators: the pictures of its pages, and their own.
+export const readAdminHighlightPictureAddress = defineEndpoint({
+  operation: 'getAdminHighlightPictureUrl',
+  method: 'GET',
+  path: '/v1/admin/highlights/{id}/pictures/{fileId}/url',
+  answer: attachmentAddressSchema,
 });
 
 export const listAdminHighlights = defineEndpoint({

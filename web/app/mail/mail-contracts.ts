@@ -142,6 +142,24 @@ export const viewsQuerySchema = z.object({ limit: z.coerce.number().int().min(1)
 
 export const attachmentAddressSchema = z.object({ url: z.string().url() });
 
+// The most a sent body may weigh, in UTF-8 bytes (its HTML, or the envelope of an encrypted one):
+// 512 KiB, some 250 pages of text, far beyond any real mail, since its pictures are only
+// references to their files. The service refuses a heavier one.
+export const MAIL_BODY_MAX_BYTES = 512 * 1024;
+
+export function mailBodyBytes(body: string): number {
+  let bytes = 0;
+  for (let index = 0; index < body.length; index += 1) {
+    const unit = body.charCodeAt(index);
+    if (unit < 0x80) bytes += 1;
+    else if (unit < 0x800) bytes += 2;
+    // A surrogate pair is four bytes, two for each half.
+    else if (unit >= 0xd800 && unit <= 0xdfff) bytes += 2;
+    else bytes += 3;
+  }
+  return bytes;
+}
+
 export const mailSendRequestSchema = z.object({
   draftId: z.string().optional(),
   parentId: uuidSchema.optional(),

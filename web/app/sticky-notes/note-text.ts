@@ -8,7 +8,12 @@ export interface TodoItem {
 }
 
 const TODO_PREFIX = /^\[( |x)\] /;
-const looksLikeHtml = (text: string) => /<[a-z][\s\S]*>/i.test(text);
+// A tag's start with a ">" anywhere after it; looked for once, so a long text of open tags costs
+// no more than its length.
+const looksLikeHtml = (text: string) => {
+  const start = /<[a-z]/i.exec(text);
+  return start !== null && text.includes('>', start.index);
+};
 
 // A body that is itself a JSON-encoded string is unwrapped before use.
 export function unwrapBody(body: string): string {

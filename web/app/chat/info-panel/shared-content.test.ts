@@ -32,6 +32,7 @@ describe('links of a message', () => {
   it.each([
     ['a link followed by ")," loses them', '<p>(see https://example.org/a/b), then</p>', ['https://example.org/a/b']],
     ['Persian punctuation at the end is dropped', '<p>اینجا https://example.org/x؟</p>', ['https://example.org/x']],
+    ['long runs of punctuation inside and at the end', `<p>https://example.org/${'.'.repeat(60_000)}b${'.'.repeat(60_000)}</p>`, [`https://example.org/${'.'.repeat(60_000)}b`]],
     ['an address named twice in one message is listed once', '<p>https://a.test/x and https://a.test/x</p>', ['https://a.test/x']],
     ['an anchor and its own text count as one', '<p><a href="https://a.test/y">https://a.test/y</a></p>', ['https://a.test/y']],
     ['an anchor with other text is listed', '<p><a href="http://b.test/">here</a></p>', ['http://b.test/']],

@@ -28,7 +28,15 @@ export interface SharedContent {
 }
 
 const TEXT_ADDRESS = /https?:\/\/[^\s<>"']+/giu;
-const TRAILING_PUNCTUATION = /[.,!?;:،؛؟)\]}]+$/u;
+const TRAILING_PUNCTUATION = new Set('.,!?;:،؛؟)]}');
+
+// Walked back from the end: a pattern anchored at the end would try every run of punctuation
+// inside the address to its end.
+function withoutTrailingPunctuation(address: string): string {
+  let end = address.length;
+  while (end > 0 && TRAILING_PUNCTUATION.has(address[end - 1]!)) end -= 1;
+  return address.slice(0, end);
+}
 const SIGNED_VERSION = /&v=\d+$/;
 
 // A cache-busting version after a query signature would break the signature.
@@ -57,7 +65,7 @@ function messageLinks(message: ChatMessage): SharedLink[] {
   const found = [...body.querySelectorAll('a[href]')]
     .map((anchor) => anchor.getAttribute('href') ?? '')
     .filter((href) => /^https?:\/\//i.test(href));
-  for (const match of text.matchAll(TEXT_ADDRESS)) found.push(match[0].replace(TRAILING_PUNCTUATION, ''));
+  for (const match of text.matchAll(TEXT_ADDRESS)) found.push(withoutTrailingPunctuation(match[0]));
   const links: SharedLink[] = [];
   const seen = new Set<string>();
   for (const raw of found) {

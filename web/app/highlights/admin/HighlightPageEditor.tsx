@@ -1,7 +1,7 @@
 // Writing a new page of a highlight or editing one: title, rich-text content and the active flag.
 import { useQueryClient } from '@tanstack/react-query';
 import { ChevronLeft } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Link, useNavigate, useParams } from 'react-router';
 import { apiErrorMessage } from '../../api/api-errors';
 import { loggableError } from '../../api/loggable-error';
@@ -16,6 +16,7 @@ import { toast } from '../../kit/toast/toaster';
 import { AccountPageLayout } from '../../profile/AccountPageLayout';
 import { createHighlightPage, listAdminHighlightPages, readAdminHighlightPage, updateHighlightPage } from '../endpoints';
 import { highlightsMessages as text } from '../messages';
+import { highlightEditorPictures } from '../pictures';
 import { useAdminHighlightPage, useLoadFailureToast } from '../queries';
 
 export default function HighlightPageEditor() {
@@ -34,6 +35,7 @@ function Editor({ highlightId, pageId }: { highlightId: string; pageId: string |
   const navigate = useNavigate();
   const client = useQueryClient();
   const loaded = useAdminHighlightPage(highlightId, pageId);
+  const pictures = useMemo(() => highlightEditorPictures(highlightId), [highlightId]);
   const [title, setTitle] = useState<string | null>(null);
   const [isActive, setActive] = useState<boolean | null>(null);
   const [errors, setErrors] = useState<{ title?: string; content?: string }>({});
@@ -128,7 +130,7 @@ function Editor({ highlightId, pageId }: { highlightId: string; pageId: string |
           <div className="flex flex-col gap-2">
             <Label>{text.contentLabel}</Label>
             <div className="rounded-lg border">
-              <SimpleEditor initialContent={loaded.data?.content ?? ''} getContent={takeReader} />
+              <SimpleEditor pictures={pictures} initialContent={loaded.data?.content ?? ''} getContent={takeReader} />
             </div>
             {errors.content && <p className="text-sm text-destructive">{errors.content}</p>}
           </div>

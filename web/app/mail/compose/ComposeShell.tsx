@@ -6,6 +6,7 @@ import { useRef, useState, type ReactNode } from 'react';
 import { toast } from 'sonner';
 import { loggableError } from '../../api/loggable-error';
 import { SimpleEditor } from '../../editor/SimpleEditor';
+import { mailPictures } from '../mail-pictures';
 import { formatFaClock } from '../../format/dates';
 import { Badge } from '../../kit/badge';
 import { Button } from '../../kit/button';
@@ -128,7 +129,7 @@ export function ComposeShell({ title, form, fields, copies, sizesKey, sending, e
         <p className="font-medium">{text.contentLabel}</p>
         <p className="text-xs text-muted-foreground">{text.contentHint}</p>
       </div>
-      <SimpleEditor {...form.editorHandles} />
+      <SimpleEditor pictures={mailPictures} {...form.editorHandles} />
     </div>
   );
   const formPane = <div className="h-full overflow-y-auto">{fields}</div>;

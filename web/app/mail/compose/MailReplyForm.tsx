@@ -7,6 +7,7 @@ import { toast } from 'sonner';
 import { apiErrorMessage, apiErrorProblem } from '../../api/api-errors';
 import { loggableError } from '../../api/loggable-error';
 import { SimpleEditor } from '../../editor/SimpleEditor';
+import { mailPictures } from '../mail-pictures';
 import { pictureIdsOf } from '../../editor/stored-pictures';
 import { Button } from '../../kit/button';
 import { Label } from '../../kit/label';
@@ -18,7 +19,7 @@ import type { MailDetail } from '../mail-contracts';
 import type { MailboxStateValue } from '../mailbox-state';
 import type { AttachmentItem } from './attachment-items';
 import { AttachmentsSection, type AttachmentUpdate } from './AttachmentsSection';
-import { bodyProblem, composeErrors, replyDefaults, replySubject } from './compose-rules';
+import { bodyProblem, composeErrors, replyDefaults, replySubject, sentBodyProblem } from './compose-rules';
 import { sendMailMessage } from './draft-endpoints';
 import { ENCRYPTION_OFF, EncryptionSection, keyCheck, type EncryptionState } from './EncryptionSection';
 import { composeMessages as text } from './messages';
@@ -92,9 +93,12 @@ export function MailReplyForm({ mailbox, parent, userId }: { mailbox: MailboxSta
     setSending(true);
     try {
       const html = reader.current?.() ?? '';
+      const body = encryption.enabled ? await encryptMailBody(html, encryption.key.trim()) : html;
+      const weight = sentBodyProblem(body);
+      if (weight) return void toast.error(weight);
       await sendMailMessage({
         subject: replySubject(parent.subject),
-        body: encryption.enabled ? await encryptMailBody(html, encryption.key.trim()) : html,
+        body,
         to: recipients.to.map((option) => option.id),
         cc: recipients.cc.map((option) => option.id),
         bcc: recipients.bcc.map((option) => option.id),
@@ -167,7 +171,7 @@ export function MailReplyForm({ mailbox, parent, userId }: { mailbox: MailboxSta
         </div>
       )}
       <p className="text-sm font-medium">{text.replyBody}</p>
-      <SimpleEditor key={editorKey} getContent={(read) => (reader.current = read)} />
+      <SimpleEditor key={editorKey} pictures={mailPictures} getContent={(read) => (reader.current = read)} />
       <EncryptionSection wording="reply" state={encryption} onChange={setEncryption} />
       <div className="flex justify-end gap-2">
         <Button type="button" variant="outline" onClick={close}>

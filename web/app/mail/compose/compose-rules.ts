@@ -1,5 +1,5 @@
 // The composers' checks and the turns between the service's records and the form.
-import type { MailDetail } from '../mail-contracts';
+import { MAIL_BODY_MAX_BYTES, mailBodyBytes, type MailDetail } from '../mail-contracts';
 import type { PickerOption } from '../../people/picker-options';
 import type { DraftRecord } from './draft-contracts';
 import { composeMessages as text } from './messages';
@@ -23,6 +23,11 @@ export function bodyProblem(read: (() => string) | null): string | null {
   if (!read) return text.editorNotReady;
   const html = read();
   return html === '' || html === EMPTY_EDITOR_HTML ? text.bodyRequired : null;
+}
+
+// Null when the body, as it will be sent, is within the service's bound.
+export function sentBodyProblem(body: string): string | null {
+  return mailBodyBytes(body) > MAIL_BODY_MAX_BYTES ? text.bodyTooLarge(MAIL_BODY_MAX_BYTES / 1024) : null;
 }
 
 export function replySubject(parent: string | null | undefined): string {

@@ -5,7 +5,7 @@ import { loggableError } from '../../api/loggable-error';
 import { pictureIdsOf } from '../../editor/stored-pictures';
 import { encryptMailBody } from '../mail-crypto';
 import { itemsFromStored } from './attachment-items';
-import { bodyProblem, composeErrors, optionById } from './compose-rules';
+import { bodyProblem, composeErrors, optionById, sentBodyProblem } from './compose-rules';
 import type { DraftContent } from './draft-copy';
 import { sendMailMessage } from './draft-endpoints';
 import { keyCheck } from './EncryptionSection';
@@ -41,6 +41,11 @@ async function checkedBody(form: ComposeForm, withSubject: boolean): Promise<{ b
   }
   const html = form.readBody() ?? '';
   const body = form.encryption.enabled ? await encryptMailBody(html, form.encryption.key.trim()) : html;
+  const weight = sentBodyProblem(body);
+  if (weight) {
+    toast.error(weight);
+    return null;
+  }
   return { body, inlineAttachmentIds: pictureIdsOf(html) };
 }
 

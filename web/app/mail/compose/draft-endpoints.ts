@@ -1,7 +1,8 @@
 // Composing's service requests: drafts, sending and attachment uploads.
 import { apiErrorCode, apiErrorProblem } from '../../api/api-errors';
+import { z } from 'zod';
 import { defineEndpoint } from '../../api/endpoints';
-import { uploadMailAttachment as uploadAttachment } from '../../editor/editor-endpoints';
+import { mailAttachmentRecordSchema } from '../../contracts/mail-attachment';
 import { mailSendRequestSchema, type MailSendRequest } from '../mail-contracts';
 import { draftRecordSchema, draftRequestSchema, draftUpdateSchema, type DraftRecord, type DraftRequest } from './draft-contracts';
 import { composeMessages as text } from './messages';
@@ -20,6 +21,15 @@ export const updateDraft = defineEndpoint({
   path: '/v1/mail/drafts/{id}',
   body: draftUpdateSchema,
   answer: draftRecordSchema,
+});
+
+const uploadAttachment = defineEndpoint({
+  operation: 'uploadMailAttachment',
+  method: 'POST',
+  path: '/v1/mail/attachments',
+  body: z.object({ file: z.instanceof(Blob) }),
+  bodyEncoding: 'form',
+  answer: mailAttachmentRecordSchema,
 });
 
 export const sendMail = defineEndpoint({

@@ -37,6 +37,7 @@ export const composeMessages = {
   subjectRequired: 'موضوع پیام الزامی است',
   editorNotReady: 'ویرایشگر آماده نیست',
   bodyRequired: 'محتوای پیام الزامی است',
+  bodyTooLarge: (kibibytes: number) => `متن پیام بیش از اندازهٔ مجاز است: حداکثر ${toPersianDigits(kibibytes)} کیلوبایت. متن را کوتاه${Z}تر کنید.`,
   sent: 'پیام با موفقیت ارسال شد',
   sentEncrypted: 'پیام رمزنگاری شده با موفقیت ارسال شد',
   sendFailed: 'خطا در ارسال پیام',

@@ -5,6 +5,7 @@ import { useEffect, useRef, useState } from 'react';
 import { toast } from 'sonner';
 import { SimpleEditor } from '../../editor/SimpleEditor';
 import { StoredRichHtml } from '../../editor/StoredRichHtml';
+import { mailPictures } from '../mail-pictures';
 import { formatFaDate, formatFaRelative } from '../../format/dates';
 import { Badge } from '../../kit/badge';
 import { Button } from '../../kit/button';
@@ -24,7 +25,7 @@ const DEFAULT_DELAY_MS = 400;
 type Editing = { kind: 'create' } | { kind: 'edit'; signature: Signature };
 
 function Preview({ html }: { html: string }) {
-  return <StoredRichHtml className="prose max-h-24 overflow-hidden text-sm" html={html} />;
+  return <StoredRichHtml className="prose max-h-24 overflow-hidden text-sm" html={html} pictures={mailPictures} />;
 }
 
 function SignatureDialog({ editing, onDone, onClose }: { editing: Editing; onDone: (name: string, content: string) => void; onClose: () => void }) {
@@ -49,7 +50,7 @@ function SignatureDialog({ editing, onDone, onClose }: { editing: Editing; onDon
           <Input id="signature-name" value={name} placeholder={text.namePlaceholder} onChange={(event) => setName(event.target.value)} />
         </div>
         <p className="text-sm font-medium">{text.content}</p>
-        <SimpleEditor initialContent={existing?.content ?? ''} getContent={(reader) => (read.current = reader)} />
+        <SimpleEditor pictures={mailPictures} initialContent={existing?.content ?? ''} getContent={(reader) => (read.current = reader)} />
         <DialogFooter>
           <Button type="button" variant="outline" onClick={onClose}>
             {text.cancel}

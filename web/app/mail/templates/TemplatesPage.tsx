@@ -7,6 +7,7 @@ import { toast } from 'sonner';
 import { createTemplate, deleteTemplate, listTemplates, templateChangeOptions, updateTemplate, type Template } from '../../editor/editor-endpoints';
 import { SimpleEditor } from '../../editor/SimpleEditor';
 import { StoredRichHtml } from '../../editor/StoredRichHtml';
+import { mailPictures } from '../mail-pictures';
 import { TEMPLATE_PICKER_QUERY } from '../../editor/TemplatePicker';
 import { formatFaDate } from '../../format/dates';
 import { Badge } from '../../kit/badge';
@@ -69,7 +70,7 @@ function TemplateDialog({ template, onClose }: { template: Template | null; onCl
             {field('description', text.description)}
           </div>
           <p className="text-sm font-medium">{text.content}</p>
-          <SimpleEditor initialContent={template?.content ?? ''} getContent={(reader) => (read.current = reader)} />
+          <SimpleEditor pictures={mailPictures} initialContent={template?.content ?? ''} getContent={(reader) => (read.current = reader)} />
           <DialogFooter>
             <Button type="button" variant="outline" onClick={onClose} disabled={running}>
               {text.cancel}
@@ -103,7 +104,7 @@ function TemplateCard({ template, onEdit, onDelete }: { template: Template; onEd
         { label: text.delete, onSelect: onDelete, destructive: true },
       ]}
     >
-      <StoredRichHtml className="prose max-h-24 overflow-hidden text-sm" html={template.content} />
+      <StoredRichHtml className="prose max-h-24 overflow-hidden text-sm" html={template.content} pictures={mailPictures} />
     </SettingsItemCard>
   );
 }
