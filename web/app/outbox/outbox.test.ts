@@ -5,7 +5,7 @@ import { z } from 'zod';
 import { defaultCoalesce } from './coalescing';
 import { isPermanentDeliveryError, MAX_ATTEMPTS, retryDelayMs } from './delivery-errors';
 import { openOfflineDatabase, type OfflineDatabase, type OutboxOp } from './offline-database';
-import { createOutbox, LOCK_BUSY_RETRY_MS, type LockManagerLike, type Outbox, type OutboxResult } from './outbox';
+import { createOutbox, LOCK_BUSY_RETRY_MS, scopeLockName, type LockManagerLike, type Outbox, type OutboxResult } from './outbox';
 
 function httpError(status: number | null): AxiosError {
   const config = { headers: new AxiosHeaders() };
@@ -236,7 +236,9 @@ describe('delivering', () => {
     const back = box.deliverWaitingNow('alice');
     release();
     await Promise.all([running, back]);
-    expect(sent).toEqual(['waits', 'behind', 'under way']);
+    // Scopes go side by side; within one, in order.
+    expect(sent.filter((text) => text !== 'under way')).toEqual(['waits', 'behind']);
+    expect(sent).toContain('under way');
     expect((await db.outbox.toArray()).map((item) => [item.payload, item.status])).toEqual([[{ text: 'refused' }, 'failed']]);
   });
 
@@ -285,7 +287,8 @@ describe('delivering', () => {
     held = false;
     await vi.waitFor(() => expect(sent).toEqual(['x']), { timeout: 3 * LOCK_BUSY_RETRY_MS });
     expect(Date.now() - asked).toBeGreaterThanOrEqual(LOCK_BUSY_RETRY_MS - 5);
-    expect(request).toHaveBeenCalledWith('qiro-outbox-leader', { ifAvailable: true }, expect.any(Function));
+    expect(request).toHaveBeenCalledWith(scopeLockName('alice', 'c1'), { ifAvailable: true }, expect.any(Function));
+    expect(scopeLockName('alice', 'c1')).toMatch(/^qiro-outbox-leader/);
 
     locks = undefined;
     await queue('y');

@@ -27,6 +27,7 @@ import { mentionCandidates, setMentionSource } from './mention-source';
 import { SuggestionList, useSuggestion } from './SuggestionPopup';
 import { toOptimisticAttachments, useUploadManager } from './use-upload-manager';
 import { VoiceRecorder } from './VoiceRecorder';
+import { loggableError } from '../../api/loggable-error';
 
 export const MAX_COMPOSER_ATTACHMENTS = 20;
 const FOCUS_AFTER_READY_MS = 300;
@@ -43,7 +44,8 @@ export interface MessageInputProps {
   mentionMembers?: readonly ChatMember[] | null;
   onCancelReply?: () => void;
   onCancelEdit?: () => void;
-  onSend: (html: string, attachmentIds?: string[], attachments?: ChatAttachment[]) => void;
+  // Settles once the message is stored, or fails when it could not be.
+  onSend: (html: string, attachmentIds?: string[], attachments?: ChatAttachment[]) => void | Promise<unknown>;
   onEdit?: (messageId: string, html: string) => void;
   onTyping?: () => void;
   onAttachFiles?: (files: File[]) => void;
@@ -106,12 +108,27 @@ export function MessageInput(props: MessageInputProps) {
     }
     if (empty && manager.readyIds.length === 0) return true;
     const ready = manager.readyIds;
-    current.onSend(empty ? '<p></p>' : html, ready.length ? ready : undefined, ready.length ? toOptimisticAttachments(manager.items) : undefined);
+    const { userId, conversationId, persistDraft: keepsDraft = true } = current;
+    // The text stays the draft until the message is stored: a page closed at once gets it back.
     cancelSave();
+    if (keepsDraft && !empty) writeDraft(userId, conversationId, html, instance.getText());
+    const stored = current.onSend(empty ? '<p></p>' : html, ready.length ? ready : undefined, ready.length ? toOptimisticAttachments(manager.items) : undefined);
     instance.commands.clearContent(false);
     setHasText(false);
-    removeDraft(current.userId, current.conversationId);
     manager.reset();
+    Promise.resolve(stored).then(
+      () => {
+        if (keepsDraft && readDraft(userId, conversationId) === html) removeDraft(userId, conversationId);
+      },
+      (error: unknown) => {
+        console.error('A message could not be stored:', loggableError(error));
+        const editor = editorRef.current;
+        if (editor && isEmpty(editor) && latest.current.props.conversationId === conversationId) {
+          editor.commands.setContent(html, { emitUpdate: false });
+          setHasText(true);
+        }
+      },
+    );
     return true;
   }, []);
 
