@@ -15,7 +15,7 @@ import { flattenMessages, type MessagesEntry } from './cache';
 import { deleteChatMessage, editChatMessage, removeChatReaction, sendChatMessage, setChatReaction } from './endpoints';
 import { chatKeys } from './keys';
 import { chatOutboxHandlers } from './outbox-handlers';
-import { chatOutboxListener, discardFailedMessage, markedOp, retryFailedMessage } from './outbox-results';
+import { chatOutboxListener, discardFailedMessage, retryFailedMessage } from './outbox-results';
 import { deleteMessage, editMessage, sendMessage, setReaction, type ChatWriteContext } from './outbox-writes';
 import { chatClient, conversation, ME, message, messagesEntry } from './test-fixtures';
 
@@ -182,9 +182,10 @@ async function runModel(actions: Action[]): Promise<void> {
     }
   });
   const shownMessages = (): ChatMessage[] => SCOPES.flatMap((scope) => flattenMessages(client.getQueryData<MessagesEntry>(chatKeys.messages(scope))));
-  // The newest first.
+  // The person's own newest first, the earlier messages after them.
+  const seeded = (item: ChatMessage) => (item.id.startsWith('seed-') ? 1 : 0);
   const pickMessage = (pick: number): ChatMessage | undefined => {
-    const messages = shownMessages().sort((a, b) => b.id.localeCompare(a.id));
+    const messages = shownMessages().sort((a, b) => seeded(a) - seeded(b) || b.id.localeCompare(a.id));
     return messages[pick % Math.max(1, messages.length)];
   };
 
@@ -251,7 +252,8 @@ async function runModel(actions: Action[]): Promise<void> {
           // The failed mark's discard, also while a later try runs in the background.
           const target = pickMessage(action.pick);
           if (!target) break;
-          const op = await markedOp(outbox, ME, target.id);
+          const ops = await outbox.opsForEntity(ME, target.id);
+          const op = ops.find((row) => row.status === 'failed') ?? ops.find((row) => row.lastError !== undefined);
           await discardFailedMessage(client, outbox, ME, target.id);
           if (!op) break;
           if (op.type === 'chat.send') discardedSends.add(op.entityId);

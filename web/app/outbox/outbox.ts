@@ -18,8 +18,8 @@ export const ATTEMPT_ANSWER_BOUND_MS = 15_000;
 export const scopeLockName = (userId: string, scope: string) => `${OUTBOX_LOCK_NAME}:${userId}:${scope}`;
 
 export class UnansweredAttemptError extends Error {
-  constructor() {
-    super(`no answer within ${ATTEMPT_ANSWER_BOUND_MS / 1000} s`);
+  constructor(boundMs: number) {
+    super(`no answer within ${boundMs / 1000} s`);
   }
 }
 
@@ -52,6 +52,8 @@ export interface OutboxDependencies {
   database(): OfflineDatabase;
   now(): number;
   locks(): LockManagerLike | undefined;
+  // ATTEMPT_ANSWER_BOUND_MS unless given.
+  answerBoundMs?: number;
 }
 
 const scopeKey = (userId: string, scope: string) => JSON.stringify([userId, scope]);
@@ -130,7 +132,8 @@ export function createOutbox(deps: OutboxDependencies = browserDependencies) {
       await Promise.race([
         handler.execute(op.payload, controller.signal),
         new Promise<never>((_resolve, reject) => {
-          bound = setTimeout(() => reject(new UnansweredAttemptError()), ATTEMPT_ANSWER_BOUND_MS);
+          const boundMs = deps.answerBoundMs ?? ATTEMPT_ANSWER_BOUND_MS;
+          bound = setTimeout(() => reject(new UnansweredAttemptError(boundMs)), boundMs);
         }),
       ]);
     } finally {
