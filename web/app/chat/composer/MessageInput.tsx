@@ -84,8 +84,12 @@ export function MessageInput(props: MessageInputProps) {
     saveTimer.current = null;
   };
 
+  // The text of a send not stored yet: kept as the draft, which the emptied editor must not wipe.
+  const unstored = useRef<string | null>(null);
+
   const saveNow = (target: { userId: string; conversationId: string } | null, current: Editor | null) => {
     if (!target || !current || !persistDraft || latest.current.editing) return;
+    if (unstored.current !== null && isEmpty(current)) return;
     const outcome = writeDraft(target.userId, target.conversationId, current.getHTML(), current.getText());
     // Told once per conversation: the earlier draft stays, the new text does not.
     if (outcome === 'too-long' && !toldTooLong.current) {
@@ -111,16 +115,24 @@ export function MessageInput(props: MessageInputProps) {
     const { userId, conversationId, persistDraft: keepsDraft = true } = current;
     // The text stays the draft until the message is stored: a page closed at once gets it back.
     cancelSave();
-    if (keepsDraft && !empty) writeDraft(userId, conversationId, html, instance.getText());
+    if (keepsDraft && !empty) {
+      writeDraft(userId, conversationId, html, instance.getText());
+      unstored.current = html;
+    }
     const stored = current.onSend(empty ? '<p></p>' : html, ready.length ? ready : undefined, ready.length ? toOptimisticAttachments(manager.items) : undefined);
     instance.commands.clearContent(false);
     setHasText(false);
     manager.reset();
+    const settled = () => {
+      if (unstored.current === html) unstored.current = null;
+    };
     Promise.resolve(stored).then(
       () => {
+        settled();
         if (keepsDraft && readDraft(userId, conversationId) === html) removeDraft(userId, conversationId);
       },
       (error: unknown) => {
+        settled();
         console.error('A message could not be stored:', loggableError(error));
         const editor = editorRef.current;
         if (editor && isEmpty(editor) && latest.current.props.conversationId === conversationId) {
