@@ -4,7 +4,10 @@
 // the service refuses stays on screen as failed, reload or not; unreadable stored writes are
 // dropped; and a send that went unanswered through a long outage is delivered first, in order, as
 // soon as the service is back. And a page opened with no network at all (the desktop's pages come
-// from its own table) shows the conversations saved from the last visit.
+// from its own table) shows the conversations saved from the last visit. Under faults: a message
+// sent as the page goes away is kept, a silent send holds only its conversation, an edit outlives
+// its send's lost answer, 401 and 408 are tried again, each refused write keeps its mark's retry
+// and discard through a reload, and the network's return sends at once.
 import { randomUUID } from 'node:crypto';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
@@ -341,6 +344,204 @@ describe('chat writes made offline through the pages', () => {
 
   test('no page threw', () => {
     expect(errors).toEqual([]);
+  });
+});
+
+// The roads of delivery under faults, in a browser of their own whose clock each test moves.
+describe('chat writes under silent, lost and refused answers', () => {
+  let person: TestBrowser;
+  beforeAll(async () => {
+    person = await launchBrowser();
+    await guardLoopback(person.context);
+    const first = await newPage(person.context);
+    await setUpServerAndSignIn(first, service.origin, me());
+    await first.close();
+  });
+  afterAll(() => person?.close());
+
+  const rowsOf = (page: Page) => offlineRows<{ type: string; status: string; entityId: string }>(page, 'outbox');
+  const editPath = (messageId: string) => `/v1/chat/messages/${messageId}`;
+  const problem = (status: number, code: string) => JSON.stringify({ type: 'about:blank', title: code, status, code });
+
+  async function pageWithClock(conversationId: string): Promise<Page> {
+    const page = await newPage(person.context);
+    await page.clock.install();
+    await openConversation(page, conversationId);
+    return page;
+  }
+
+  test('the page keeps every message it was sent just before it went away: delivered, or back in the composer', async () => {
+    const group = groupWithPeer('رفتن ناگهانی');
+    const page = await newPage(person.context);
+    await openConversation(page, group.id);
+    const editor = () => view(page).locator('[data-slot="composer-editor"]');
+    const lines = Array.from({ length: 8 }, (_, index) => `پیام پیش از رفتن ${index + 1}`);
+    for (const line of lines) {
+      await editor().click();
+      await page.keyboard.type(line);
+      // Enter and the reload in one task of the page: nothing of the send has run yet.
+      await page.evaluate(() => {
+        document.activeElement!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', code: 'Enter', keyCode: 13, bubbles: true, cancelable: true }));
+        location.reload();
+      });
+      await view(page).waitFor(SLOW);
+      // Kept either way: stored and then delivered, or still the draft.
+      await expect
+        .poll(async () => delivered(group.id).includes(line) || (await editor().innerText()).includes(line), SLOW)
+        .toBe(true);
+      if ((await editor().innerText()).includes(line)) {
+        await editor().click();
+        await page.keyboard.press('Control+A');
+        await page.keyboard.press('Backspace');
+      }
+    }
+    await expect.poll(() => queuedWrites(page), SLOW).toEqual([]);
+    const sent = delivered(group.id);
+    expect(new Set(sent).size).toBe(sent.length);
+    await page.close();
+  });
+
+  // Moves the page's clock a second at a time until the state is reached.
+  async function secondsUntil(page: Page, reached: () => boolean | Promise<boolean>): Promise<void> {
+    await expect
+      .poll(async () => {
+        if (await reached()) return true;
+        await page.clock.fastForward(1_000);
+        return reached();
+      }, SLOW)
+      .toBe(true);
+  }
+
+  test('a send that gets no answer holds only its conversation: another conversation and a second tab go on; it lands once after its next try', async ({ onTestFinished }) => {
+    const [silentGroup, nextGroup, otherTabGroup] = ['بی‌پاسخ', 'گروه کناری', 'برگه دوم'].map(groupWithPeer);
+    await openConversation(readerPage, nextGroup!.id);
+    const page = await pageWithClock(silentGroup!.id);
+    const tries = await holdRequests(page, 'POST', sendPath(silentGroup!.id));
+    onTestFinished(() => closeHeld(page, tries));
+    await type(page, 'پیام بی‌پاسخ');
+    await expect.poll(() => tries.held.length, SLOW).toBe(1);
+
+    await page.locator(`[data-slot="conversation-list"] [data-conversation-id="${nextGroup!.id}"]`).click();
+    await view(page).locator('[data-slot="composer-editor"]').waitFor(SLOW);
+    await type(page, 'پیام کناری');
+    await expect.poll(() => delivered(nextGroup!.id), SLOW).toEqual(['پیام کناری']);
+    await expect.poll(() => shownTexts(readerPage), SLOW).toEqual(['پیام کناری']);
+    const second = await newPage(person.context);
+    await openConversation(second, otherTabGroup!.id);
+    await type(second, 'از برگه دوم');
+    await expect.poll(() => delivered(otherTabGroup!.id), SLOW).toEqual(['از برگه دوم']);
+    await second.close();
+    expect(delivered(silentGroup!.id)).toEqual([]);
+
+    // Past the bound, the next try goes while the first is still on its way.
+    await secondsUntil(page, () => tries.held.length === 2);
+    tries.held[1]!.pass();
+    await expect.poll(() => delivered(silentGroup!.id), SLOW).toEqual(['پیام بی‌پاسخ']);
+    tries.held[0]!.pass();
+    await page.locator(`[data-slot="conversation-list"] [data-conversation-id="${silentGroup!.id}"]`).click();
+    await expect.poll(() => statuses(page), SLOW).toEqual([['پیام بی‌پاسخ', 'sent']]);
+    expect(delivered(silentGroup!.id)).toEqual(['پیام بی‌پاسخ']);
+  });
+
+  test('an edit made while the send waits for an answer that never comes reaches the service and the reader through the answer "exists"', async ({ onTestFinished }) => {
+    const group = groupWithPeer('پاسخ گم‌شده');
+    await openConversation(readerPage, group.id);
+    const page = await pageWithClock(group.id);
+    // The service takes the send; its answer never reaches the page.
+    const answers = await holdRequests(page, 'POST', sendPath(group.id), 'answer');
+    onTestFinished(() => closeHeld(page, answers));
+    await type(page, 'متن نخست');
+    await expect.poll(() => delivered(group.id), SLOW).toEqual(['متن نخست']);
+    await expect.poll(() => answers.held.length, SLOW).toBe(1);
+    const sending = (await rowsOf(page)).find((row) => row.type === 'chat.send')!;
+    await editMessageTo(view(page), sending.entityId, 'متن نخست', 'متن ویرایش‌شده');
+    await bubble(page, sending.entityId).getByText('متن ویرایش‌شده').waitFor(SLOW);
+
+    await secondsUntil(page, () => answers.held.length === 2);
+    answers.held[1]!.pass();
+    await expect.poll(() => delivered(group.id), SLOW).toEqual(['متن ویرایش‌شده']);
+    await bubble(readerPage, sending.entityId).getByText('متن ویرایش‌شده').waitFor(SLOW);
+    await expect.poll(() => statuses(page), SLOW).toEqual([['متن ویرایش‌شده', 'sent']]);
+  });
+
+  // A 408 never reaches the page here: the browser itself repeats the request.
+  test.each([['an access token refused again after its renewal (401)', 401, 'TOKEN_EXPIRED', 2]])('%s is tried again, not shown as refused', async (_name, status, code, times) => {
+    const group = groupWithPeer(`گذرا ${status}`);
+    const page = await newPage(person.context);
+    await openConversation(page, group.id);
+    service.faults.answerNext({ path: sendPath(group.id), method: 'POST', status, body: problem(status, code), times });
+    await type(page, `پیام پس از ${status}`);
+    await expect.poll(() => delivered(group.id), SLOW).toEqual([`پیام پس از ${status}`]);
+    await expect.poll(() => statuses(page), SLOW).toEqual([[`پیام پس از ${status}`, 'sent']]);
+    await page.close();
+  });
+
+  // Each write the service refuses once is marked on its message; after a reload the mark's
+  // retry delivers it and its discard leaves the service as it was.
+  test.each([
+    ['a reaction', 'retry', 'PUT', (id: string) => `${editPath(id)}/reaction`],
+    ['a reaction', 'discard', 'PUT', (id: string) => `${editPath(id)}/reaction`],
+    ['an edit', 'retry', 'PATCH', editPath],
+    ['an edit', 'discard', 'PATCH', editPath],
+    ['a deletion', 'retry', 'DELETE', editPath],
+    ['a deletion', 'discard', 'DELETE', editPath],
+  ] as const)('%s refused once keeps its mark through a reload, and its %s does what it says', async (_name, choice, method, pathOf) => {
+    const store = service.chat.store;
+    const group = groupWithPeer(`نشان ${method} ${choice}`);
+    const target = store.send(group.id, me().id, { content: '<p>پیام نشان</p>' })!;
+    const page = await newPage(person.context);
+    await openConversation(page, group.id);
+    service.faults.failNext({ path: pathOf(target.id), method, code: 'FORBIDDEN' });
+    if (method === 'PUT') {
+      await bubble(page, target.id).click({ button: 'right' });
+      await page.locator('[data-slot="reaction-strip"] [data-emoji="🔥"]').click();
+    } else if (method === 'PATCH') {
+      await editMessageTo(view(page), target.id, 'پیام نشان', 'پیام نشان تازه');
+    } else {
+      await bubble(page, target.id).click({ button: 'right' });
+      await page.getByRole('menuitem', { name: text.delete }).click();
+    }
+    const failedMark = () => bubble(page, target.id).getByRole('button', { name: text.sendFailed });
+    // The first refusal is final: no wait for retries.
+    await failedMark().waitFor(SLOW);
+    await page.reload();
+    await view(page).waitFor(SLOW);
+    await failedMark().waitFor(SLOW);
+    await failedMark().click();
+    await page.getByRole('menuitem', { name: choice === 'retry' ? text.retry : text.remove }).click();
+    await failedMark().waitFor({ state: 'detached', ...SLOW });
+    await expect.poll(() => queuedWrites(page), SLOW).toEqual([]);
+    const held = log(group.id).find((message) => message.id === target.id);
+    const done = choice === 'retry';
+    if (method === 'PUT') expect(held?.reactions).toEqual(done ? [{ userId: me().id, emoji: '🔥' }] : []);
+    if (method === 'PATCH') expect(plain(held!.content)).toBe(done ? 'پیام نشان تازه' : 'پیام نشان');
+    if (method === 'DELETE') expect(held === undefined).toBe(done);
+    await page.close();
+  });
+
+  test('when the network comes back, a message typed offline goes at once, not after the socket waited out its delay', async () => {
+    const group = groupWithPeer('بازگشت شبکه');
+    const page = await newPage(person.context);
+    await page.clock.install();
+    // The chat socket cannot get through until the test lets it.
+    let socketTries = 0;
+    let socketsPass = false;
+    await page.routeWebSocket(/\/v1\/chat\/ws/, (socket) => {
+      socketTries += 1;
+      if (socketsPass) socket.connectToServer();
+      else socket.close();
+    });
+    await openConversation(page, group.id);
+    // The first try and those after 1, 2, 4, 8 and 16 s: the next one waits 30 s.
+    await secondsUntil(page, () => socketTries >= 6);
+    await goOffline(page, true);
+    await type(page, 'پیام پس از بازگشت');
+    await expect.poll(() => statuses(page), SLOW).toEqual([['پیام پس از بازگشت', 'pending']]);
+    socketsPass = true;
+    await goOffline(page, false);
+    // Well inside the socket's 30 s.
+    await expect.poll(() => delivered(group.id), { timeout: 15_000 }).toEqual(['پیام پس از بازگشت']);
+    await page.close();
   });
 });
 

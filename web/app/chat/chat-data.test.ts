@@ -30,7 +30,7 @@ const resolving = <T,>(value: T) => Object.assign(Promise.resolve(value), { canc
 function handlerOf(type: string) {
   const client = chatClient([conversation(CONVERSATION)], { [CONVERSATION]: messagesEntry([message('m1', 1)]) });
   const handler = chatOutboxHandlers(client).find((candidate) => candidate.type === type)!;
-  return (payload: unknown) => handler.execute(payload as never);
+  return (payload: unknown) => handler.execute(payload as never, new AbortController().signal);
 }
 
 describe('the chat keys', () => {
@@ -62,12 +62,14 @@ describe('delivering chat writes', () => {
     else await expect(send).rejects.toMatchObject({ response: { status: failedWith } });
   });
 
-  it('removing a reaction or pin the service never had counts as done; deleting a message does not', async () => {
+  it('removing a reaction, a pin or a message the service does not have counts as done; another refusal does not', async () => {
     vi.spyOn(removeChatReaction, 'request').mockReturnValue(rejecting(problem(404)));
     vi.spyOn(unpinChatMessage, 'request').mockReturnValue(rejecting(problem(404)));
     vi.spyOn(deleteChatMessage, 'request').mockReturnValue(rejecting(problem(404)));
     await expect(handlerOf('chat.react')({ messageId: 'm1', emoji: null, expected: '👍' })).resolves.toBeUndefined();
     await expect(handlerOf('chat.pin')({ conversationId: CONVERSATION, messageId: 'm1', pinned: false })).resolves.toBeUndefined();
+    await expect(handlerOf('chat.delete')({ messageId: 'm1' })).resolves.toBeUndefined();
+    vi.spyOn(deleteChatMessage, 'request').mockReturnValue(rejecting(problem(403)));
     await expect(handlerOf('chat.delete')({ messageId: 'm1' })).rejects.toBeInstanceOf(AxiosError);
   });
 });

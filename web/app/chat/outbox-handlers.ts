@@ -2,6 +2,8 @@
 import type { QueryClient } from '@tanstack/react-query';
 import { apiErrorProblem, apiErrorStatus } from '../api/api-errors';
 import { DUPLICATE_MESSAGE_POINTER } from '../contracts/chat';
+import { defaultCoalesce } from '../outbox/coalescing';
+import type { OutboxOp } from '../outbox/offline-database';
 import type { Outbox, OutboxHandler } from '../outbox/outbox';
 import { findCachedMessage, insertServerMessages, replaceOptimisticMessage } from './cache';
 import {
@@ -47,51 +49,68 @@ async function removal(request: Promise<unknown>): Promise<void> {
   }
 }
 
+// An edit folded into a send that was tried already may meet a service that holds the send's
+// earlier text: the send remembers it, so that an answer of "exists" still delivers the edit.
+export function foldEditsIntoSend(ops: OutboxOp<SendPayload>[]): OutboxOp<SendPayload>[] {
+  const send = ops.find((op) => op.type === 'chat.send');
+  const kept = defaultCoalesce(ops as OutboxOp[]) as OutboxOp<SendPayload>[];
+  const tried = send !== undefined && (send.attempts > 0 || send.status !== 'pending');
+  const editedNow = ops.some((op) => op.type === 'chat.edit');
+  if (!tried || !editedNow) return kept;
+  return kept.map((op) => (op.opId === send.opId ? { ...op, payload: { ...op.payload, editedAfterTry: true } } : op));
+}
+
 export function chatOutboxHandlers(client: QueryClient): OutboxHandler<never>[] {
   const send: OutboxHandler<SendPayload> = {
     type: 'chat.send',
     payload: sendPayloadSchema,
-    async execute({ id, conversationId, content, replyToId, attachmentIds }) {
+    coalesce: foldEditsIntoSend,
+    async execute({ id, conversationId, content, replyToId, attachmentIds, editedAfterTry }, signal) {
       try {
-        const answer = await sendChatMessage.request(conversationId, { id, content, replyToId, attachmentIds });
+        const answer = await sendChatMessage.request(conversationId, { id, content, replyToId, attachmentIds }, undefined, signal);
         // A page opened after the message was written loaded the conversation without it.
         const cached = findCachedMessage(client, conversationId, id);
         if (cached) replaceOptimisticMessage(client, conversationId, id, withServerCopy(cached, answer));
         else insertServerMessages(client, conversationId, [answer]);
       } catch (error) {
         if (!isDuplicateSend(error)) throw error;
+        // The service has the text of an earlier try; the edits folded in since still go.
+        if (editedAfterTry) await editChatMessage.request(id, { content }, undefined, signal);
       }
     },
   };
   const edit: OutboxHandler<EditPayload> = {
     type: 'chat.edit',
     payload: editPayloadSchema,
-    execute: async ({ messageId, content }) => editChatMessage.request(messageId, { content }),
+    execute: async ({ messageId, content }, signal) => editChatMessage.request(messageId, { content }, undefined, signal),
   };
   const remove: OutboxHandler<DeletePayload> = {
     type: 'chat.delete',
     payload: deletePayloadSchema,
-    execute: async ({ messageId }) => deleteChatMessage.request(messageId),
+    // A repeated deletion (its first answer was lost) finds the message gone already.
+    execute: ({ messageId }, signal) => removal(deleteChatMessage.request(messageId, undefined, signal)),
   };
   const react: OutboxHandler<ReactPayload> = {
     type: 'chat.react',
     payload: reactPayloadSchema,
-    execute: ({ messageId, emoji, expected }) =>
+    execute: ({ messageId, emoji, expected }, signal) =>
       emoji === null
-        ? removal(removeChatReaction.request(messageId, expected ? { expected } : {}))
-        : setChatReaction.request(messageId, { emoji }),
+        ? removal(removeChatReaction.request(messageId, expected ? { expected } : {}, undefined, signal))
+        : setChatReaction.request(messageId, { emoji }, undefined, signal),
   };
   const pin: OutboxHandler<PinPayload> = {
     type: 'chat.pin',
     payload: pinPayloadSchema,
-    execute: ({ conversationId, messageId, pinned }) =>
-      pinned ? pinChatMessage.request(conversationId, messageId) : removal(unpinChatMessage.request(conversationId, messageId)),
+    execute: ({ conversationId, messageId, pinned }, signal) =>
+      pinned
+        ? pinChatMessage.request(conversationId, messageId, undefined, signal)
+        : removal(unpinChatMessage.request(conversationId, messageId, undefined, signal)),
   };
   const read: OutboxHandler<ReadPayload> = {
     type: 'chat.read',
     payload: readPayloadSchema,
-    execute: async ({ conversationId, messageId }) => {
-      await updateChatMembershipState.request(conversationId, { lastReadMessageId: messageId });
+    execute: async ({ conversationId, messageId }, signal) => {
+      await updateChatMembershipState.request(conversationId, { lastReadMessageId: messageId }, undefined, signal);
     },
   };
   return [send, edit, remove, react, pin, read] as OutboxHandler<never>[];

@@ -8,6 +8,8 @@ export const sendPayloadSchema = z.object({
   content: z.string(),
   replyToId: z.string().nullable(),
   attachmentIds: z.array(z.string()),
+  // An edit was folded in after the send had been tried.
+  editedAfterTry: z.boolean().optional(),
 });
 export const editPayloadSchema = z.object({ messageId: z.string(), content: z.string() });
 export const deletePayloadSchema = z.object({ messageId: z.string() });

@@ -8,7 +8,7 @@ import { findCachedMessage, insertOptimisticMessage, patchCachedMessage, removeO
 import { chatKeys } from './keys';
 import { buildOptimisticMessage } from './message-rules';
 import { chatMessages } from './messages';
-import { sendPayloadSchema, type EditPayload, type PinPayload, type SendPayload } from './outbox-payloads';
+import { editPayloadSchema, sendPayloadSchema, type EditPayload, type PinPayload, type SendPayload } from './outbox-payloads';
 import { loggableError } from '../api/loggable-error';
 import { afterDelivery } from './waiting-edits';
 
@@ -29,11 +29,25 @@ function endWait(client: QueryClient, op: OutboxOp<SendPayload | EditPayload>): 
 
 const invalidate = (client: QueryClient, key: readonly unknown[]) => void client.invalidateQueries({ queryKey: key, exact: true });
 
+// The writes on a message other than its text: their failed mark is the message's.
+const MARKED_ON_MESSAGE = new Set(['chat.delete', 'chat.react', 'chat.pin']);
+
+function clearFailedMark(client: QueryClient, op: OutboxOp): void {
+  patchCachedMessage(client, op.scope, op.entityId, (message) => {
+    if (message._status !== 'failed') return message;
+    const { _status: _marked, ...rest } = message;
+    return rest;
+  });
+}
+
 export function chatOutboxListener(client: QueryClient, notices: ChatNotices): (result: OutboxResult) => void {
   return (result) => {
     const { op } = result;
     if (result.type === 'op-synced') {
       if (op.type === 'chat.send' || op.type === 'chat.edit') endWait(client, op as OutboxOp<SendPayload | EditPayload>);
+      // Delivered by a later try, after it had been marked failed.
+      if (op.type === 'chat.react' || op.type === 'chat.pin') clearFailedMark(client, op);
+      if (op.type === 'chat.delete') removeOptimisticMessage(client, op.scope, op.entityId);
       if (op.type === 'chat.pin') notices.success((op.payload as PinPayload).pinned ? chatMessages.pinned : chatMessages.unpinned);
       return;
     }
@@ -63,8 +77,11 @@ type FailedOpActions = Pick<Outbox, 'opsForEntity' | 'retryOp' | 'discardOp' | '
 
 const handling = new Set<string>();
 
-async function firstFailed(outbox: FailedOpActions, userId: string, messageId: string): Promise<OutboxOp | null> {
-  return (await outbox.opsForEntity(userId, messageId)).find((op) => op.status === 'failed') ?? null;
+// The write behind a message's failed mark: one that failed, also while a later try of it runs
+// in the background.
+export async function markedOp(outbox: Pick<Outbox, 'opsForEntity'>, userId: string, messageId: string): Promise<OutboxOp | null> {
+  const ops = await outbox.opsForEntity(userId, messageId);
+  return ops.find((op) => op.status === 'failed') ?? ops.find((op) => op.lastError !== undefined) ?? null;
 }
 
 // A second click while the first is handled is ignored.
@@ -80,22 +97,38 @@ async function once(messageId: string, work: () => Promise<void>): Promise<void>
 
 export function retryFailedMessage(client: QueryClient, outbox: FailedOpActions, userId: string, messageId: string): Promise<void> {
   return once(messageId, async () => {
-    const op = await firstFailed(outbox, userId, messageId);
+    const op = await markedOp(outbox, userId, messageId);
     if (!op) return;
     await outbox.retryOp(op.opId);
-    setStatus(client, op, 'sending');
+    // A reaction, pin or deletion leaves the message itself as it was: only its mark goes.
+    if (MARKED_ON_MESSAGE.has(op.type)) clearFailedMark(client, op);
+    else setStatus(client, op, 'sending');
     void outbox.runReplayAsLeader(userId).catch((error: unknown) => console.error('Outbox delivery failed:', loggableError(error)));
   });
 }
 
 export function discardFailedMessage(client: QueryClient, outbox: FailedOpActions, userId: string, messageId: string): Promise<void> {
   return once(messageId, async () => {
-    const op = await firstFailed(outbox, userId, messageId);
+    const op = await markedOp(outbox, userId, messageId);
     if (!op) return;
     await outbox.discardOp(op.opId);
     if (op.type === 'chat.send') removeOptimisticMessage(client, op.scope, op.entityId);
     else invalidate(client, chatKeys.messages(op.scope));
   });
+}
+
+// A load of a conversation's messages holds only what the service has: the failed edits,
+// deletions, reactions and pins there get their mark back, with their retry and discard.
+export async function markFailedWrites(client: QueryClient, outbox: Pick<Outbox, 'opsForScope'>, userId: string, conversationId: string): Promise<void> {
+  for (const op of await outbox.opsForScope(userId, conversationId)) {
+    if (op.status !== 'failed' || op.type === 'chat.send' || op.type === 'chat.read') continue;
+    const edit = op.type === 'chat.edit' ? editPayloadSchema.safeParse(op.payload) : null;
+    patchCachedMessage(client, conversationId, op.entityId, (message) => ({
+      ...message,
+      ...(edit?.success ? { content: edit.data.content } : {}),
+      _status: 'failed',
+    }));
+  }
 }
 
 // A send's id is a UUID version 7, whose first 48 bits are the time it was written.

@@ -1,5 +1,6 @@
-// The six chat writes that survive a lost network: each changes the cache at once, queues one
-// operation scoped to its conversation, and starts a delivery when the browser is online.
+// The six chat writes that survive a lost network: each queues one operation scoped to its
+// conversation, then changes the cache, and starts a delivery when the browser is online. A write
+// is shown only once it is stored, so a page closed at once loses nothing it showed.
 import type { QueryClient } from '@tanstack/react-query';
 import type { createStore } from 'jotai';
 import { uuidv7 } from 'uuidv7';
@@ -28,8 +29,9 @@ export interface ChatWriteContext {
   isOnline(): boolean;
 }
 
-async function queue<Payload>(context: ChatWriteContext, operation: NewOperation<Payload>): Promise<void> {
+async function queue<Payload>(context: ChatWriteContext, operation: NewOperation<Payload>, show: () => void): Promise<void> {
   await context.outbox.enqueue(operation);
+  show();
   if (!context.isOnline()) return;
   context.outbox.runReplayAsLeader(operation.userId).catch((error: unknown) => console.error('Outbox delivery failed:', loggableError(error)));
 }
@@ -58,16 +60,21 @@ export async function sendMessage(context: ChatWriteContext, args: SendMessageAr
     attachments: args.attachments ?? [],
     status: context.isOnline() ? 'sending' : 'pending',
   });
-  insertOptimisticMessage(context.client, args.conversationId, message);
-  bumpConversation(context.client, args.conversationId, message);
   context.store.set(replyToMessageAtom, null);
-  await queue<SendPayload>(context, {
-    type: 'chat.send',
-    entityId: id,
-    scope: args.conversationId,
-    userId: args.senderId,
-    payload: { id, conversationId: args.conversationId, content: args.content, replyToId: args.replyTo?.id ?? null, attachmentIds: args.attachmentIds ?? [] },
-  });
+  await queue<SendPayload>(
+    context,
+    {
+      type: 'chat.send',
+      entityId: id,
+      scope: args.conversationId,
+      userId: args.senderId,
+      payload: { id, conversationId: args.conversationId, content: args.content, replyToId: args.replyTo?.id ?? null, attachmentIds: args.attachmentIds ?? [] },
+    },
+    () => {
+      insertOptimisticMessage(context.client, args.conversationId, message);
+      bumpConversation(context.client, args.conversationId, message);
+    },
+  );
   return message;
 }
 
@@ -78,28 +85,24 @@ export interface MessageRef {
 
 export async function editMessage(context: ChatWriteContext, userId: string, args: MessageRef & { content: string }): Promise<void> {
   await cancelMessageFetches(context, args.conversationId);
-  patchCachedMessage(context.client, args.conversationId, args.messageId, (message) => withQueuedEdit(message, args.content));
   context.store.set(editingMessageAtom, null);
-  await queue<EditPayload>(context, {
-    type: 'chat.edit',
-    entityId: args.messageId,
-    scope: args.conversationId,
-    userId,
-    payload: { messageId: args.messageId, content: args.content },
-  });
+  await queue<EditPayload>(
+    context,
+    { type: 'chat.edit', entityId: args.messageId, scope: args.conversationId, userId, payload: { messageId: args.messageId, content: args.content } },
+    () => patchCachedMessage(context.client, args.conversationId, args.messageId, (message) => withQueuedEdit(message, args.content)),
+  );
 }
 
 export async function deleteMessage(context: ChatWriteContext, userId: string, args: MessageRef): Promise<void> {
   await cancelMessageFetches(context, args.conversationId);
-  removeOptimisticMessage(context.client, args.conversationId, args.messageId);
-  patchConversationLastMessageOnDelete(context.client, args.conversationId, args.messageId);
-  await queue<DeletePayload>(context, {
-    type: 'chat.delete',
-    entityId: args.messageId,
-    scope: args.conversationId,
-    userId,
-    payload: { messageId: args.messageId },
-  });
+  await queue<DeletePayload>(
+    context,
+    { type: 'chat.delete', entityId: args.messageId, scope: args.conversationId, userId, payload: { messageId: args.messageId } },
+    () => {
+      removeOptimisticMessage(context.client, args.conversationId, args.messageId);
+      patchConversationLastMessageOnDelete(context.client, args.conversationId, args.messageId);
+    },
+  );
 }
 
 // Choosing the emoji the user already has takes it back.
@@ -108,40 +111,38 @@ export async function setReaction(context: ChatWriteContext, args: MessageRef & 
   const current = findCachedMessage(context.client, args.conversationId, args.messageId);
   const expected = current ? reactionOf(current.reactions, args.userId) : null;
   const emoji = args.emoji === expected ? null : args.emoji;
-  patchCachedMessage(context.client, args.conversationId, args.messageId, (message) => ({
-    ...message,
-    reactions: withReaction(message.reactions, args.userId, emoji),
-  }));
-  await queue<ReactPayload>(context, {
-    type: 'chat.react',
-    entityId: args.messageId,
-    scope: args.conversationId,
-    userId: args.userId,
-    payload: { messageId: args.messageId, emoji, ...(expected ? { expected } : {}) },
-  });
+  await queue<ReactPayload>(
+    context,
+    {
+      type: 'chat.react',
+      entityId: args.messageId,
+      scope: args.conversationId,
+      userId: args.userId,
+      payload: { messageId: args.messageId, emoji, ...(expected ? { expected } : {}) },
+    },
+    () =>
+      patchCachedMessage(context.client, args.conversationId, args.messageId, (message) => ({
+        ...message,
+        reactions: withReaction(message.reactions, args.userId, emoji),
+      })),
+  );
 }
 
 // `isPinned` is the message's state before the toggle.
 export async function togglePin(context: ChatWriteContext, userId: string, args: MessageRef & { isPinned: boolean }): Promise<void> {
   const pinned = !args.isPinned;
-  patchCachedMessage(context.client, args.conversationId, args.messageId, (message) => ({ ...message, isPinned: pinned }));
-  await queue<PinPayload>(context, {
-    type: 'chat.pin',
-    entityId: args.messageId,
-    scope: args.conversationId,
-    userId,
-    payload: { conversationId: args.conversationId, messageId: args.messageId, pinned },
-  });
+  await queue<PinPayload>(
+    context,
+    { type: 'chat.pin', entityId: args.messageId, scope: args.conversationId, userId, payload: { conversationId: args.conversationId, messageId: args.messageId, pinned } },
+    () => patchCachedMessage(context.client, args.conversationId, args.messageId, (message) => ({ ...message, isPinned: pinned })),
+  );
   if (context.isOnline()) void context.client.invalidateQueries({ queryKey: chatKeys.pins(args.conversationId), exact: true });
 }
 
 export async function markRead(context: ChatWriteContext, userId: string, args: MessageRef): Promise<void> {
-  patchConversation(context.client, args.conversationId, (conversation) => ({ ...conversation, unreadCount: 0 }));
-  await queue<ReadPayload>(context, {
-    type: 'chat.read',
-    entityId: args.conversationId,
-    scope: args.conversationId,
-    userId,
-    payload: { conversationId: args.conversationId, messageId: args.messageId },
-  });
+  await queue<ReadPayload>(
+    context,
+    { type: 'chat.read', entityId: args.conversationId, scope: args.conversationId, userId, payload: { conversationId: args.conversationId, messageId: args.messageId } },
+    () => patchConversation(context.client, args.conversationId, (conversation) => ({ ...conversation, unreadCount: 0 })),
+  );
 }

@@ -6,11 +6,15 @@ export const MAX_ATTEMPTS = 8;
 export const RETRY_BASE_MS = 1_000;
 export const RETRY_CAP_MS = 60_000;
 
-// No answer, 429 and 5xx may pass later; every other 4xx answer will not; anything else may.
+// Answers that may pass on a later try: a time-out, too many requests, and an access token that
+// expired while its renewal was still on its way (the next try renews it).
+const PASSING_REFUSALS = new Set([401, 408, 429]);
+
+// No answer, those and 5xx may pass later; every other 4xx answer will not; anything else may.
 export function isPermanentDeliveryError(error: unknown): boolean {
   if (!isAxiosError(error)) return false;
   const status = apiErrorStatus(error);
-  return status >= 400 && status < 500 && status !== 429;
+  return status >= 400 && status < 500 && !PASSING_REFUSALS.has(status);
 }
 
 // `attemptsBefore`: failed attempts counted before this failure.

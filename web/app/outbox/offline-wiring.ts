@@ -6,7 +6,7 @@ import type { createStore } from 'jotai';
 import { selectedConversationIdAtom } from '../chat/atoms';
 import { isPersistedChatKey, messagesKeyConversation } from '../chat/keys';
 import { registerChatOutboxHandlers } from '../chat/outbox-handlers';
-import { chatOutboxListener, showFailedSends } from '../chat/outbox-results';
+import { chatOutboxListener, markFailedWrites, showFailedSends } from '../chat/outbox-results';
 import { connStateAtom, startOnlineWatch } from '../chat/socket/connection-state';
 import { resyncAfterReconnect } from '../chat/socket/resync';
 import { toast } from '../kit/toast/toaster';
@@ -76,8 +76,8 @@ export function wirePersister(client: QueryClient, userId: string): () => void {
 // loaded before this module did.
 export function wireFailedSends(client: QueryClient, userId: string): () => void {
   const show = (conversationId: string) =>
-    showFailedSends(client, outbox, userId, conversationId).catch((error: unknown) =>
-      console.error('Failed sends could not be shown:', loggableError(error)),
+    Promise.all([showFailedSends(client, outbox, userId, conversationId), markFailedWrites(client, outbox, userId, conversationId)]).catch(
+      (error: unknown) => console.error('Failed sends could not be shown:', loggableError(error)),
     );
   for (const query of client.getQueryCache().getAll()) {
     const conversationId = messagesKeyConversation(query.queryKey);

@@ -5,7 +5,7 @@ import { z } from 'zod';
 import { defaultCoalesce } from './coalescing';
 import { isPermanentDeliveryError, MAX_ATTEMPTS, retryDelayMs } from './delivery-errors';
 import { openOfflineDatabase, type OfflineDatabase, type OutboxOp } from './offline-database';
-import { createOutbox, LOCK_BUSY_RETRY_MS, type LockManagerLike, type Outbox, type OutboxResult } from './outbox';
+import { ATTEMPT_ANSWER_BOUND_MS, createOutbox, LOCK_BUSY_RETRY_MS, scopeLockName, type LockManagerLike, type Outbox, type OutboxResult } from './outbox';
 
 function httpError(status: number | null): AxiosError {
   const config = { headers: new AxiosHeaders() };
@@ -65,6 +65,8 @@ describe('judging failures', () => {
     ['429', httpError(429), false],
     ['503', httpError(503), false],
     ['404', httpError(404), true],
+    ['401, a token that expired while its renewal waited', httpError(401), false],
+    ['408', httpError(408), false],
     ['403', httpError(403), true],
     ['not an HTTP error', new Error('boom'), false],
   ])('%s is permanent: %s', (_name, error, permanent) => {
@@ -236,7 +238,9 @@ describe('delivering', () => {
     const back = box.deliverWaitingNow('alice');
     release();
     await Promise.all([running, back]);
-    expect(sent).toEqual(['waits', 'behind', 'under way']);
+    // Scopes go side by side; within one, in order.
+    expect(sent.filter((text) => text !== 'under way')).toEqual(['waits', 'behind']);
+    expect(sent).toContain('under way');
     expect((await db.outbox.toArray()).map((item) => [item.payload, item.status])).toEqual([[{ text: 'refused' }, 'failed']]);
   });
 
@@ -285,12 +289,90 @@ describe('delivering', () => {
     held = false;
     await vi.waitFor(() => expect(sent).toEqual(['x']), { timeout: 3 * LOCK_BUSY_RETRY_MS });
     expect(Date.now() - asked).toBeGreaterThanOrEqual(LOCK_BUSY_RETRY_MS - 5);
-    expect(request).toHaveBeenCalledWith('qiro-outbox-leader', { ifAvailable: true }, expect.any(Function));
+    expect(request).toHaveBeenCalledWith(scopeLockName('alice', 'c1'), { ifAvailable: true }, expect.any(Function));
+    expect(scopeLockName('alice', 'c1')).toMatch(/^qiro-outbox-leader/);
 
     locks = undefined;
     await queue('y');
     await box.runReplayAsLeader('alice');
     expect(sent).toEqual(['x', 'y']);
+  });
+
+  it('a silent attempt holds only its own scope: other scopes and a second page go on meanwhile', async () => {
+    const silent: Array<() => void> = [];
+    handle('chat.react', async ({ text }) => {
+      if (text === 'silent' && silent.length === 0) await new Promise<void>((resolve) => silent.push(resolve));
+      sent.push(text);
+    });
+    // Both pages share one lock manager that grants each name to one holder at a time.
+    const holders = new Set<string>();
+    locks = {
+      request: async (name, _options, callback) => {
+        if (holders.has(name)) return callback(null);
+        holders.add(name);
+        try {
+          return await callback({});
+        } finally {
+          holders.delete(name);
+        }
+      },
+    };
+    await queue('silent', 'A');
+    await queue('after silent', 'A');
+    const held = box.runReplayAsLeader('alice');
+    await vi.waitFor(() => expect(silent).toHaveLength(1));
+    await queue('elsewhere', 'B');
+    const here = box.runReplayAsLeader('alice');
+    const other = createOutbox({ database: () => db, now: () => clock, locks: () => locks });
+    other.registerOutboxHandler<{ text: string }>({ type: 'chat.react', payload: textPayload, execute: async ({ text }) => void sent.push(`other page: ${text}`) });
+    await other.enqueue({ type: 'chat.react', entityId: 'c', scope: 'C', userId: 'alice', payload: { text: 'c' } });
+    const there = other.runReplayAsLeader('alice');
+    await vi.waitFor(() => expect([...sent].sort()).toEqual(['elsewhere', 'other page: c']));
+    silent[0]!();
+    await Promise.all([held, here, there]);
+    expect(sent.slice(2)).toEqual(['silent', 'after silent']);
+    other.stopTimers();
+  });
+
+  it('an attempt with no answer within the bound is left to land; its operation waits for its next try', async () => {
+    expect(ATTEMPT_ANSWER_BOUND_MS).toBe(15_000);
+    box = createOutbox({ database: () => db, now: () => clock, locks: () => undefined, answerBoundMs: 50 });
+    const landed: Array<() => void> = [];
+    handle('chat.react', ({ text }) => (text === 'mute' && landed.length === 0 ? new Promise<void>((resolve) => landed.push(resolve)) : Promise.resolve(void sent.push(text))));
+    const mute = await queue('mute');
+    await queue('behind');
+    await box.runReplayAsLeader('alice');
+    expect(await db.outbox.get(mute.opId)).toMatchObject({ status: 'pending', attempts: 1, nextAttemptAt: clock + 1_000, lastError: 'no answer within 0.05 s' });
+    expect(sent).toEqual([]);
+    landed[0]!();
+    clock += 1_000;
+    await box.runReplayAsLeader('alice');
+    expect(sent).toEqual(['mute', 'behind']);
+  });
+
+  it('a discard or retry made while an attempt is under way wins over its failure', async () => {
+    const answers = new Map<string, () => void>();
+    const execute = vi.fn(
+      ({ text }: { text: string }, signal: AbortSignal) =>
+        new Promise<void>((_resolve, reject) => {
+          answers.set(text, () => reject(httpError(503)));
+          signal.addEventListener('abort', () => reject(new Error('stopped')));
+        }),
+    );
+    box.registerOutboxHandler<{ text: string }>({ type: 'chat.react', payload: textPayload, execute });
+    const discarded = await queue('discarded', 'A');
+    const retried = await queue('retried', 'B');
+    const running = box.runReplayAsLeader('alice');
+    await vi.waitFor(() => expect(answers.size).toBe(2));
+    await box.discardOp(discarded.opId);
+    await box.retryOp(retried.opId);
+    answers.get('retried')!();
+    await running;
+    // The discarded one stays gone; the retried one is not pushed back by the failure it outlived.
+    expect(await db.outbox.get(discarded.opId)).toBeUndefined();
+    expect(await db.outbox.get(retried.opId)).toMatchObject({ status: 'pending', attempts: 0, nextAttemptAt: 0 });
+    expect(results).toEqual([]);
+    expect(execute.mock.calls[0]![1].aborted).toBe(true);
   });
 
   it('a request during a delivery makes it run once more and waits for it', async () => {

@@ -9,12 +9,26 @@ import { loggableError } from '../api/loggable-error';
 
 export const OUTBOX_LOCK_NAME = 'qiro-outbox-leader';
 export const LOCK_BUSY_RETRY_MS = 1_000;
+// An attempt with no answer by then is left to land on its own (a repeated one is taken once) and
+// its operation waits for its next try, so one silent request cannot hold its conversation for good.
+export const ATTEMPT_ANSWER_BOUND_MS = 15_000;
+
+// One conversation's writes are delivered by one page at a time; other conversations and other
+// pages go on meanwhile.
+export const scopeLockName = (userId: string, scope: string) => `${OUTBOX_LOCK_NAME}:${userId}:${scope}`;
+
+export class UnansweredAttemptError extends Error {
+  constructor(boundMs: number) {
+    super(`no answer within ${boundMs / 1000} s`);
+  }
+}
 
 export interface OutboxHandler<Payload = unknown> {
   type: string;
   // What a stored operation of this kind holds; one that holds anything else is dropped unsent.
   payload: ZodType<Payload>;
-  execute(payload: Payload): Promise<void>;
+  // `signal` ends when the person discards the operation while it is on its way.
+  execute(payload: Payload, signal: AbortSignal): Promise<void>;
   coalesce?(ops: OutboxOp<Payload>[]): OutboxOp<Payload>[];
 }
 
@@ -38,7 +52,11 @@ export interface OutboxDependencies {
   database(): OfflineDatabase;
   now(): number;
   locks(): LockManagerLike | undefined;
+  // ATTEMPT_ANSWER_BOUND_MS unless given.
+  answerBoundMs?: number;
 }
+
+const scopeKey = (userId: string, scope: string) => JSON.stringify([userId, scope]);
 
 const browserDependencies: OutboxDependencies = {
   database: offlineDatabase,
@@ -51,10 +69,13 @@ export type Outbox = ReturnType<typeof createOutbox>;
 export function createOutbox(deps: OutboxDependencies = browserDependencies) {
   const handlers = new Map<string, OutboxHandler>();
   let listener: OutboxListener | null = null;
-  let running: Promise<void> | null = null;
-  let again = false;
+  // One run per conversation in this page, each with its run-once-more flag.
+  const scopeRuns = new Map<string, { again: boolean; done: Promise<boolean> }>();
+  // The attempts under way in this page, so that a discard can stop its own.
+  const underway = new Map<string, AbortController>();
   let timer: { at: number; handle: ReturnType<typeof setTimeout> } | null = null;
-  let waitsEnded = false;
+  // Scopes whose waits end at the start of their next pass.
+  const waitsEnded = new Set<string>();
 
   const tell = (result: OutboxResult) => {
     try {
@@ -103,6 +124,49 @@ export function createOutbox(deps: OutboxDependencies = browserDependencies) {
     return kept.sort((a, b) => a.seq - b.seq);
   }
 
+  async function attempt(handler: OutboxHandler, op: OutboxOp): Promise<void> {
+    const controller = new AbortController();
+    underway.set(op.opId, controller);
+    let bound: ReturnType<typeof setTimeout> | undefined;
+    try {
+      await Promise.race([
+        handler.execute(op.payload, controller.signal),
+        new Promise<never>((_resolve, reject) => {
+          const boundMs = deps.answerBoundMs ?? ATTEMPT_ANSWER_BOUND_MS;
+          bound = setTimeout(() => reject(new UnansweredAttemptError(boundMs)), boundMs);
+        }),
+      ]);
+    } finally {
+      clearTimeout(bound);
+      underway.delete(op.opId);
+    }
+  }
+
+  // The failure is counted on the row as it is now: one the person discarded meanwhile stays
+  // gone, and one the person retried meanwhile gets its fresh try. Answers whether the rest of
+  // the scope may go on, and the row as left when it entered "failed" here.
+  async function recordFailure(db: OfflineDatabase, op: OutboxOp, error: unknown): Promise<{ goOn: boolean; failed: OutboxOp | null }> {
+    return db.transaction('rw', db.outbox, async () => {
+      const current = await db.outbox.get(op.opId);
+      if (!current) return { goOn: true, failed: null };
+      if (current.status !== 'inflight' || current.attempts !== op.attempts) return { goOn: false, failed: null };
+      const attempts = op.attempts + 1;
+      const lastError = deliveryErrorText(error);
+      if (isPermanentDeliveryError(error)) {
+        const refused: OutboxOp = { ...current, status: 'failed', attempts, lastError, refused: true };
+        await db.outbox.put(refused);
+        return { goOn: true, failed: refused };
+      }
+      // Out of attempts, it shows as failed but is still tried, at the longest delay; the person
+      // is told when it fails, not again at every try.
+      const status = attempts >= MAX_ATTEMPTS ? 'failed' : 'pending';
+      const waiting: OutboxOp = { ...current, status, attempts, nextAttemptAt: deps.now() + retryDelayMs(op.attempts), lastError };
+      await db.outbox.put(waiting);
+      const toldBefore = op.attempts >= MAX_ATTEMPTS;
+      return { goOn: false, failed: status === 'failed' && !toldBefore ? waiting : null };
+    });
+  }
+
   // Answers false when the scope must wait for a later pass.
   async function deliverOne(db: OfflineDatabase, op: OutboxOp): Promise<boolean> {
     const handler = handlers.get(op.type);
@@ -110,25 +174,20 @@ export function createOutbox(deps: OutboxDependencies = browserDependencies) {
       await db.outbox.delete(op.opId);
       return true;
     }
-    await db.outbox.update(op.opId, { status: 'inflight' });
+    // Taken only while it is still there as it was read: a discard or retry of the person wins.
+    const taken = await db.transaction('rw', db.outbox, async () => {
+      const current = await db.outbox.get(op.opId);
+      if (!current || current.attempts !== op.attempts || current.nextAttemptAt > deps.now() || current.refused) return false;
+      await db.outbox.update(op.opId, { status: 'inflight' });
+      return true;
+    });
+    if (!taken) return false;
     try {
-      await handler.execute(op.payload);
+      await attempt(handler, op);
     } catch (error) {
-      const attempts = op.attempts + 1;
-      const lastError = deliveryErrorText(error);
-      if (isPermanentDeliveryError(error)) {
-        const refused: OutboxOp = { ...op, status: 'failed', attempts, lastError, refused: true };
-        await db.outbox.put(refused);
-        tell({ type: 'op-failed', op: refused, error });
-        return true;
-      }
-      // Out of attempts, it shows as failed but is still tried, at the longest delay; the person
-      // is told when it fails, not again at every try.
-      const status = attempts >= MAX_ATTEMPTS ? 'failed' : 'pending';
-      const waiting: OutboxOp = { ...op, status, attempts, nextAttemptAt: deps.now() + retryDelayMs(op.attempts), lastError };
-      await db.outbox.put(waiting);
-      if (status === 'failed' && op.status !== 'failed') tell({ type: 'op-failed', op: waiting, error });
-      return false;
+      const { goOn, failed } = await recordFailure(db, op, error);
+      if (failed) tell({ type: 'op-failed', op: failed, error });
+      return goOn;
     }
     await db.outbox.delete(op.opId);
     tell({ type: 'op-synced', op });
@@ -144,8 +203,7 @@ export function createOutbox(deps: OutboxDependencies = browserDependencies) {
 
   // A stored row that is no operation its handler can take would only fail at every try and
   // hold its conversation back; it is dropped.
-  async function readableOperations(db: OfflineDatabase, userId: string): Promise<OutboxOp[]> {
-    const rows = await userOperations(db, userId);
+  async function readable(db: OfflineDatabase, rows: OutboxOp[]): Promise<OutboxOp[]> {
     const unreadable = rows.filter((row) => !isReadable(row));
     if (unreadable.length === 0) return rows;
     console.warn('Dropped unreadable outbox operations:', unreadable.length);
@@ -153,28 +211,63 @@ export function createOutbox(deps: OutboxDependencies = browserDependencies) {
     return rows.filter(isReadable);
   }
 
-  async function pass(userId: string): Promise<void> {
+  async function passScope(userId: string, scope: string): Promise<void> {
     const db = deps.database();
-    const byScope = new Map<string, OutboxOp[]>();
-    for (const op of await readableOperations(db, userId)) byScope.set(op.scope, [...(byScope.get(op.scope) ?? []), op]);
-    for (const ops of byScope.values()) {
-      for (const op of await coalesceScope(db, ops)) {
-        // A refused operation waits for the person's retry or discard; it was told once.
-        if (op.refused) continue;
-        // Any other undelivered one, waiting for its retry or out of attempts, holds back the rest
-        // of its conversation: sent past it, a later message would reach the other person first.
-        if (op.nextAttemptAt > deps.now()) break;
-        if (!(await deliverOne(db, op))) break;
-      }
+    // Ended at the start of a pass, so an attempt that was under way when asked, and failed,
+    // does not wait either.
+    if (waitsEnded.delete(scopeKey(userId, scope))) await endWaits(db, userId, scope);
+    const ops = await readable(db, await scopeOperations(db, userId, scope).toArray());
+    for (const op of await coalesceScope(db, ops)) {
+      // A refused operation waits for the person's retry or discard; it was told once.
+      if (op.refused) continue;
+      // Any other undelivered one, waiting for its retry or out of attempts, holds back the rest
+      // of its conversation: sent past it, a later message would reach the other person first.
+      if (op.nextAttemptAt > deps.now()) break;
+      if (!(await deliverOne(db, op))) break;
     }
   }
 
+  // Answers false when another page is delivering this scope.
+  async function underScopeLock(userId: string, scope: string): Promise<boolean> {
+    const locks = deps.locks();
+    if (!locks) {
+      await passScope(userId, scope);
+      return true;
+    }
+    return locks.request(scopeLockName(userId, scope), { ifAvailable: true }, async (lock) => {
+      if (!lock) return false;
+      await passScope(userId, scope);
+      return true;
+    });
+  }
+
+  // A request for a scope this page is delivering makes that run pass once more.
+  function runScope(userId: string, scope: string): Promise<boolean> {
+    const key = scopeKey(userId, scope);
+    const running = scopeRuns.get(key);
+    if (running) {
+      running.again = true;
+      return running.done;
+    }
+    const run = { again: false, done: Promise.resolve(true) };
+    run.done = (async () => {
+      try {
+        for (;;) {
+          run.again = false;
+          if (!(await underScopeLock(userId, scope))) return false;
+          if (!run.again) return true;
+        }
+      } finally {
+        scopeRuns.delete(key);
+      }
+    })();
+    scopeRuns.set(key, run);
+    return run.done;
+  }
+
   // What waits for its retry time is due at once.
-  async function endWaits(userId: string): Promise<void> {
-    await deps
-      .database()
-      .outbox.where('userId')
-      .equals(userId)
+  async function endWaits(db: OfflineDatabase, userId: string, scope: string): Promise<void> {
+    await scopeOperations(db, userId, scope)
       .filter((op) => !op.refused && op.nextAttemptAt > 0)
       .modify({ nextAttemptAt: 0 });
   }
@@ -197,47 +290,19 @@ export function createOutbox(deps: OutboxDependencies = browserDependencies) {
     if (waiting.length) schedule(userId, Math.min(...waiting));
   }
 
-  function deliver(userId: string): Promise<void> {
-    if (running) {
-      again = true;
-      return running;
-    }
-    running = (async () => {
-      try {
-        // A request that arrives at any await, the retry scheduling included, gets its pass.
-        for (;;) {
-          again = false;
-          // Ended at the start of a pass, so an attempt that was under way when asked, and failed,
-          // does not wait either.
-          if (waitsEnded) {
-            waitsEnded = false;
-            await endWaits(userId);
-          }
-          await pass(userId);
-          if (again) continue;
-          await scheduleNextRetry(userId);
-          if (!again) break;
-        }
-      } finally {
-        running = null;
-      }
-    })();
-    return running;
+  // Every scope of the user goes at once; each is delivered by one page at a time, in its order.
+  async function deliverScopes(userId: string, endingWaits: boolean): Promise<void> {
+    const db = deps.database();
+    const rows = await readable(db, await userOperations(db, userId));
+    const scopes = [...new Set(rows.map((op) => op.scope))];
+    if (endingWaits) for (const scope of scopes) waitsEnded.add(scopeKey(userId, scope));
+    const delivered = await Promise.all(scopes.map((scope) => runScope(userId, scope)));
+    if (delivered.includes(false)) schedule(userId, deps.now() + LOCK_BUSY_RETRY_MS);
+    await scheduleNextRetry(userId);
   }
 
-  async function runReplayAsLeader(userId: string): Promise<void> {
-    const locks = deps.locks();
-    if (!locks) return deliver(userId);
-    if (running) return deliver(userId);
-    const held = await locks.request(OUTBOX_LOCK_NAME, { ifAvailable: true }, async (lock) => {
-      if (!lock) return false;
-      await deliver(userId);
-      return true;
-    });
-    if (!held) {
-      if (running) return deliver(userId);
-      schedule(userId, deps.now() + LOCK_BUSY_RETRY_MS);
-    }
+  function runReplayAsLeader(userId: string): Promise<void> {
+    return deliverScopes(userId, false);
   }
 
   return {
@@ -246,14 +311,17 @@ export function createOutbox(deps: OutboxDependencies = browserDependencies) {
     // For a connection that is back: waiting for retry times would hold the person's writes back
     // for up to a minute after the service answers again.
     deliverWaitingNow(userId: string): Promise<void> {
-      waitsEnded = true;
-      return runReplayAsLeader(userId);
+      return deliverScopes(userId, true);
     },
+    // Also for one whose attempt is under way: its failure then counts for nothing, and it goes
+    // again at once.
     async retryOp(opId: string): Promise<void> {
       await deps.database().outbox.update(opId, { status: 'pending', attempts: 0, nextAttemptAt: 0, refused: undefined });
     },
+    // An attempt of it under way in this page is stopped.
     async discardOp(opId: string): Promise<void> {
       await deps.database().outbox.delete(opId);
+      underway.get(opId)?.abort();
     },
     opsForScope(userId: string, scope: string): Promise<OutboxOp[]> {
       return scopeOperations(deps.database(), userId, scope).toArray();

@@ -27,6 +27,7 @@ import { mentionCandidates, setMentionSource } from './mention-source';
 import { SuggestionList, useSuggestion } from './SuggestionPopup';
 import { toOptimisticAttachments, useUploadManager } from './use-upload-manager';
 import { VoiceRecorder } from './VoiceRecorder';
+import { loggableError } from '../../api/loggable-error';
 
 export const MAX_COMPOSER_ATTACHMENTS = 20;
 const FOCUS_AFTER_READY_MS = 300;
@@ -43,7 +44,8 @@ export interface MessageInputProps {
   mentionMembers?: readonly ChatMember[] | null;
   onCancelReply?: () => void;
   onCancelEdit?: () => void;
-  onSend: (html: string, attachmentIds?: string[], attachments?: ChatAttachment[]) => void;
+  // Settles once the message is stored, or fails when it could not be.
+  onSend: (html: string, attachmentIds?: string[], attachments?: ChatAttachment[]) => void | Promise<unknown>;
   onEdit?: (messageId: string, html: string) => void;
   onTyping?: () => void;
   onAttachFiles?: (files: File[]) => void;
@@ -82,8 +84,12 @@ export function MessageInput(props: MessageInputProps) {
     saveTimer.current = null;
   };
 
+  // The text of a send not stored yet: kept as the draft, which the emptied editor must not wipe.
+  const unstored = useRef<string | null>(null);
+
   const saveNow = (target: { userId: string; conversationId: string } | null, current: Editor | null) => {
     if (!target || !current || !persistDraft || latest.current.editing) return;
+    if (unstored.current !== null && isEmpty(current)) return;
     const outcome = writeDraft(target.userId, target.conversationId, current.getHTML(), current.getText());
     // Told once per conversation: the earlier draft stays, the new text does not.
     if (outcome === 'too-long' && !toldTooLong.current) {
@@ -106,12 +112,35 @@ export function MessageInput(props: MessageInputProps) {
     }
     if (empty && manager.readyIds.length === 0) return true;
     const ready = manager.readyIds;
-    current.onSend(empty ? '<p></p>' : html, ready.length ? ready : undefined, ready.length ? toOptimisticAttachments(manager.items) : undefined);
+    const { userId, conversationId, persistDraft: keepsDraft = true } = current;
+    // The text stays the draft until the message is stored: a page closed at once gets it back.
     cancelSave();
+    if (keepsDraft && !empty) {
+      writeDraft(userId, conversationId, html, instance.getText());
+      unstored.current = html;
+    }
+    const stored = current.onSend(empty ? '<p></p>' : html, ready.length ? ready : undefined, ready.length ? toOptimisticAttachments(manager.items) : undefined);
     instance.commands.clearContent(false);
     setHasText(false);
-    removeDraft(current.userId, current.conversationId);
     manager.reset();
+    const settled = () => {
+      if (unstored.current === html) unstored.current = null;
+    };
+    Promise.resolve(stored).then(
+      () => {
+        settled();
+        if (keepsDraft && readDraft(userId, conversationId) === html) removeDraft(userId, conversationId);
+      },
+      (error: unknown) => {
+        settled();
+        console.error('A message could not be stored:', loggableError(error));
+        const editor = editorRef.current;
+        if (editor && isEmpty(editor) && latest.current.props.conversationId === conversationId) {
+          editor.commands.setContent(html, { emitUpdate: false });
+          setHasText(true);
+        }
+      },
+    );
     return true;
   }, []);
 

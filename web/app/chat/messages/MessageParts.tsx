@@ -15,12 +15,11 @@ import { sanitizeRichHtml } from '../../rich-text/sanitize';
 import { parseTodoBody } from '../../sticky-notes/note-text';
 import { parseStickyNoteMessageContent, resolveStickyNoteMessageColors, stickyNoteMessagePreview } from '../../sticky-notes/chat-card';
 import { isStickyNoteMessageContent } from '../../sticky-notes/chat-card';
-import { patchCachedMessage, removeOptimisticMessage } from '../cache';
 import { getUploadControl } from '../composer/upload-controls';
 import { phaseLabel, type UploadStatus } from '../composer/upload-phase';
-import { chatKeys } from '../keys';
 import { messagePreview } from '../list/message-preview';
 import { isEditedMessage } from '../message-rules';
+import { discardFailedMessage, retryFailedMessage } from '../outbox-results';
 import { chatPaneMessages as paneText, messageListMessages as text } from '../messages';
 import { callSystemText } from './bubble-rules';
 
@@ -87,27 +86,12 @@ export function ReplyQuote({ message, names, onClick }: { message: ChatMessage; 
 function FailedMenu({ message, userId }: { message: ChatMessage; userId: string }) {
   const client = useQueryClient();
   const [busy, setBusy] = useState(false);
-  const failedOp = async () => (await outbox.opsForEntity(userId, message.id)).find((op) => op.status === 'failed');
   const act = (work: () => Promise<void>) => {
     setBusy(true);
     void work().finally(() => setBusy(false));
   };
-  const retry = () =>
-    act(async () => {
-      const op = await failedOp();
-      if (!op) return;
-      await outbox.retryOp(op.opId);
-      patchCachedMessage(client, message.conversationId, message.id, (cached) => ({ ...cached, _status: 'sending' }));
-      await outbox.runReplayAsLeader(userId);
-    });
-  const discard = () =>
-    act(async () => {
-      const op = await failedOp();
-      if (!op) return;
-      await outbox.discardOp(op.opId);
-      if (op.type === 'chat.send') removeOptimisticMessage(client, message.conversationId, message.id);
-      else await client.invalidateQueries({ queryKey: chatKeys.messages(message.conversationId), exact: true });
-    });
+  const retry = () => act(() => retryFailedMessage(client, outbox, userId, message.id));
+  const discard = () => act(() => discardFailedMessage(client, outbox, userId, message.id));
   return (
     <DropdownMenu>
       <DropdownMenuTrigger asChild>
@@ -144,7 +128,8 @@ export function FooterMeta({ message, own, userId, read }: { message: ChatMessag
       {message.isPinned && <PinIcon className="size-3" aria-label={text.pinned} role="img" />}
       {isEditedMessage(message) && message._status !== 'failed' && <span>{text.edited}</span>}
       <span>{clockOf(message)}</span>
-      {own && <MessageStatus message={message} userId={userId} read={read} />}
+      {/* A failed reaction or pin on another's message is marked there too. */}
+      {(own || message._status === 'failed') && <MessageStatus message={message} userId={userId} read={read} />}
     </span>
   );
 }

@@ -213,7 +213,7 @@ function ConversationView({ conversation, active }: { conversation: ChatConversa
               onCancelEdit={() => setEditing(null)}
               onTyping={sendTyping}
               onSend={(content, attachmentIds, attachments) => {
-                sendMessage.mutate({
+                const stored = sendMessage.mutateAsync({
                   conversationId,
                   senderId: userId,
                   content,
@@ -221,7 +221,9 @@ function ConversationView({ conversation, active }: { conversation: ChatConversa
                   ...(attachmentIds ? { attachmentIds } : {}),
                   ...(attachments ? { attachments } : {}),
                 });
-                setScrollToLatest((count) => count + 1);
+                // The message shows once it is stored.
+                void stored.then(() => setScrollToLatest((count) => count + 1), () => undefined);
+                return stored;
               }}
               onEdit={(messageId, content) => editMessage.mutate({ conversationId, messageId, content })}
               onAttachFiles={offerFiles}

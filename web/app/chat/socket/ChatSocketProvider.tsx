@@ -76,7 +76,10 @@ export function ChatSocketProvider({ children, onCallFrame, createSocket = brows
     });
     connection.current = socket;
     void socket.connect();
+    const networkBack = () => socket.retryNow();
+    window.addEventListener('online', networkBack);
     return () => {
+      window.removeEventListener('online', networkBack);
       socket.end();
       connection.current = null;
       timers.stopAll();

@@ -102,6 +102,31 @@ describe('the chat socket connection', () => {
     expect(sockets.at(-1)!.readyState).toBe(0);
   });
 
+  it('tries again at once when the network is back, however long the wait had grown, and the next wait starts at 1 s', async () => {
+    const socket = connection();
+    await socket.connect();
+    for (let failure = 0; failure < 6; failure += 1) {
+      const before = sockets.length;
+      sockets.at(-1)!.close();
+      while (sockets.length === before) await vi.advanceTimersByTimeAsync(1_000);
+    }
+    const before = sockets.length;
+    sockets.at(-1)!.close();
+    socket.retryNow();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(sockets.length).toBe(before + 1);
+    sockets.at(-1)!.close();
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(sockets.length).toBe(before + 2);
+    // Open, or ended: nothing to hurry.
+    sockets.at(-1)!.open();
+    socket.retryNow();
+    socket.end();
+    socket.retryNow();
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(sockets.length).toBe(before + 2);
+  });
+
   it('gives up after the first try and five retries without a token', async () => {
     token = null;
     const socket = connection();

@@ -102,6 +102,16 @@ export class ChatSocketConnection {
     }
   }
 
+  // The browser says its network is back: a reconnect waiting out its delay goes now, as the
+  // first of a new run.
+  retryNow(): void {
+    if (this.#ended || !this.#reconnectTimer) return;
+    clearTimeout(this.#reconnectTimer);
+    this.#reconnectTimer = null;
+    this.#delay = RECONNECT_FIRST_MS;
+    void this.connect();
+  }
+
   send(frame: ChatClientFrame): void {
     if (this.#socket?.readyState === OPEN) this.#socket.send(JSON.stringify(frame));
   }
