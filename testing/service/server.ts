@@ -189,6 +189,11 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     chat: options.chat ?? new ChatService(sessions),
     drive: new DriveBook(),
   };
+  // What a session opened ends with it.
+  const unwatchSessions = sessions.watch(() => {
+    state.notifications.closeEnded();
+    state.chat.socket.closeEnded();
+  });
   const areas = [...SERVICE_AREAS, ...(options.areas ?? [])];
   const router = new Router(areas);
   const requests: RecordedRequest[] = [];
@@ -314,6 +319,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     notificationSettings: notificationSettingsBook(state),
     requests,
     close: async () => {
+      unwatchSessions();
       // Upgraded sockets are no longer the listeners' connections: end them first.
       state.notifications.disconnectAll();
       state.chat.socket.disconnectAll();
