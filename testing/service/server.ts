@@ -33,6 +33,7 @@ import { NotificationStream, notificationsArea } from './notification-stream.ts'
 import { notificationsControlArea } from './areas/notifications-control.ts';
 import { problem, ProblemReply, type Reply } from './replies.ts';
 import { Router, type ServiceArea } from './routing.ts';
+import { registerSessionBook } from './issued-tokens.ts';
 import { SessionBook } from './sessions.ts';
 import type { ServiceState } from './state.ts';
 
@@ -180,6 +181,7 @@ interface Listener {
 export async function startTestService(options: TestServiceOptions = {}): Promise<TestService> {
   const users = options.users ?? demoUsers();
   const sessions = options.sessions ?? new SessionBook(users, options.accessTokenTtlSeconds ?? 900);
+  registerSessionBook(sessions);
   const state: ServiceState = {
     organizations: options.organizations ?? DEMO_ORGANIZATIONS,
     sessions,
