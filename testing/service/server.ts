@@ -27,7 +27,7 @@ import { stickyNotesArea } from './areas/sticky-notes.ts';
 import { webAppFile } from './areas/web-app.ts';
 import { whiteboardsArea } from './areas/whiteboards.ts';
 import { makeLoopbackCertificate, publishCertificate, type Certificate } from './certificate.ts';
-import { DEMO_ORGANIZATIONS, demoUsers, type DemoOrganization, type DemoUser } from './demo.ts';
+import { DEMO_ORGANIZATIONS, demoUsers, organizationOf, type DemoOrganization, type DemoUser } from './demo.ts';
 import { FaultPlan } from './faults.ts';
 import { NotificationStream, notificationsArea } from './notification-stream.ts';
 import { notificationsControlArea } from './areas/notifications-control.ts';
@@ -104,6 +104,7 @@ export interface RecordedRequest {
 
 export interface TestService {
   origin: string;
+  organizations: DemoOrganization[];
   httpsOrigin: string | null;
   certificate: Certificate | null;
   users: DemoUser[];
@@ -115,6 +116,11 @@ export interface TestService {
   notificationSettings: NotificationSettingsBook;
   requests: RecordedRequest[];
   close(): Promise<void>;
+}
+
+// Where a person of the service signs in: their organisation's address on it.
+export function ownOrigin(service: Pick<TestService, 'origin' | 'organizations'>, email: string): string {
+  return `${service.origin}${organizationOf(service.organizations, email)?.pathPrefix ?? ''}`;
 }
 
 // The desktop host's pages and pages served from this machine; nobody else may read answers.
@@ -217,8 +223,8 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     } catch {
       return false;
     }
-    const email = state.sessions.user(userId)?.email ?? '';
-    const own = state.organizations.find((organization) => email.endsWith(`@${organization.domain}`));
+    const own = organizationOf(state.organizations, state.sessions.user(userId)?.email ?? '');
+    if (prefix === '' && own?.answeredAtRoot) return false;
     return (own?.pathPrefix ?? '') !== prefix;
   };
 
@@ -268,7 +274,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
       return;
     }
     const { body, rawBody } = await readBody(request);
-    const reply = await found.handler({ request, url, params: found.params, body, rawBody, origin: listener.origin, state });
+    const reply = await found.handler({ request, url, params: found.params, body, rawBody, origin: listener.origin, prefix, state });
     if (holdMs > 0) await sleep(holdMs);
     if (!response.destroyed) send(response, reply, cors);
   }
@@ -310,6 +316,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
 
   return {
     origin: listeners[0]?.origin ?? '',
+    organizations: state.organizations,
     httpsOrigin: listeners[1]?.origin ?? null,
     certificate,
     users,
