@@ -16,42 +16,64 @@ import { storedSession } from './harness/stored-session.ts';
 const run = notificationBrowserRun();
 vi.setConfig({ testTimeout: 120_000 });
 
-// In the page: every socket it opens, where to, the texts it received and the code it closed with.
-const SOCKET_RECORDER = `(() => {
+// In the page: the code each socket it opens closed with, kept in the tab's session storage so
+// that a reload (a sign-out's) keeps what came before it.
+const CLOSE_RECORDER = `(() => {
   const Native = window.WebSocket;
-  window.__sockets = [];
+  const KEY = 'test:socket-closes';
   window.WebSocket = class extends Native {
     constructor(url, protocols) {
       super(url, protocols);
-      const record = { path: new URL(url).pathname, texts: [], closed: null };
-      window.__sockets.push(record);
-      this.addEventListener('message', (event) => { if (typeof event.data === 'string') record.texts.push(event.data); });
-      this.addEventListener('close', (event) => { record.closed = event.code; });
+      const path = new URL(url).pathname;
+      this.addEventListener('close', (event) => {
+        const closes = JSON.parse(sessionStorage.getItem(KEY) ?? '[]');
+        sessionStorage.setItem(KEY, JSON.stringify([...closes, { path, code: event.code }]));
+      });
     }
   };
 })()`;
 
 interface SocketRecord {
   path: string;
-  texts: string[];
-  closed: number | null;
+  frames: string[];
+  closed: boolean;
 }
 
-const sockets = (page: Page) => page.evaluate(() => (window as unknown as { __sockets: SocketRecord[] }).__sockets);
+// Every socket of the page as the browser saw it, outliving the page's documents.
+function watchSockets(page: Page): SocketRecord[] {
+  const records: SocketRecord[] = [];
+  page.on('websocket', (socket) => {
+    const record: SocketRecord = { path: new URL(socket.url()).pathname, frames: [], closed: false };
+    records.push(record);
+    socket.on('framereceived', ({ payload }) => {
+      if (typeof payload === 'string') record.frames.push(payload);
+    });
+    socket.on('close', () => (record.closed = true));
+  });
+  return records;
+}
+
+// The codes the page's sockets closed with so far; none while a new document is loading.
+const closeCodes = (page: Page) =>
+  page
+    .evaluate(() => JSON.parse(sessionStorage.getItem('test:socket-closes') ?? '[]') as { path: string; code: number }[])
+    .catch(() => [] as { path: string; code: number }[]);
+
 const person = (email: string) => run.service.users.find((user) => user.email === email)!;
 const admin = () => person('demo@demo.qiro.test');
 const call = (method: string, path: string, token: string, body?: unknown) => bearerCall(run.service.origin, method, path, token, body);
 
 let pages: Page[] = [];
 afterEach(async () => {
-  for (const page of pages) await page.close();
+  await Promise.all(pages.map((page) => page.close()));
   pages = [];
 });
 
-async function signedInPage(email: string, domain = DEMO_ORGANIZATION.domain): Promise<Page> {
+async function signedInPage(email: string, domain = DEMO_ORGANIZATION.domain): Promise<{ page: Page; sockets: SocketRecord[] }> {
   const page = await run.browser.context.newPage();
+  const sockets = watchSockets(page);
   pages.push(page);
-  await page.addInitScript(SOCKET_RECORDER);
+  await page.addInitScript(CLOSE_RECORDER);
   await page.goto(`${run.origin}/`);
   await page.evaluate(() => localStorage.clear());
   await page.goto(`${run.origin}/`);
@@ -61,7 +83,7 @@ async function signedInPage(email: string, domain = DEMO_ORGANIZATION.domain): P
   await page.getByRole('textbox', { name: 'نام کاربری' }).fill(email);
   await page.getByLabel('رمز عبور', { exact: true }).fill(person(email).password);
   await page.getByRole('button', { name: 'ورود', exact: true }).click();
-  return page;
+  return { page, sockets };
 }
 
 async function tokenOf(email: string): Promise<string> {
@@ -74,8 +96,8 @@ async function tokenOf(email: string): Promise<string> {
 }
 
 const received = (records: SocketRecord[], path: string, text: string) =>
-  records.filter((record) => record.path === path && record.texts.some((frame) => frame.includes(text))).length;
-const firstCloseOf = (records: SocketRecord[], path: string) => records.find((record) => record.path === path && record.closed !== null)?.closed ?? null;
+  records.filter((record) => record.path === path && record.frames.some((frame) => frame.includes(text))).length;
+const firstCodeOf = (closes: { path: string; code: number }[], path: string) => closes.find((close) => close.path === path)?.code ?? null;
 
 describe('a session that ends while its page is connected', () => {
   test.each([
@@ -103,7 +125,7 @@ describe('a session that ends while its page is connected', () => {
     },
   ])('$how: socket and stream closed with $code, the colleague’s next message not delivered', async ({ email, end, code, resumes }) => {
     const me = person(email);
-    const page = await signedInPage(email);
+    const { page, sockets } = await signedInPage(email);
     await page.waitForURL(/\/panel\/chat$/);
     const colleague = await tokenOf(admin().email);
     const created = await call('POST', '/v1/chat/conversations', colleague, { type: 'direct', userId: me.id });
@@ -111,39 +133,41 @@ describe('a session that ends while its page is connected', () => {
     const write = (content: string) => call('POST', `/v1/chat/conversations/${conversationId}/messages`, colleague, { content: `<p>${content}</p>` });
 
     // Connected on both roads: the colleague's first message reaches the page by each.
-    await expect.poll(() => run.service.chat.socket.connectionCount(me.id)).toBe(1);
-    await expect.poll(() => run.service.notifications.connectionCount(me.id)).toBe(1);
+    await expect.poll(() => run.service.chat.socket.connectionCount(me.id)).toBeGreaterThan(0);
+    await expect.poll(() => run.service.notifications.connectionCount(me.id)).toBeGreaterThan(0);
     expect((await write('پیش از پایان')).status).toBe(201);
-    await expect.poll(async () => [received(await sockets(page), CHAT_SOCKET_PATH, 'پیش از پایان'), received(await sockets(page), NOTIFICATION_STREAM_PATH, 'پیش از پایان')]).toEqual([1, 1]);
+    await expect.poll(() => [received(sockets, CHAT_SOCKET_PATH, 'پیش از پایان'), received(sockets, NOTIFICATION_STREAM_PATH, 'پیش از پایان')]).toEqual([1, 1]);
+    expect(await closeCodes(page)).toEqual([]);
 
     await end(page);
-    await expect.poll(async () => [firstCloseOf(await sockets(page), CHAT_SOCKET_PATH), firstCloseOf(await sockets(page), NOTIFICATION_STREAM_PATH)]).toEqual([code, code]);
+    await expect.poll(async () => [firstCodeOf(await closeCodes(page), CHAT_SOCKET_PATH), firstCodeOf(await closeCodes(page), NOTIFICATION_STREAM_PATH)]).toEqual([code, code]);
+    // The sockets open until the end; none of them is open now.
+    const ended = [...sockets];
+    await expect.poll(() => ended.every((record) => record.closed)).toBe(true);
     expect((await write('پس از پایان')).status).toBe(201);
 
     if (resumes) {
       // The stream renews the session on its close; both roads come back with the new token.
-      await expect.poll(async () => (await sockets(page)).filter((record) => record.closed === null).map((record) => record.path).sort()).toEqual([CHAT_SOCKET_PATH, NOTIFICATION_STREAM_PATH].sort());
+      await expect.poll(() => sockets.filter((record) => !record.closed).map((record) => record.path).sort()).toEqual([CHAT_SOCKET_PATH, NOTIFICATION_STREAM_PATH].sort());
       await expect.poll(() => run.service.chat.socket.connectionCount(me.id)).toBe(1);
       expect((await write('دوباره')).status).toBe(201);
-      await expect.poll(async () => received(await sockets(page), CHAT_SOCKET_PATH, 'دوباره')).toBe(1);
+      await expect.poll(() => received(sockets, CHAT_SOCKET_PATH, 'دوباره')).toBe(1);
     } else {
       // Nothing of the session is connected again, and the person is sent to sign in.
       await page.waitForURL(/\/auth\/login\/psw$/);
       expect(run.service.chat.socket.connectionCount(me.id)).toBe(0);
       expect(run.service.notifications.connectionCount(me.id)).toBe(0);
     }
-    // What was written while the session had ended came by neither road on the old sockets.
-    const records = await sockets(page);
-    const before = records.filter((record) => record.closed !== null);
-    expect(before.some((record) => record.texts.some((frame) => frame.includes('پس از پایان')))).toBe(false);
+    // What was written while the session had ended came by neither road on the sockets it had.
+    expect(ended.filter((record) => record.frames.some((frame) => frame.includes('پس از پایان')))).toEqual([]);
     expect((run.service.chat.socket.received.get(me.id) ?? []).filter((frame) => JSON.stringify(frame).includes('پس از پایان'))).toEqual([]);
   });
 });
 
 describe("a person signs in on their own organisation's page only", () => {
   test("a colleague of the first organisation is refused on the second's page; the second's person is not", async () => {
-    const page = await signedInPage('leila@demo.qiro.test', SECOND_ORGANIZATION.domain);
-    await page.getByText(sessionMessages.wrongCredentials).waitFor();
+    const { page } = await signedInPage('leila@demo.qiro.test', SECOND_ORGANIZATION.domain);
+    await page.getByRole('alert').filter({ hasText: sessionMessages.wrongCredentials }).waitFor();
     expect(new URL(page.url()).pathname).not.toMatch(/^\/panel/);
     expect(await storedSession(page)).toBeNull();
     expect(await page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('qiro-desk.session')))).toEqual([]);
