@@ -286,6 +286,9 @@ class GtkWindowSystem::Private {
 
     bool driven = false;
 #if QIRO_DEVELOPMENT_BUILD
+    // Under automation every window's console goes to the program's output, where the tests
+    // look for credentials a page printed.
+    if (options_.automation_window) webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), TRUE);
     // Only a view made so is one a WebDriver may drive.
     const auto& observed = options_.automation_observed_windows;
     driven = options_.automation_window &&

@@ -4,8 +4,8 @@ import { otpSendResponseSchema, profileSchema, signInResponseSchema } from '../.
 import { problemDetailsSchema } from '../../web/app/contracts/problem-details.ts';
 import { runtimeConfigSchema } from '../../web/app/contracts/runtime-config.ts';
 import { PROVIDER_AUTHORIZE_PATH } from './areas/auth.ts';
-import { SECOND_ORGANIZATION } from './demo.ts';
-import { startTestService, type TestService } from './server.ts';
+import { DEMO_ORGANIZATION, SECOND_ORGANIZATION } from './demo.ts';
+import { ownOrigin, startTestService, type TestService } from './server.ts';
 import { ONE_TIME_CODE_ATTEMPTS } from './sign-in-codes.ts';
 
 let service: TestService;
@@ -40,8 +40,9 @@ function expectProblem(result: { response: Response; body: unknown }, code: stri
   if (pointer) expect(record.errors?.map((error) => error.pointer)).toContain(pointer);
 }
 
+// On the person's own organisation's page.
 async function passwordSignIn(email: string, password: string) {
-  const { response, body } = await send('POST', '/v1/auth/login', { email, password });
+  const { response, body } = await send('POST', `${ownOrigin(service, email).slice(service.origin.length)}/v1/auth/login`, { email, password });
   expect(response.status).toBe(200);
   return signInResponseSchema.parse(body);
 }
@@ -49,7 +50,52 @@ async function passwordSignIn(email: string, password: string) {
 test('discovery knows the second organisation', async () => {
   const { response, body } = await call(`/api/runtime-config?domain=${SECOND_ORGANIZATION.domain}`);
   expect(response.status).toBe(200);
-  expect(runtimeConfigSchema.parse(body)).toMatchObject({ apiBaseUrl: service.origin, appEnvTitle: SECOND_ORGANIZATION.title });
+  expect(runtimeConfigSchema.parse(body)).toMatchObject({ apiBaseUrl: `${service.origin}${SECOND_ORGANIZATION.pathPrefix}`, appEnvTitle: SECOND_ORGANIZATION.title });
+});
+
+describe("a person signs in on their own organisation's page only", () => {
+  const pageOf = (organization: typeof SECOND_ORGANIZATION | typeof DEMO_ORGANIZATION) => organization.pathPrefix ?? '';
+
+  test.each([
+    ['leila@demo.qiro.test', SECOND_ORGANIZATION.domain, 401],
+    ['person@second.qiro.test', DEMO_ORGANIZATION.domain, 401],
+    ['leila@demo.qiro.test', DEMO_ORGANIZATION.domain, 200],
+    ['person@second.qiro.test', SECOND_ORGANIZATION.domain, 200],
+  ])('%s on the page of %s answers %i', async (email, domain, status) => {
+    const organization = [DEMO_ORGANIZATION, SECOND_ORGANIZATION].find((candidate) => candidate.domain === domain)!;
+    const { password } = person(email);
+    const answer = await send('POST', `${pageOf(organization)}/v1/auth/login`, { email, password });
+    expect(answer.response.status).toBe(status);
+    if (status !== 401) return;
+    // The same answer as a wrong password: the page tells nothing of who is a person elsewhere.
+    const wrong = await send('POST', `${pageOf(organization)}/v1/auth/login`, { email, password: `${password}-wrong` });
+    const { code, detail, status: refused } = problemDetailsSchema.parse(answer.body);
+    expect({ code, detail, refused }).toEqual((({ code, detail, status }) => ({ code, detail, refused: status }))(problemDetailsSchema.parse(wrong.body)));
+  });
+
+  test('a one-time code is refused on the other organisation\'s page and still signs in on the own one', async () => {
+    const leila = person('leila@demo.qiro.test');
+    await send('POST', '/v1/auth/otp/send', { phone: leila.phone });
+    const code = service.sessions.codes.oneTimeCode(leila.phone!);
+    expectProblem(await send('POST', `${pageOf(SECOND_ORGANIZATION)}/v1/auth/otp/verify`, { phone: leila.phone, code }), 'UNAUTHENTICATED');
+    expect((await send('POST', '/v1/auth/otp/verify', { phone: leila.phone, code })).response.status).toBe(200);
+  });
+
+  test("the sign-in provider of an organisation's page signs in that organisation's person, there only", async () => {
+    const verifier = 'v'.repeat(64);
+    const browserChallenge = createHash('sha256').update(verifier).digest('base64url');
+    const grantOn = async (page: string) => {
+      const asked = await call(`${page}/v1/auth/google/url?redirectTo=%2Fpanel&browserChallenge=${browserChallenge}`);
+      expect(asked.response.status).toBe(200);
+      const provider = await call(new URL((asked.body as { url: string }).url).pathname + new URL((asked.body as { url: string }).url).search);
+      const back = new URL(provider.response.headers.get('location')!);
+      return { state: back.searchParams.get('state')!, code: back.searchParams.get('code')!, browserVerifier: verifier };
+    };
+    const second = pageOf(SECOND_ORGANIZATION);
+    const signedIn = await send('POST', `${second}/v1/auth/google/callback`, await grantOn(second));
+    expect(signInResponseSchema.parse(signedIn.body).user.email).toBe('person@second.qiro.test');
+    expectProblem(await send('POST', `${second}/v1/auth/google/callback`, await grantOn('')), 'UNAUTHENTICATED');
+  });
 });
 
 describe('one-time codes', () => {

@@ -1,6 +1,6 @@
 // Requests to the test service as a signed-in person, for the service's own tests.
 import { signInResponseSchema } from '../../web/app/contracts/auth.ts';
-import type { TestService } from './server.ts';
+import { ownOrigin, type TestService } from './server.ts';
 
 export interface BearerAnswer {
   status: number;
@@ -23,7 +23,7 @@ export async function bearerCall(origin: string, method: string, path: string, t
 export async function signInEveryone(service: TestService): Promise<Record<string, string>> {
   const tokens: Record<string, string> = {};
   for (const user of service.users) {
-    const response = await fetch(`${service.origin}/v1/auth/login`, {
+    const response = await fetch(`${ownOrigin(service, user.email)}/v1/auth/login`, {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
       body: JSON.stringify({ email: user.email, password: user.password }),

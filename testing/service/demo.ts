@@ -8,7 +8,11 @@ export interface DemoOrganization {
   title: string;
   // Where its API, chat and socket sit on the service, as discovery names them: "" or none for
   // the root, else a path such as "/tenants/x" that every one of its addresses starts with.
+  // A person signs in only at their own organisation's address.
   pathPrefix?: string;
+  // Its people's signed-in requests are answered at the root too, where the service's own tests
+  // call; its sign-in stays under its prefix alone.
+  answeredAtRoot?: boolean;
 }
 
 export interface DemoUser {
@@ -29,10 +33,13 @@ export const DEMO_ORGANIZATION: DemoOrganization = {
   title: 'سازمان نمونه',
 };
 
-// A second organisation, so that a client can keep two and switch between them.
+// A second organisation, so that a client can keep two and switch between them. It has an
+// address of its own, so that the service knows which organisation's page a sign-in came from.
 export const SECOND_ORGANIZATION: DemoOrganization = {
   domain: 'second.qiro.test',
   title: 'سازمان دوم',
+  pathPrefix: '/orgs/second',
+  answeredAtRoot: true,
 };
 
 export const DEMO_ORGANIZATIONS = [DEMO_ORGANIZATION, SECOND_ORGANIZATION];
@@ -44,6 +51,12 @@ export const PREFIXED_ORGANIZATION: DemoOrganization = {
   title: 'سازمان زیرمسیر',
   pathPrefix: '/tenants/prefixed',
 };
+
+// The organisation of a person: the one whose domain their e-mail address lies in.
+export function organizationOf(organizations: readonly DemoOrganization[], email: string): DemoOrganization | undefined {
+  const address = email.toLowerCase();
+  return organizations.find((organization) => address.endsWith(`@${organization.domain}`));
+}
 
 // One person of an organisation outside the demo ones.
 export function organizationPerson(organization: DemoOrganization, password = demoPassword()): DemoUser {

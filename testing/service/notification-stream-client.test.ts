@@ -164,9 +164,9 @@ test('an expired token is refreshed through the service and the stream comes bac
   });
   await client.start();
   await expect.poll(() => reports.at(-1)).toBe('connected');
+  // The service closes the open stream itself when its token expires.
   service.sessions.expireAccessToken(session.accessToken);
-  service.notifications.dropConnections();
   await expect.poll(() => reports.filter((r) => r === 'connected')).toHaveLength(2);
   expect(refreshed).toHaveLength(1);
-  expect(reports).toEqual(['connecting', 'connected', 'disconnected', 'connecting', 'connecting', 'disconnected', 'connecting', 'connected']);
+  expect(reports).toEqual(['connecting', 'connected', 'connecting', 'disconnected', 'connecting', 'connected']);
 });

@@ -12,34 +12,16 @@ import {
   notificationServerFrameSchema,
   type NotificationServerFrame,
 } from '../../web/app/contracts/notifications/frames';
-import { json, ProblemReply } from './replies.ts';
+import { json } from './replies.ts';
 import type { ServiceArea } from './routing.ts';
-import type { SessionBook } from './sessions.ts';
+import { closeAtExpiry, closeForToken, endedWithSession, sessionTokenCheck, type AuthenticateToken, type SocketSessionState, type TokenCheck } from './socket-sessions.ts';
 
 export const NOTIFICATION_STREAM_PATH = '/v1/notifications/ws';
 const STREAM_PROTOCOL = 'qiro.notifications.v1';
 const TOKEN_PREFIX = 'qiro.token.';
 const CHANNELS = new Set(['desktop-stream', 'browser-stream']);
 
-export const CLOSE_TOKEN_EXPIRED = 4001;
 export const CLOSE_MALFORMED = 4002;
-export const CLOSE_TOKEN_REFUSED = 4003;
-
-export type TokenCheck = { ok: true; personId: string } | { ok: false; reason: 'expired' | 'refused' };
-export type AuthenticateToken = (token: string | undefined) => TokenCheck;
-
-// The one place a stream token is judged: by the service's sign-in sessions, as a bearer token.
-export function sessionTokenCheck(sessions: SessionBook): AuthenticateToken {
-  return (token) => {
-    if (token === undefined) return { ok: false, reason: 'refused' };
-    try {
-      return { ok: true, personId: sessions.authenticate(`Bearer ${token}`).userId };
-    } catch (error) {
-      if (!(error instanceof ProblemReply)) throw error;
-      return { ok: false, reason: error.message === 'TOKEN_EXPIRED' ? 'expired' : 'refused' };
-    }
-  };
-}
 
 type LoggedFrame = Extract<NotificationServerFrame, { type: 'event' | 'alert-read' | 'notifications-removed' }>;
 
@@ -77,6 +59,7 @@ interface StreamConnection {
   socket: WebSocket;
   // Cursor of the client's last resume; nothing is sent past hello until it arrives.
   resumedFrom: bigint | null;
+  session: () => SocketSessionState;
 }
 
 export class NotificationStream {
@@ -174,6 +157,11 @@ export class NotificationStream {
     return true;
   }
 
+  // Closes the sockets whose session ended or whose token expired.
+  closeEnded(): void {
+    for (const connection of [...this.#connections]) endedWithSession(connection.socket, connection.session);
+  }
+
   // Ends every socket; the logs stay for the next server.
   disconnectAll(): void {
     for (const connection of [...this.#connections]) connection.socket.terminate();
@@ -182,10 +170,11 @@ export class NotificationStream {
 
   #open(socket: WebSocket, channel: string, check: TokenCheck): void {
     if (!check.ok) {
-      socket.close(check.reason === 'expired' ? CLOSE_TOKEN_EXPIRED : CLOSE_TOKEN_REFUSED, `token ${check.reason}`);
+      closeForToken(socket, check.reason);
       return;
     }
-    const connection: StreamConnection = { personId: check.personId, channel, socket, resumedFrom: null };
+    const connection: StreamConnection = { personId: check.personId, channel, socket, resumedFrom: null, session: check.state };
+    closeAtExpiry(socket, check);
     this.#connections.add(connection);
     socket.on('close', () => this.#connections.delete(connection));
     socket.on('error', () => this.#connections.delete(connection));
@@ -201,6 +190,7 @@ export class NotificationStream {
   }
 
   #receive(connection: StreamConnection, text: string | null): void {
+    if (endedWithSession(connection.socket, connection.session)) return;
     let json: unknown;
     try {
       json = text === null ? undefined : JSON.parse(text);
@@ -275,7 +265,9 @@ export class NotificationStream {
     this.#sendText(connection, JSON.stringify(frame));
   }
 
+  // Nothing reaches a socket whose session is over, even before a watcher has closed it.
   #sendText(connection: StreamConnection, text: string): void {
+    if (endedWithSession(connection.socket, connection.session)) return;
     if (connection.socket.readyState === WebSocket.OPEN) connection.socket.send(text);
   }
 

@@ -15,6 +15,8 @@ export interface RouteContext {
   rawBody: Buffer;
   // The origin of the listener the request came in on (http or https).
   origin: string;
+  // The path prefix of the organisation the request was addressed to ("" at the root).
+  prefix: string;
   state: ServiceState;
 }
 

@@ -27,12 +27,13 @@ import { stickyNotesArea } from './areas/sticky-notes.ts';
 import { webAppFile } from './areas/web-app.ts';
 import { whiteboardsArea } from './areas/whiteboards.ts';
 import { makeLoopbackCertificate, publishCertificate, type Certificate } from './certificate.ts';
-import { DEMO_ORGANIZATIONS, demoUsers, type DemoOrganization, type DemoUser } from './demo.ts';
+import { DEMO_ORGANIZATIONS, demoUsers, organizationOf, type DemoOrganization, type DemoUser } from './demo.ts';
 import { FaultPlan } from './faults.ts';
 import { NotificationStream, notificationsArea } from './notification-stream.ts';
 import { notificationsControlArea } from './areas/notifications-control.ts';
 import { problem, ProblemReply, type Reply } from './replies.ts';
 import { Router, type ServiceArea } from './routing.ts';
+import { registerSessionBook } from './issued-tokens.ts';
 import { SessionBook } from './sessions.ts';
 import type { ServiceState } from './state.ts';
 
@@ -103,6 +104,7 @@ export interface RecordedRequest {
 
 export interface TestService {
   origin: string;
+  organizations: DemoOrganization[];
   httpsOrigin: string | null;
   certificate: Certificate | null;
   users: DemoUser[];
@@ -114,6 +116,11 @@ export interface TestService {
   notificationSettings: NotificationSettingsBook;
   requests: RecordedRequest[];
   close(): Promise<void>;
+}
+
+// Where a person of the service signs in: their organisation's address on it.
+export function ownOrigin(service: Pick<TestService, 'origin' | 'organizations'>, email: string): string {
+  return `${service.origin}${organizationOf(service.organizations, email)?.pathPrefix ?? ''}`;
 }
 
 // The desktop host's pages and pages served from this machine; nobody else may read answers.
@@ -180,6 +187,7 @@ interface Listener {
 export async function startTestService(options: TestServiceOptions = {}): Promise<TestService> {
   const users = options.users ?? demoUsers();
   const sessions = options.sessions ?? new SessionBook(users, options.accessTokenTtlSeconds ?? 900);
+  registerSessionBook(sessions);
   const state: ServiceState = {
     organizations: options.organizations ?? DEMO_ORGANIZATIONS,
     sessions,
@@ -189,6 +197,11 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     chat: options.chat ?? new ChatService(sessions),
     drive: new DriveBook(),
   };
+  // What a session opened ends with it.
+  const unwatchSessions = sessions.watch(() => {
+    state.notifications.closeEnded();
+    state.chat.socket.closeEnded();
+  });
   const areas = [...SERVICE_AREAS, ...(options.areas ?? [])];
   const router = new Router(areas);
   const requests: RecordedRequest[] = [];
@@ -210,8 +223,8 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     } catch {
       return false;
     }
-    const email = state.sessions.user(userId)?.email ?? '';
-    const own = state.organizations.find((organization) => email.endsWith(`@${organization.domain}`));
+    const own = organizationOf(state.organizations, state.sessions.user(userId)?.email ?? '');
+    if (prefix === '' && own?.answeredAtRoot) return false;
     return (own?.pathPrefix ?? '') !== prefix;
   };
 
@@ -261,7 +274,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
       return;
     }
     const { body, rawBody } = await readBody(request);
-    const reply = await found.handler({ request, url, params: found.params, body, rawBody, origin: listener.origin, state });
+    const reply = await found.handler({ request, url, params: found.params, body, rawBody, origin: listener.origin, prefix, state });
     if (holdMs > 0) await sleep(holdMs);
     if (!response.destroyed) send(response, reply, cors);
   }
@@ -303,6 +316,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
 
   return {
     origin: listeners[0]?.origin ?? '',
+    organizations: state.organizations,
     httpsOrigin: listeners[1]?.origin ?? null,
     certificate,
     users,
@@ -314,6 +328,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     notificationSettings: notificationSettingsBook(state),
     requests,
     close: async () => {
+      unwatchSessions();
       // Upgraded sockets are no longer the listeners' connections: end them first.
       state.notifications.disconnectAll();
       state.chat.socket.disconnectAll();

@@ -70,6 +70,9 @@ export class SessionBook {
   // Every token ever handed out, spent ones too.
   readonly #issued = new Set<string>();
   readonly #now: () => number;
+  // Told whenever sessions end or tokens expire by the service's own act, so that what those
+  // sessions opened (sockets) ends with them.
+  readonly #watchers = new Set<() => void>();
 
   constructor(users: DemoUser[], accessTokenTtlSeconds: number, now: () => number = Date.now) {
     this.accessTokenTtlSeconds = accessTokenTtlSeconds;
@@ -126,6 +129,25 @@ export class SessionBook {
 
   #endSessionsOf(userId: string): void {
     for (const session of this.sessionsOf(userId)) session.revoked = true;
+    this.#changed();
+  }
+
+  // Answers the undo.
+  watch(watcher: () => void): () => void {
+    this.#watchers.add(watcher);
+    return () => this.#watchers.delete(watcher);
+  }
+
+  #changed(): void {
+    for (const watcher of [...this.#watchers]) watcher();
+  }
+
+  // What a connection opened with this access token may still do: its session may have ended,
+  // and the token expires when it was issued to (the session's later tokens do not extend it).
+  tokenState(session: Session, accessToken: string, expiresAt: number): 'live' | 'expired' | 'ended' {
+    if (session.revoked || this.#users.get(session.userId)?.isActive === false) return 'ended';
+    const until = session.accessToken === accessToken ? session.accessExpiresAt : expiresAt;
+    return this.#now() >= until ? 'expired' : 'live';
   }
 
   user(id: string): PublicUser | undefined {
@@ -244,18 +266,20 @@ export class SessionBook {
 
   revoke(session: Session): void {
     session.revoked = true;
+    this.#changed();
   }
 
   // For tests: the access token stops working at once; its refresh token still renews it.
   expireAccessToken(accessToken: string): boolean {
     const session = this.#byAccessToken(accessToken);
     if (session) session.accessExpiresAt = this.#now();
+    this.#changed();
     return session !== undefined;
   }
 
   revokeByAccessToken(accessToken: string): boolean {
     const session = this.#byAccessToken(accessToken);
-    if (session) session.revoked = true;
+    if (session) this.revoke(session);
     return session !== undefined;
   }
 }

@@ -6,13 +6,13 @@ import { signInResponseSchema } from '../../../web/app/contracts/auth.ts';
 import { chatConversationSchema } from '../../../web/app/contracts/chat.ts';
 import type { TestBrowser } from '../../e2e/harness/browser.ts';
 import { setUpServerAndSignIn } from '../../e2e/harness/sign-in.ts';
-import type { TestService } from '../../service/server.ts';
+import { ownOrigin, type TestService } from '../../service/server.ts';
 
 export const colleagueIn = (service: TestService) => service.users.find((user) => user.email === 'leila@demo.qiro.test')!;
 
 // A sign-in of its own through the service's HTTP API, as another device of that person.
 export async function accessTokenOf(service: TestService, person: { email: string; password: string }): Promise<string> {
-  const login = await fetch(`${service.origin}/v1/auth/login`, {
+  const login = await fetch(`${ownOrigin(service, person.email)}/v1/auth/login`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify({ email: person.email, password: person.password }),

@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { Capabilities, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http';
+import { recordConsoleOutput } from '../../e2e/harness/console-secrets.ts';
 
 export const WEBKIT_WEBDRIVER = '/usr/bin/WebKitWebDriver';
 export const CLIENT_EXECUTABLE = resolve(
@@ -84,6 +85,8 @@ export async function startDesktopDriver(home: ClientHome): Promise<DesktopDrive
   });
   driver.stdout?.on('data', (chunk: Buffer) => (output += chunk.toString()));
   driver.stderr?.on('data', (chunk: Buffer) => (output += chunk.toString()));
+  // The clients it starts write there too, their windows' consoles included.
+  recordConsoleOutput(() => output, 'the desktop client');
   const server = `http://127.0.0.1:${port}`;
   const deadline = Date.now() + 10_000;
   while (!(await answers(`${server}/status`))) {

@@ -11,7 +11,6 @@ import { callServiceOf } from '../../service/areas/calls.ts';
 import { demoUsers, type DemoUser } from '../../service/demo.ts';
 import { startTestService, type TestService } from '../../service/server.ts';
 import { launchBrowser, type TestBrowser } from './browser.ts';
-import { knowIssuedTokens } from './console-secrets.ts';
 import { LOOPBACK_ONLY_FLAGS } from './loopback-guard.ts';
 import { buildProbe } from './probe-build.ts';
 import { setUpServerAndSignIn } from './sign-in.ts';
@@ -70,7 +69,6 @@ export function twoPersonCall(options: CallRunOptions): CallRun {
       return page;
     },
   } as CallRun;
-  knowIssuedTokens(() => run.service?.sessions.issuedTokens() ?? []);
   beforeAll(async () => {
     const probeDir = await buildProbe('calls-probe', '/');
     await mkdir(join(probeDir, 'assets'), { recursive: true });

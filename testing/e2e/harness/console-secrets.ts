@@ -1,10 +1,14 @@
-// What the pages of a test's browsers print to the console, and the credentials found in it.
-// Every browser the harness launches is recorded; after each test the check (console-secret-check.ts,
-// a setup file of every project) fails the test whose pages printed an access or refresh token or
-// an Authorization header, so a log line that hands a request error to the console whole is
-// caught where it happens. A logged value is read to its depth in the page: a header sits deep
-// inside an HTTP client's error, where the console's own one-line preview never shows it.
-import type { BrowserContext, ConsoleMessage, JSHandle } from 'playwright-core';
+// What the pages of a test's browsers and the desktop client's windows print to the console, and
+// the credentials found in it. Every browser the harness launches is recorded, its uncaught page
+// errors too, and so is the console output of every desktop client a test drives; after each
+// test the check (console-secret-check.ts, a setup file of every project) fails the test whose
+// pages printed an access or refresh token or an Authorization header, so a log line that hands a
+// request error to the console whole is caught where it happens. A logged value is read to its
+// depth in the page: a header sits deep inside an HTTP client's error (in a Headers object, or a
+// Map), where the console's own one-line preview never shows it. The tokens looked for are those
+// of every test service the process started (service/issued-tokens.ts).
+import type { BrowserContext, ConsoleMessage, JSHandle, WebError } from 'playwright-core';
+import { everyIssuedToken } from '../../service/issued-tokens.ts';
 
 // One text a logged value holds: the value itself, or one member's name with its value when that is a text.
 export interface LoggedText {
@@ -39,6 +43,18 @@ function textsOf(root: unknown): LoggedText[] {
     if (name !== undefined) found.push({ name });
     if (value === null || (typeof value !== 'object' && typeof value !== 'function') || seen.has(value) || depth > 8) return;
     seen.add(value);
+    // What a collection holds is none of its own members.
+    if (typeof Headers !== 'undefined' && value instanceof Headers) {
+      value.forEach((text, header) => visit(text, header, depth + 1));
+      return;
+    }
+    if (value instanceof Map) {
+      for (const [key, item] of value) {
+        visit(key, undefined, depth + 1);
+        visit(item, typeof key === 'string' ? key : undefined, depth + 1);
+      }
+    }
+    if (value instanceof Set) for (const item of value) visit(item, undefined, depth + 1);
     let names: string[] = [];
     try {
       names = Object.getOwnPropertyNames(value);
@@ -75,21 +91,42 @@ async function entryOf(message: ConsoleMessage): Promise<ConsoleEntry> {
   };
 }
 
+// An uncaught error or rejection: its text and its stack are all the page left of it.
+function entryOfError(error: WebError): ConsoleEntry {
+  const thrown = error.error();
+  return {
+    type: 'pageerror',
+    page: error.page()?.url() ?? '',
+    values: [],
+    texts: [{ text: thrown.message }, { text: thrown.stack ?? '' }],
+  };
+}
+
 const recorders: ConsoleRecorder[] = [];
-const tokenSources: (() => Iterable<string>)[] = [];
 
 export function recordConsole(context: BrowserContext): ConsoleRecorder {
   const pending: Promise<ConsoleEntry>[] = [];
   context.on('console', (message) => pending.push(entryOf(message)));
+  context.on('weberror', (error) => pending.push(Promise.resolve(entryOfError(error))));
   const recorder: ConsoleRecorder = { entries: () => Promise.all(pending) };
   recorders.push(recorder);
   return recorder;
 }
 
-// A harness that owns a test service tells the check which tokens it issued, so that an opaque
-// refresh token is recognised as well as a bearer-shaped one.
-export function knowIssuedTokens(source: () => Iterable<string>): void {
-  tokenSources.push(source);
+// The desktop client writes every window's console messages to its output under automation, one
+// line each ("CONSOLE", where the message came from, the message as text); `output` is all the
+// program wrote so far.
+const CONSOLE_LINE = /\bCONSOLE\b/;
+export function recordConsoleOutput(output: () => string, where: string): ConsoleRecorder {
+  const recorder: ConsoleRecorder = {
+    entries: async () =>
+      output()
+        .split('\n')
+        .filter((line) => CONSOLE_LINE.test(line))
+        .map((line) => ({ type: 'log', page: where, values: [], texts: [{ text: line }] })),
+  };
+  recorders.push(recorder);
+  return recorder;
 }
 
 const BEARER = /\bBearer\s+[\w.~+/=-]{8,}/i;
@@ -122,7 +159,7 @@ let checked = new Map<ConsoleRecorder, number>();
 
 // The console lines that printed a credential since the last check, each described without it.
 export async function credentialsPrintedSinceLastCheck(): Promise<string[]> {
-  const issued = new Set(tokenSources.flatMap((source) => [...source()]));
+  const issued = new Set(everyIssuedToken());
   const findings: string[] = [];
   const next = new Map<ConsoleRecorder, number>();
   for (const recorder of recorders) {
@@ -130,7 +167,8 @@ export async function credentialsPrintedSinceLastCheck(): Promise<string[]> {
     next.set(recorder, entries.length);
     for (const entry of entries.slice(checked.get(recorder) ?? 0)) {
       const kinds = credentialsIn(entry.texts, issued);
-      if (kinds.length > 0) findings.push(`console.${entry.type} on ${pathOf(entry.page)} printed ${kinds.join(', ')}`);
+      const what = entry.type === 'pageerror' ? 'an uncaught error' : `console.${entry.type}`;
+      if (kinds.length > 0) findings.push(`${what} on ${pathOf(entry.page)} printed ${kinds.join(', ')}`);
     }
   }
   checked = next;

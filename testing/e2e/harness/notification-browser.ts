@@ -8,7 +8,6 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll } from 'vitest';
 import { startTestService, type TestService } from '../../service/server.ts';
 import { launchBrowser, type TestBrowser } from './browser.ts';
-import { knowIssuedTokens } from './console-secrets.ts';
 import { guardLoopback } from './loopback-guard.ts';
 import { PAGE_SWITCHES } from './page-visibility.ts';
 import { WEB_DIST } from './static-site.ts';
@@ -34,7 +33,6 @@ export function notificationBrowserRun(): NotificationBrowserRun {
       return page;
     },
   } as NotificationBrowserRun;
-  knowIssuedTokens(() => run.service?.sessions.issuedTokens() ?? []);
   beforeAll(async () => {
     certificateFolder = await mkdtemp(join(tmpdir(), 'qiro-certificate-'));
     [run.service, run.browser] = await Promise.all([

@@ -4,7 +4,6 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll } from 'vitest';
 import { startTestService, type TestService } from '../../service/server.ts';
 import { launchBrowser, type TestBrowser } from './browser.ts';
-import { knowIssuedTokens } from './console-secrets.ts';
 import { guardLoopback, type LoopbackGuard } from './loopback-guard.ts';
 import { WEB_DIST } from './static-site.ts';
 
@@ -26,7 +25,6 @@ export function webAppRun(): WebAppRun {
       return page;
     },
   } as unknown as WebAppRun;
-  knowIssuedTokens(() => run.service?.sessions.issuedTokens() ?? []);
   beforeAll(async () => {
     [run.service, run.browser] = await Promise.all([startTestService({ webRoot: WEB_DIST }), launchBrowser()]);
     run.guard = await guardLoopback(run.browser.context);

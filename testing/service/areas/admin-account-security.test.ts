@@ -5,7 +5,7 @@ import { administeredUserPageSchema, administeredUserSchema } from '../../../web
 import { signInResponseSchema } from '../../../web/app/contracts/auth.ts';
 import { groupMemberPageSchema, groupSchema } from '../../../web/app/contracts/people.ts';
 import { problemDetailsSchema } from '../../../web/app/contracts/problem-details.ts';
-import { startTestService, type TestService } from '../server.ts';
+import { ownOrigin, startTestService, type TestService } from '../server.ts';
 
 let service: TestService;
 
@@ -18,7 +18,7 @@ const ADMIN = 'demo@demo.qiro.test';
 const person = (email: string) => service.users.find((user) => user.email === email)!;
 
 async function signIn(email: string, password: string, headers: Record<string, string> = {}) {
-  const response = await fetch(`${service.origin}/v1/auth/login`, {
+  const response = await fetch(`${ownOrigin(service, email)}/v1/auth/login`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json', ...headers },
     body: JSON.stringify({ email, password }),

@@ -15,6 +15,7 @@ import {
   type SignInResponse,
 } from '../../../web/app/contracts/auth.ts';
 import { json, noContent, ProblemReply, type Reply } from '../replies.ts';
+import { organizationOf } from '../demo.ts';
 import type { RouteContext, ServiceArea } from '../routing.ts';
 import type { Session } from '../sessions.ts';
 import { sessionDeviceOf } from '../session-device.ts';
@@ -58,6 +59,13 @@ function signedIn(context: RouteContext, userId: string): Reply {
   return json(answer);
 }
 
+// A person signs in only on their own organisation's page, as its own service knows only them;
+// elsewhere they are refused as a stranger is.
+function signsInHere(context: RouteContext, userId: string): boolean {
+  const own = organizationOf(context.state.organizations, context.state.sessions.user(userId)?.email ?? '');
+  return own !== undefined && (own.pathPrefix ?? '') === context.prefix;
+}
+
 export function authenticated(context: RouteContext): Session {
   return context.state.sessions.authenticate(context.request.headers.authorization);
 }
@@ -75,7 +83,7 @@ export const authArea: ServiceArea = {
     'POST /v1/auth/login': (context) => {
       const { email, password } = readBody(loginRequestSchema, context.body);
       const userId = context.state.sessions.checkPassword(email, password);
-      if (!userId) throw new ProblemReply('UNAUTHENTICATED', { detail: 'Wrong user name or password.' });
+      if (!userId || !signsInHere(context, userId)) throw new ProblemReply('UNAUTHENTICATED', { detail: 'Wrong user name or password.' });
       return signedIn(context, userId);
     },
     'POST /v1/auth/refresh': (context) => {
@@ -115,15 +123,15 @@ export const authArea: ServiceArea = {
     'POST /v1/auth/otp/verify': (context) => {
       const { phone, code } = readBody(otpVerifyRequestSchema, context.body);
       const userId = context.state.sessions.userIdByPhone(phone);
-      if (!userId || !context.state.sessions.codes.checkOneTimeCode(phone, code)) {
+      if (!userId || !signsInHere(context, userId) || !context.state.sessions.codes.checkOneTimeCode(phone, code)) {
         throw new ProblemReply('UNAUTHENTICATED', { detail: 'The code is wrong or has expired.' });
       }
       return signedIn(context, userId);
     },
     'GET /v1/auth/google/url': (context) => {
       const { browserChallenge } = readBody(providerUrlQuerySchema, Object.fromEntries(context.url.searchParams));
-      const [first] = context.state.organizations;
-      const userId = first ? context.state.sessions.firstUserIdOf(first.domain) : null;
+      const here = context.state.organizations.find((organization) => (organization.pathPrefix ?? '') === context.prefix);
+      const userId = here ? context.state.sessions.firstUserIdOf(here.domain) : null;
       if (!userId) throw new ProblemReply('NOT_IMPLEMENTED', { detail: 'No person can sign in through the provider.' });
       const state = context.state.sessions.codes.openProviderGrant(browserChallenge, userId);
       return json({ url: `${context.origin}${PROVIDER_AUTHORIZE_PATH}?state=${encodeURIComponent(state)}` });
@@ -144,7 +152,7 @@ export const authArea: ServiceArea = {
     'POST /v1/auth/google/callback': (context) => {
       const { code, state, browserVerifier } = readBody(providerCallbackRequestSchema, context.body);
       const userId = context.state.sessions.codes.redeemProviderGrant(state, code, browserVerifier);
-      if (!userId) throw new ProblemReply('UNAUTHENTICATED', { detail: 'The sign-in could not be confirmed.' });
+      if (!userId || !signsInHere(context, userId)) throw new ProblemReply('UNAUTHENTICATED', { detail: 'The sign-in could not be confirmed.' });
       return signedIn(context, userId);
     },
     'GET /v1/me': (context) => json(profileOf(context, authenticated(context).userId)),

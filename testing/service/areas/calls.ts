@@ -220,6 +220,13 @@ export class CallService {
     const credential = /^Bearer (.+)$/.exec(authorization ?? '')?.[1] ?? '';
     const owner = this.#credentials.get(credential);
     const room = owner ? this.#rooms.get(owner.roomId) : undefined;
+    // Membership is judged now, not when the credential was handed out: a person removed from
+    // the conversation (or whose conversation went) is out of its call too.
+    if (owner && room && !this.#chat.store.isMember(room.conversationId, owner.userId)) {
+      this.#credentials.delete(credential);
+      if (room.participants.has(owner.userId)) this.#depart(room, owner.userId);
+      throw problemOf('UNAUTHENTICATED', 'no such media room credential');
+    }
     if (!owner || !room || !room.participants.has(owner.userId)) throw problemOf('UNAUTHENTICATED', 'no such media room credential');
     room.seen.set(owner.userId, Date.now());
     return { room, userId: owner.userId };

@@ -13,7 +13,7 @@ import {
   type ChatServerFrame,
   type PresenceStatus,
 } from '../../../web/app/contracts/chat-socket.ts';
-import type { AuthenticateToken } from '../notification-stream.ts';
+import { closeAtExpiry, endedWithSession, type AuthenticateToken, type SocketSessionState, type TokenCheck } from '../socket-sessions.ts';
 import type { ChatStore } from './chat-store.ts';
 
 export const CHAT_SOCKET_PATH = '/v1/chat/ws';
@@ -23,6 +23,7 @@ interface Connection {
   userId: string;
   socket: WebSocket;
   frames: number[];
+  session: () => SocketSessionState;
 }
 
 export class ChatSocketHub {
@@ -64,7 +65,7 @@ export class ChatSocketHub {
       this.#wss.handleUpgrade(request, socket, head, (ws) => ws.close(CLOSE_POLICY, 'too many sockets'));
       return true;
     }
-    this.#wss.handleUpgrade(request, socket, head, (ws) => this.#open(ws, check.personId));
+    this.#wss.handleUpgrade(request, socket, head, (ws) => this.#open(ws, check));
     return true;
   }
 
@@ -100,6 +101,11 @@ export class ChatSocketHub {
     this.dropConnections();
   }
 
+  // Closes the sockets whose session ended or whose token expired.
+  closeEnded(): void {
+    for (const connection of [...this.#connections]) endedWithSession(connection.socket, connection.session);
+  }
+
   // --- the service side ---------------------------------------------------------------------
 
   deliver(userIds: Iterable<string>, frame: ChatServerFrame, except?: Connection): void {
@@ -115,7 +121,9 @@ export class ChatSocketHub {
     for (const connection of this.#of(userId)) if (connection !== except) this.#send(connection, frame);
   }
 
+  // Nothing reaches a socket whose session is over, even before a watcher has closed it.
   #send(connection: Connection, frame: ChatServerFrame): void {
+    if (endedWithSession(connection.socket, connection.session)) return;
     if (connection.socket.readyState !== WebSocket.OPEN) return;
     const received = this.#forReader(frame, connection.userId);
     this.received.set(connection.userId, [...(this.received.get(connection.userId) ?? []), received]);
@@ -126,8 +134,10 @@ export class ChatSocketHub {
     this.#send(connection, { event: 'error', data: { code, detail } });
   }
 
-  #open(socket: WebSocket, userId: string): void {
-    const connection: Connection = { userId, socket, frames: [] };
+  #open(socket: WebSocket, check: Extract<TokenCheck, { ok: true }>): void {
+    const userId = check.personId;
+    const connection: Connection = { userId, socket, frames: [], session: check.state };
+    closeAtExpiry(socket, check);
     const first = this.#of(userId).length === 0;
     this.#connections.add(connection);
     this.#connectedOnce.add(userId);
@@ -156,6 +166,7 @@ export class ChatSocketHub {
   }
 
   #receive(connection: Connection, text: string | null): void {
+    if (endedWithSession(connection.socket, connection.session)) return;
     const now = Date.now();
     connection.frames = connection.frames.filter((at) => now - at < 1_000);
     if (connection.frames.length >= CHAT_SOCKET_LIMITS.maxFramesPerSecond) {

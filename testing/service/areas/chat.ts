@@ -17,7 +17,7 @@ import {
   sendMessageBodySchema,
   updateConversationBodySchema,
 } from '../../../web/app/contracts/chat.ts';
-import { sessionTokenCheck } from '../notification-stream.ts';
+import { sessionTokenCheck } from '../socket-sessions.ts';
 import { json, noContent, problem, ProblemReply, type Reply } from '../replies.ts';
 import type { RouteContext, RouteHandler, ServiceArea } from '../routing.ts';
 import type { SessionBook } from '../sessions.ts';
@@ -62,8 +62,8 @@ function route(handle: (context: RouteContext, userId: string, chat: ChatService
 
 const id = (context: RouteContext) => context.params.conversationId ?? '';
 
-// A mention addresses a person, so it must name one of the sender's organisation, as a mail's
-// recipients must.
+// What a message may say, sent or edited: a mention addresses a person, so it must name one of
+// the sender's organisation, as a mail's recipients must.
 function refuseMentionsOfStrangers(context: RouteContext, userId: string, content: string): void {
   const colleagues = colleagueIdsOf(context.state, userId);
   if ([...mentionedIds(content)].every((mentioned) => colleagues.has(mentioned))) return;
@@ -181,7 +181,9 @@ export const chatArea: ServiceArea = {
       return json({ items }, 201);
     }),
     'PATCH /v1/chat/messages/{messageId}': route((context, userId, chat) => {
-      chat.store.edit(context.params.messageId ?? '', userId, readBody(editMessageBodySchema, context.body).content);
+      const { content } = readBody(editMessageBodySchema, context.body);
+      refuseMentionsOfStrangers(context, userId, content);
+      chat.store.edit(context.params.messageId ?? '', userId, content);
       return noContent;
     }),
     'DELETE /v1/chat/messages/{messageId}': route((context, userId, chat) => {
