@@ -38,8 +38,10 @@ export function useConversations() {
     ...STARTS_OFFLINE,
     queryKey: chatKeys.conversations(),
     queryFn: async ({ pageParam, signal }) => {
+      // Read beside the request, so the answer lands no later than it would without them.
+      const reading = readWaitingOps(null);
       const page = await listChatConversations.request({ limit: CONVERSATION_PAGE_SIZE, ...(pageParam ? { cursor: pageParam } : {}) }, undefined, signal);
-      const waiting = await readWaitingOps(null);
+      const waiting = await reading;
       return waiting?.ops.length ? { ...page, items: withWaitingPreviews(page.items, waiting.ops, waiting.userId) } : page;
     },
     initialPageParam: null as string | null,
@@ -99,10 +101,13 @@ export function newerPageParam(first: MessagePage): MessagePageParam | undefined
 // A page that reaches the newest message lands with the person's writes still waiting after it,
 // so a load or a refetch never shows the conversation without them.
 export async function fetchShownPage(conversationId: string, pageParam: MessagePageParam, signal?: AbortSignal): Promise<MessagePage> {
+  // Read beside the request: a write queued meanwhile is laid on the answer by the cache's own
+  // change, and a send delivered meanwhile gives way to the service's copy.
+  const reading = pageParam === null || !('around' in pageParam || pageParam.direction === 'before') ? readWaitingOps(conversationId) : null;
   const page = await fetchMessagesPage(conversationId, pageParam, signal);
   const alone: MessagesEntry = { pages: [page], pageParams: [pageParam] };
-  if (!holdsLatestPage(alone)) return page;
-  const waiting = await readWaitingOps(conversationId);
+  if (!reading || !holdsLatestPage(alone)) return page;
+  const waiting = await reading;
   return waiting ? (withWaitingWrites(alone, waitingWritesOf(waiting.ops), waiting.userId).pages[0] ?? page) : page;
 }
 
