@@ -255,3 +255,48 @@ describe('what the writer is shown', () => {
     );
   }, 120_000);
 });
+
+describe('a send answered while its conversation is fetched again', () => {
+  it.each([
+    ['the answer lands before the fetch', 'before'],
+    ['the fetch lands before the answer', 'after'],
+  ] as const)('shows the service’s copy once, after what the fetch brought: %s', async (_name, order) => {
+    const client = new QueryClient({ defaultOptions: { queries: { retry: false, staleTime: Infinity } } });
+    const service = new FakeService();
+    const older = service.take(crypto.randomUUID(), PEER, '<p>older</p>');
+    client.setQueryData<MessagesEntry>(chatKeys.messages(CONVERSATION), { pages: [{ ...service.tail(), anchor: 'tail' }], pageParams: [null] });
+    const written = await sendMessage(
+      { client, store: createStore(), outbox: { enqueue: async () => undefined as never, runReplayAsLeader: async () => undefined }, isOnline: () => true },
+      { conversationId: CONVERSATION, senderId: ME, content: '<p>mine</p>' },
+    );
+    // The refetch's answer is what the service held before it took the send.
+    let land: () => void = () => undefined;
+    const before = service.tail();
+    vi.spyOn(listChatMessages, 'request').mockImplementation(() => cancellable(new Promise((resolve) => (land = () => resolve(before)))));
+    const observer = new InfiniteQueryObserver(client, {
+      queryKey: chatKeys.messages(CONVERSATION),
+      queryFn: ({ pageParam }) => fetchShownPage(CONVERSATION, pageParam as MessagePageParam),
+      initialPageParam: null as MessagePageParam,
+      getNextPageParam: () => undefined,
+      structuralSharing: false,
+    });
+    observer.subscribe(() => undefined);
+    const refetch = observer.refetch();
+    const answer = service.take(written.id, ME, '<p>mine</p>');
+    const handler = chatOutboxHandlers(client).find((candidate) => candidate.type === 'chat.send')!;
+    vi.spyOn(sendChatMessage, 'request').mockReturnValue(cancellable(Promise.resolve(answer)));
+    const deliver = () => handler.execute({ id: written.id, conversationId: CONVERSATION, content: '<p>mine</p>', replyToId: null, attachmentIds: [] } as never);
+    if (order === 'before') {
+      await deliver();
+      land();
+      await refetch;
+    } else {
+      land();
+      await refetch;
+      await deliver();
+    }
+    const shown = flattenMessages(client.getQueryData<MessagesEntry>(chatKeys.messages(CONVERSATION)));
+    expect(shown.map((message) => [message.id, Boolean(message._unconfirmed)])).toEqual([[older.id, false], [written.id, false]]);
+    observer.destroy();
+  });
+});
