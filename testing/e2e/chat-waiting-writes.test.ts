@@ -6,7 +6,7 @@
 // whose connection dropped while messages came in, sees every one of them once it is back, even
 // when a message of their own or a live one arrived first.
 import { randomUUID } from 'node:crypto';
-import type { Page } from 'playwright-core';
+import type { Page, WebSocketRoute } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
 import { chatMessages, chatPageMessages } from '../../web/app/chat/messages.ts';
 import type { TestService } from '../service/server.ts';
@@ -178,6 +178,44 @@ describe('the writer sees the service’s messages, then every write still waiti
     await expect.poll(() => shownTexts(readerPage), SLOW).toEqual(after);
     const stillFailed = waiting.filter(([, status]) => status === 'failed');
     await expect.poll(() => statuses(page), SLOW).toEqual([...after.map((line) => [line, 'sent']), ...stillFailed]);
+  });
+
+  test('a message another tab delivered takes its place once the first tab hears of it, not below newer ones', async ({ onTestFinished }) => {
+    const group = groupWithPeer('دو زبانه');
+    const earlier = service.chat.store.send(group.id, peer().id, { content: '<p>پیش از هر دو</p>' });
+    const first = await writerPage();
+    const second = await writerPage();
+    // The first tab's socket opens but hears nothing until the test lets it through to the service,
+    // and its sends reach nothing: its write can only be delivered by the other tab.
+    let deaf: WebSocketRoute | null = null;
+    let hearing = false;
+    await first.routeWebSocket(/\/v1\/chat\/ws/, (socket) => {
+      if (hearing) socket.connectToServer();
+      else deaf = socket;
+    });
+    await first.route(
+      (url) => url.pathname === sendPath(group.id),
+      (route) => (route.request().method() === 'POST' ? route.abort('internetdisconnected') : route.fallback()),
+    );
+    onTestFinished(async () => {
+      await first.close();
+      await second.close();
+    });
+    await openConversation(first, group.id);
+    await openConversation(second, group.id);
+    await expect.poll(() => deaf !== null, SLOW).toBe(true);
+    await type(first, 'از زبانه یکم');
+    // The other tab, back on its own connection, delivers what waits.
+    service.chat.socket.dropConnections(me().id);
+    await expect.poll(() => delivered(group.id), SLOW).toEqual(['پیش از هر دو', 'از زبانه یکم']);
+    service.chat.store.send(group.id, peer().id, { content: '<p>پس از تحویل</p>' });
+    await expect.poll(() => shownTexts(second), SLOW).toEqual(['پیش از هر دو', 'از زبانه یکم', 'پس از تحویل']);
+    await bubble(first, earlier.id).waitFor(SLOW);
+
+    hearing = true;
+    await deaf!.close();
+    const everything = ['پیش از هر دو', 'از زبانه یکم', 'پس از تحویل'];
+    await expect.poll(() => statuses(first), SLOW).toEqual(everything.map((line) => [line, 'sent']));
   });
 
   test('the list’s preview is never a refused message, and is the newest one on its way after a reload', async ({ onTestFinished }) => {
