@@ -1,7 +1,9 @@
-// Prints what becomes of 200 chat messages typed through the real composer in Chromium while the
-// service is stopped and started again five times, the browser goes offline twice and the writer
-// reloads the page six times: how many were lost, doubled or put out of order at the service and
-// on the other person's screen, and how long the last ones took to arrive after the last fault.
+// Prints what becomes of 200 chat messages typed through the real composer in Chromium, by one
+// person in two tabs, while the service is stopped and started again five times, the browser goes
+// offline twice and the first tab reloads six times: how many were lost, doubled or put out of
+// order at the service, on the other person's screen as it stayed open through it all (and again
+// after a fresh open), and on each of the writer's tabs, how many still showed as waiting, and how
+// long the last ones took to arrive after the last fault.
 // Run: npm run -w testing bench:chat-faults (beside bench:chat, whose outbox figures it keeps).
 import { randomUUID } from 'node:crypto';
 import { performance } from 'node:perf_hooks';
@@ -19,6 +21,8 @@ const DRAIN_LIMIT_MS = 300_000;
 const STOPS = [20, 60, 100, 140, 180];
 const OFFLINE = [40, 120];
 const RELOADS = [30, 70, 90, 130, 160, 190];
+// Every seventh message is typed in the writer's second tab.
+const SECOND_TAB_EVERY = 7;
 
 const people = demoUsers();
 const colleague = { ...people[1]!, id: randomUUID(), email: 'colleague@demo.qiro.test', phone: '09120000009', fullName: 'سارا همکار', mustChangePassword: false };
@@ -37,6 +41,7 @@ async function restartAfter(ms: number): Promise<void> {
 const [writerBrowser, readerBrowser] = await Promise.all([launchBrowser(), launchBrowser()]);
 await Promise.all([guardLoopback(writerBrowser.context), guardLoopback(readerBrowser.context)]);
 const writer = await writerBrowser.context.newPage();
+const secondTab = await writerBrowser.context.newPage();
 const reader = await readerBrowser.context.newPage();
 await Promise.all([setUpServerAndSignIn(writer, origin, users[0]!), setUpServerAndSignIn(reader, origin, colleague)]);
 const group = service.chat.store.createGroup(users[0]!.id, { type: 'group', name: 'محک خطا', memberIds: [colleague.id] });
@@ -47,7 +52,7 @@ async function open(page: Page): Promise<void> {
   await view(page).locator('[data-slot="composer-editor"]').waitFor({ timeout: 60_000 });
 }
 
-await Promise.all([open(writer), open(reader)]);
+await Promise.all([open(writer), open(secondTab), open(reader)]);
 const typed = Array.from({ length: MESSAGES }, (_, index) => `پیام محک ${index + 1}`);
 const pending: Promise<void>[] = [];
 let offline = false;
@@ -69,10 +74,11 @@ for (const [index, words] of typed.entries()) {
     await Promise.all(pending);
     await open(writer);
   }
-  await view(writer).locator('[data-slot="composer-editor"]').click();
-  await writer.keyboard.type(words);
-  await writer.keyboard.press('Enter');
-  await view(writer).locator('[data-message-id] [data-slot="message-text"]', { hasText: new RegExp(`^${words}$`) }).waitFor();
+  const tab = index % SECOND_TAB_EVERY === SECOND_TAB_EVERY - 1 ? secondTab : writer;
+  await view(tab).locator('[data-slot="composer-editor"]').click();
+  await tab.keyboard.type(words);
+  await tab.keyboard.press('Enter');
+  await view(tab).locator('[data-message-id] [data-slot="message-text"]', { hasText: new RegExp(`^${words}$`) }).waitFor();
 }
 await Promise.all(pending);
 if (offline) await writerBrowser.context.setOffline(false);
@@ -91,28 +97,57 @@ function figures(seen: string[]) {
   return { lost, doubled, outOfOrder };
 }
 
-// The other person's screen after a fresh open: every message, read from the top down.
-async function readerScreen(): Promise<string[]> {
-  await open(reader);
-  const seen = new Map<string, string>();
-  const scroller = view(reader).locator('[data-virtuoso-scroller="true"]');
-  for (let round = 0; round < 400; round += 1) {
-    for (const row of await view(reader).locator('[data-message-id]').evaluateAll((rows) => rows.map((row) => [row.getAttribute('data-message-id') ?? '', row.querySelector('[data-slot="message-text"]')?.textContent ?? '']))) {
-      seen.set(row[0]!, row[1]!);
-    }
-    if (seen.size >= MESSAGES) break;
-    await scroller.evaluate((element) => element.scrollBy(0, -element.clientHeight));
-    await reader.waitForTimeout(50);
+// A screen's messages in the order it shows them, read from the bottom up through the virtual
+// list, with how many still show as waiting.
+async function screen(page: Page): Promise<{ words: string[]; waiting: number }> {
+  const shown: { id: string; words: string; status: string }[] = [];
+  const known = new Set<string>();
+  const scroller = view(page).locator('[data-virtuoso-scroller="true"]');
+  await scroller.evaluate((element) => element.scrollTo(0, element.scrollHeight));
+  let still = 0;
+  for (let round = 0; round < 400 && still < 3; round += 1) {
+    const rows = await view(page)
+      .locator('[data-message-id]')
+      .evaluateAll((found) => found.map((row) => ({ id: row.getAttribute('data-message-id') ?? '', words: row.querySelector('[data-slot="message-text"]')?.textContent ?? '', status: row.getAttribute('data-status') ?? '' })));
+    const fresh = rows.filter((row) => !known.has(row.id));
+    for (const row of fresh) known.add(row.id);
+    shown.unshift(...fresh);
+    const top = await scroller.evaluate((element) => {
+      element.scrollBy(0, -element.clientHeight);
+      return element.scrollTop === 0;
+    });
+    still = fresh.length === 0 && top ? still + 1 : 0;
+    await page.waitForTimeout(50);
   }
-  const order = service.chat.store.messageLog(group.id).map((message) => message.id);
-  return [...seen.entries()].sort((a, b) => order.indexOf(a[0]) - order.indexOf(b[0])).map(([, words]) => words);
+  return { words: shown.map((row) => row.words), waiting: shown.filter((row) => row.status !== 'sent').length };
+}
+
+// Waits, up to the drain limit, until a screen shows every message and none as waiting.
+async function settledScreen(page: Page): Promise<{ words: string[]; waiting: number }> {
+  const startedAt = performance.now();
+  for (;;) {
+    const seen = await screen(page);
+    if ((new Set(seen.words).size >= MESSAGES && seen.waiting === 0) || performance.now() - startedAt > DRAIN_LIMIT_MS / 5) return seen;
+    await page.waitForTimeout(1_000);
+  }
 }
 
 const atService = figures(logged());
-const onScreen = figures(await readerScreen());
-console.log(`chat under faults: ${MESSAGES} messages typed through the composer with ${STOPS.length} service stops, ${OFFLINE.length} offline periods and ${RELOADS.length} reloads`);
-console.log(`  at the service:          lost ${atService.lost}, doubled ${atService.doubled}, out of order ${atService.outOfOrder}`);
-console.log(`  on the other's screen:   lost ${onScreen.lost}, doubled ${onScreen.doubled}, out of order ${onScreen.outOfOrder}`);
+const live = await settledScreen(reader);
+const tabs = [await settledScreen(writer), await settledScreen(secondTab)];
+await open(reader);
+const reopened = await settledScreen(reader);
+const line = (name: string, seen: { words: string[]; waiting?: number }) => {
+  const { lost, doubled, outOfOrder } = figures(seen.words);
+  const waiting = seen.waiting === undefined ? '' : `, still waiting ${seen.waiting}`;
+  console.log(`  ${name.padEnd(34)}lost ${lost}, doubled ${doubled}, out of order ${outOfOrder}${waiting}`);
+};
+console.log(`chat under faults: ${MESSAGES} messages typed through the composer in two tabs with ${STOPS.length} service stops, ${OFFLINE.length} offline periods and ${RELOADS.length} reloads`);
+console.log(`  ${'at the service:'.padEnd(34)}lost ${atService.lost}, doubled ${atService.doubled}, out of order ${atService.outOfOrder}`);
+line("the other's screen, kept open:", live);
+line("the other's screen, opened again:", reopened);
+line("the writer's first tab:", tabs[0]!);
+line("the writer's second tab:", tabs[1]!);
 console.log(`  drained ${(drainedMs / 1000).toFixed(1)} s after the last fault ended`);
 await writerBrowser.close();
 await readerBrowser.close();

@@ -14,9 +14,9 @@ import { extname, join, normalize } from 'node:path';
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
 import { messageListMessages as text } from '../../web/app/chat/messages.ts';
-import { demoUsers } from '../service/demo.ts';
-import { startTestService, type TestService } from '../service/server.ts';
+import type { TestService } from '../service/server.ts';
 import { launchBrowser, type TestBrowser } from './harness/browser.ts';
+import { COLLEAGUE_EMAIL, conversationView, messageBubble, shownStatuses, shownTexts, startTwoPeople, type TwoPeople } from './harness/chat-two-people.ts';
 import { holdRequests, type HeldRequests } from './harness/held-requests.ts';
 import { editMessageTo } from './harness/message-edit.ts';
 import { guardLoopback } from './harness/loopback-guard.ts';
@@ -25,15 +25,15 @@ import { setUpServerAndSignIn } from './harness/sign-in.ts';
 import { WEB_DIST } from './harness/static-site.ts';
 
 let service: TestService;
+let people: TwoPeople;
 let writer: TestBrowser;
-let reader: TestBrowser;
 let readerPage: Page;
 const errors: string[] = [];
 vi.setConfig({ testTimeout: 180_000, hookTimeout: 120_000 });
 const SLOW = { timeout: 30_000 };
 
 const me = () => service.users[0]!;
-const peer = () => service.users.find((user) => user.email === 'colleague@demo.qiro.test')!;
+const peer = () => service.users.find((user) => user.email === COLLEAGUE_EMAIL)!;
 const groupWithPeer = (name: string) => service.chat.store.createGroup(me().id, { type: 'group', name, memberIds: [peer().id] });
 
 async function newPage(context: BrowserContext): Promise<Page> {
@@ -43,28 +43,14 @@ async function newPage(context: BrowserContext): Promise<Page> {
 }
 
 beforeAll(async () => {
-  const people = demoUsers();
-  const colleague = { ...people[1]!, id: randomUUID(), email: 'colleague@demo.qiro.test', phone: '09120000009', fullName: 'سارا همکار', mustChangePassword: false };
-  [service, writer, reader] = await Promise.all([startTestService({ webRoot: WEB_DIST, users: [...people, colleague] }), launchBrowser(), launchBrowser()]);
-  await Promise.all([guardLoopback(writer.context), guardLoopback(reader.context)]);
-  const [first, second] = await Promise.all([newPage(writer.context), newPage(reader.context)]);
-  await Promise.all([setUpServerAndSignIn(first, service.origin, me()), setUpServerAndSignIn(second, service.origin, peer())]);
-  await first.close();
-  readerPage = second;
+  people = await startTwoPeople(newPage);
+  ({ service, writer, readerPage } = people);
 });
-afterAll(async () => {
-  await writer?.close();
-  await reader?.close();
-  await service?.close();
-});
+afterAll(() => people?.close());
 
-const view = (page: Page) => page.locator('[data-slot="conversation-view"]:visible');
-const bubble = (page: Page, id: string) => view(page).locator(`[data-message-id="${id}"]`);
-const shownTexts = (page: Page) => view(page).locator('[data-message-id] [data-slot="message-text"]').allInnerTexts();
-const statuses = (page: Page) =>
-  view(page)
-    .locator('[data-message-id][data-status]')
-    .evaluateAll((rows) => rows.map((row) => [row.querySelector('[data-slot="message-text"]')?.textContent ?? '', row.getAttribute('data-status')]));
+const view = conversationView;
+const bubble = messageBubble;
+const statuses = shownStatuses;
 
 async function openConversation(page: Page, conversationId: string): Promise<void> {
   await page.goto(`${service.origin}/panel/chat/${conversationId}`);
@@ -184,7 +170,8 @@ describe('chat writes made offline through the pages', () => {
     await openConversation(page, group.id);
     const after = ['پس از بازگشت یک', 'پس از بازگشت دو'];
     for (const line of after) await type(page, line);
-    await expect.poll(() => statuses(page), SLOW).toEqual(after.map((line) => [line, 'sending']));
+    // What was queued before the reload waits on screen too, ahead of the new lines.
+    await expect.poll(() => statuses(page), SLOW).toEqual([...before.map((line) => [line, 'pending']), ...after.map((line) => [line, 'sending'])]);
 
     // The older queue reaches the service first; the new lines still wait.
     for (const line of before) await passSend(sends, line);

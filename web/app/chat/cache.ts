@@ -4,7 +4,9 @@ import type { InfiniteData, QueryClient } from '@tanstack/react-query';
 import type { ChatConversation, ChatMember, ChatMessage, ConversationPage, MemberPage, MessagePageBody, MessageSummary } from '../contracts/chat';
 import { changeEntry, changeEntryByKey } from './changes-during-fetch';
 import { chatKeys, messagesKeyConversation } from './keys';
-import { toMessageSummary } from './message-rules';
+import { TEMPORARY_ID_PREFIX, toMessageSummary } from './message-rules';
+import { entryOfWaitingSends, holdsLatestPage, previewMessage, withServiceCopies } from './shown-messages';
+import { withServerCopy } from './waiting-edits';
 
 export type MessageAnchor = 'tail' | 'around' | 'newer' | 'older';
 export type MessagePage = MessagePageBody & { anchor: MessageAnchor };
@@ -27,17 +29,34 @@ export function flattenConversations(entry: ConversationsEntry | undefined): Cha
   return entry ? uniqueById(entry.pages.flatMap((page) => page.items)) : [];
 }
 
-// All messages once each, oldest first. The service places a message when it takes it, after
-// every message it has: one written here that it has not taken yet comes after those, however
-// long ago it was written (a queue left by an earlier page may still be on its way before it).
+// All messages once each: the service's in its order, then those written here that it has not
+// taken yet, in the order they were written (a UUID version 7 id, with or without the prefix of
+// an attachment message, orders them). The service places a message when it takes it, after every
+// message it has, however long ago it was written. Where an entry holds both the service's copy
+// of a message and one still waiting, the service's copy is shown.
 export function flattenMessages(entry: MessagesEntry | undefined): ChatMessage[] {
   if (!entry) return [];
+  const byId = new Map<string, ChatMessage>();
+  for (const page of entry.pages) {
+    for (const item of page.items) {
+      const kept = byId.get(item.id);
+      if (!kept) byId.set(item.id, item);
+      else if (kept._unconfirmed && !item._unconfirmed) byId.set(item.id, withServerCopy(kept, item));
+    }
+  }
+  const confirmed: { message: ChatMessage; at: number }[] = [];
+  const waiting: { message: ChatMessage; order: string }[] = [];
   // Long histories are sorted again on every page: each message's time is read once.
-  return uniqueById(entry.pages.flatMap((page) => page.items))
-    .map((message) => ({ message, unconfirmed: message._unconfirmed ? 1 : 0, at: createdAtMs(message) }))
-    .sort((a, b) => a.unconfirmed - b.unconfirmed || a.at - b.at)
-    .map(({ message }) => message);
+  for (const message of byId.values()) {
+    if (message._unconfirmed) waiting.push({ message, order: queueOrder(message.id) });
+    else confirmed.push({ message, at: createdAtMs(message) });
+  }
+  confirmed.sort((a, b) => a.at - b.at);
+  waiting.sort((a, b) => (a.order < b.order ? -1 : a.order > b.order ? 1 : 0));
+  return [...confirmed.map(({ message }) => message), ...waiting.map(({ message }) => message)];
 }
+
+const queueOrder = (id: string) => (id.startsWith(TEMPORARY_ID_PREFIX) ? id.slice(TEMPORARY_ID_PREFIX.length) : id);
 
 const createdTimes = new WeakMap<ChatMessage, number>();
 export function createdAtMs(message: ChatMessage): number {
@@ -49,11 +68,7 @@ export function createdAtMs(message: ChatMessage): number {
   return at;
 }
 
-// The live socket adds new messages only to an entry that reaches the newest message.
-export function holdsLatestPage(entry: MessagesEntry): boolean {
-  const first = entry.pages[0];
-  return first !== undefined && (first.anchor === 'tail' || (first.anchor === 'newer' && !first.pageInfo.hasMore));
-}
+export { holdsLatestPage };
 
 export function readCachedConversations(client: QueryClient): ChatConversation[] {
   return flattenConversations(client.getQueryData<ConversationsEntry>(chatKeys.conversations()));
@@ -128,21 +143,28 @@ export function removeConversationFromCache(client: QueryClient, conversationId:
 
 const holds = (entry: MessagesEntry, id: string) => entry.pages.some((page) => page.items.some((item) => item.id === id));
 
+// A conversation whose messages could not load (an outage) still shows what is typed there; the
+// entry is marked stale, so the next chance to load it brings the service's history.
 export function insertOptimisticMessage(client: QueryClient, conversationId: string, message: ChatMessage): void {
+  const key = chatKeys.messages(conversationId);
+  if (client.getQueryData(key) === undefined) {
+    client.setQueryData<MessagesEntry>(key, entryOfWaitingSends([message]));
+    void client.invalidateQueries({ queryKey: key, exact: true, refetchType: 'none' });
+  }
   updateMessages(client, conversationId, (entry) => (holds(entry, message.id) ? entry : prependToFirstPage(entry, [message])));
 }
 
-// `messages` oldest first; those already cached are left out.
+// `messages` oldest first: each replaces a waiting copy of itself, or is added.
 export function insertServerMessages(client: QueryClient, conversationId: string, messages: ChatMessage[]): void {
-  updateMessages(client, conversationId, (entry) => {
-    const cached = new Set(entry.pages.flatMap((page) => page.items.map((item) => item.id)));
-    const fresh = messages.filter((message) => !cached.has(message.id));
-    return fresh.length ? prependToFirstPage(entry, [...fresh].reverse()) : entry;
-  });
+  updateMessages(client, conversationId, (entry) => withServiceCopies(entry, messages, true));
 }
 
+// The service's copy takes the place of the one shown under `id`. Made again on the answer of a
+// fetch that began before it, which may not hold either: the copy is added there.
 export function replaceOptimisticMessage(client: QueryClient, conversationId: string, id: string, message: ChatMessage): void {
-  updateMessages(client, conversationId, (entry) => mapMessageItems(entry, (items) => items.map((item) => (item.id === id ? message : item))));
+  updateMessages(client, conversationId, (entry) =>
+    holds(entry, id) ? mapMessageItems(entry, (items) => items.map((item) => (item.id === id ? message : item))) : withServiceCopies(entry, [message], true),
+  );
 }
 
 export function removeOptimisticMessage(client: QueryClient, conversationId: string, id: string): void {
@@ -212,4 +234,24 @@ export function patchConversationLastMessageOnDelete(client: QueryClient, conver
 
 export function patchCachedMembers(client: QueryClient, conversationId: string, update: (members: ChatMember[]) => ChatMember[]): void {
   client.setQueryData<MemberPage>(chatKeys.members(conversationId), (page) => (page ? { ...page, items: update(page.items) } : page));
+}
+
+// The list's preview after a write made here changed (failed, retried, discarded), where that
+// write is or becomes the one it shows: the newest message that reaches people.
+export function refreshPreview(client: QueryClient, conversationId: string, writtenId: string): void {
+  const listed = readCachedConversations(client).find((conversation) => conversation.id === conversationId);
+  if (!listed) return;
+  const entry = client.getQueryData<MessagesEntry>(chatKeys.messages(conversationId));
+  const showsWritten = listed.lastMessage === null || listed.lastMessage.id === writtenId;
+  if (!entry || !holdsLatestPage(entry)) {
+    if (showsWritten) void client.invalidateQueries({ queryKey: chatKeys.conversations(), exact: true });
+    return;
+  }
+  const preview = previewMessage(flattenMessages(entry));
+  if (preview?.id === listed.lastMessage?.id || !(showsWritten || preview?.id === writtenId)) return;
+  patchConversation(client, conversationId, (conversation) => ({
+    ...conversation,
+    lastMessage: preview ? toMessageSummary(preview) : null,
+    updatedAt: preview?.createdAt ?? conversation.updatedAt,
+  }));
 }

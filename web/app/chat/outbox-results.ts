@@ -1,14 +1,14 @@
 // What the chat cache and the person see when the outbox delivers or gives up a chat write, the
-// failed mark's retry and discard, and the failed sends shown again when a conversation loads.
+// failed mark's retry and discard, and the waiting writes shown again when a conversation loads.
 import type { QueryClient } from '@tanstack/react-query';
 import { apiErrorStatus } from '../api/api-errors';
 import type { OutboxOp } from '../outbox/offline-database';
 import type { Outbox, OutboxResult } from '../outbox/outbox';
-import { findCachedMessage, insertOptimisticMessage, patchCachedMessage, removeOptimisticMessage } from './cache';
+import { patchCachedMessage, refreshPreview, removeOptimisticMessage, updateMessages } from './cache';
 import { chatKeys } from './keys';
-import { buildOptimisticMessage } from './message-rules';
 import { chatMessages } from './messages';
-import { editPayloadSchema, sendPayloadSchema, type EditPayload, type PinPayload, type SendPayload } from './outbox-payloads';
+import { editPayloadSchema, type EditPayload, type PinPayload, type SendPayload } from './outbox-payloads';
+import { readWaitingOps, waitingWritesOf, withWaitingWrites } from './shown-messages';
 import { loggableError } from '../api/loggable-error';
 import { afterDelivery } from './waiting-edits';
 
@@ -20,11 +20,37 @@ export interface ChatNotices {
 // A failed or retried write waits for the person, not for edits on their way.
 function setStatus(client: QueryClient, op: OutboxOp, status: 'failed' | 'sending'): void {
   patchCachedMessage(client, op.scope, op.entityId, ({ _edits: _queued, ...message }) => ({ ...message, _status: status }));
+  if (op.type === 'chat.send') refreshPreview(client, op.scope, op.entityId);
 }
 
+// The toast names what failed.
+function failureText(op: OutboxOp, error: unknown): string {
+  switch (op.type) {
+    case 'chat.edit':
+      return chatMessages.editFailed;
+    case 'chat.delete':
+      return chatMessages.deleteFailed;
+    case 'chat.react':
+      return chatMessages.reactionFailed;
+    case 'chat.pin':
+      if (apiErrorStatus(error) === 403) return chatMessages.pinAdminOnly;
+      return (op.payload as PinPayload).pinned ? chatMessages.pinFailed : chatMessages.unpinFailed;
+    case 'chat.read':
+      return chatMessages.readFailed;
+    default:
+      return chatMessages.deliveryFailed;
+  }
+}
+
+// A send the service answered "exists" (an earlier try's answer was lost) brings no copy: until
+// one comes, the message stays after the service's messages, where the service put it, rather
+// than at the time it was written.
 function endWait(client: QueryClient, op: OutboxOp<SendPayload | EditPayload>): void {
   const kind = op.type === 'chat.send' ? 'send' : 'edit';
-  patchCachedMessage(client, op.scope, op.entityId, (message) => afterDelivery(message, kind, op.payload.content));
+  patchCachedMessage(client, op.scope, op.entityId, (message) => {
+    const landed = afterDelivery(message, kind, op.payload.content);
+    return kind === 'send' && message._unconfirmed ? { ...landed, _unconfirmed: true } : landed;
+  });
 }
 
 const invalidate = (client: QueryClient, key: readonly unknown[]) => void client.invalidateQueries({ queryKey: key, exact: true });
@@ -68,8 +94,7 @@ export function chatOutboxListener(client: QueryClient, notices: ChatNotices): (
         invalidate(client, chatKeys.pins(op.scope));
         break;
     }
-    const pinRefused = op.type === 'chat.pin' && apiErrorStatus(result.error) === 403;
-    notices.error(pinRefused ? chatMessages.pinAdminOnly : chatMessages.deliveryFailed);
+    notices.error(failureText(op, result.error));
   };
 }
 
@@ -112,8 +137,10 @@ export function discardFailedMessage(client: QueryClient, outbox: FailedOpAction
     const op = await markedOp(outbox, userId, messageId);
     if (!op) return;
     await outbox.discardOp(op.opId);
-    if (op.type === 'chat.send') removeOptimisticMessage(client, op.scope, op.entityId);
-    else invalidate(client, chatKeys.messages(op.scope));
+    if (op.type === 'chat.send') {
+      removeOptimisticMessage(client, op.scope, op.entityId);
+      refreshPreview(client, op.scope, op.entityId);
+    } else invalidate(client, chatKeys.messages(op.scope));
   });
 }
 
@@ -131,22 +158,11 @@ export async function markFailedWrites(client: QueryClient, outbox: Pick<Outbox,
   }
 }
 
-// A send's id is a UUID version 7, whose first 48 bits are the time it was written.
-function writtenAt(id: string): Date {
-  const ms = parseInt(id.replace(/-/g, '').slice(0, 12), 16);
-  return Number.isFinite(ms) ? new Date(ms) : new Date();
-}
-
-// A load of a conversation's messages (after a reload, or a refetch) holds only what the service
-// has; the person's failed sends there are shown again where they were written.
-export async function showFailedSends(client: QueryClient, outbox: Pick<Outbox, 'opsForScope'>, userId: string, conversationId: string): Promise<void> {
-  for (const op of await outbox.opsForScope(userId, conversationId)) {
-    if (op.type !== 'chat.send' || op.status !== 'failed') continue;
-    const payload = sendPayloadSchema.safeParse(op.payload);
-    if (!payload.success) continue;
-    const { id, content, replyToId } = payload.data;
-    if (findCachedMessage(client, conversationId, id)) continue;
-    const replyTo = replyToId ? findCachedMessage(client, conversationId, replyToId) : null;
-    insertOptimisticMessage(client, conversationId, buildOptimisticMessage({ tempId: id, conversationId, senderId: userId, content, replyTo, status: 'failed' }, writtenAt(id)));
-  }
+// A load of a conversation's messages that ran without the waiting writes (it began before the
+// offline wiring loaded) gets them: every write still waiting, shown after what the service holds.
+export async function showWaitingWrites(client: QueryClient, conversationId: string): Promise<void> {
+  const waiting = await readWaitingOps(conversationId);
+  if (!waiting) return;
+  const writes = waitingWritesOf(waiting.ops);
+  updateMessages(client, conversationId, (entry) => withWaitingWrites(entry, writes, waiting.userId));
 }

@@ -14,6 +14,7 @@ import {
 import { flatMessagesOf } from './flat-messages';
 import { chatKeys } from './keys';
 import { pinsInMessageOrder } from './message-rules';
+import { holdsLatestPage, readWaitingOps, waitingWritesOf, withWaitingPreviews, withWaitingWrites } from './shown-messages';
 
 export const CONVERSATION_PAGE_SIZE = 100;
 export const CONVERSATION_PAGE_LIMIT = 20;
@@ -36,8 +37,13 @@ export function useConversations() {
   const query = useInfiniteQuery({
     ...STARTS_OFFLINE,
     queryKey: chatKeys.conversations(),
-    queryFn: ({ pageParam, signal }) =>
-      listChatConversations.request({ limit: CONVERSATION_PAGE_SIZE, ...(pageParam ? { cursor: pageParam } : {}) }, undefined, signal),
+    queryFn: async ({ pageParam, signal }) => {
+      // Read beside the request, so the answer lands no later than it would without them.
+      const reading = readWaitingOps(null);
+      const page = await listChatConversations.request({ limit: CONVERSATION_PAGE_SIZE, ...(pageParam ? { cursor: pageParam } : {}) }, undefined, signal);
+      const waiting = await reading;
+      return waiting?.ops.length ? { ...page, items: withWaitingPreviews(page.items, waiting.ops, waiting.userId) } : page;
+    },
     initialPageParam: null as string | null,
     getNextPageParam: (last, pages) =>
       last.pageInfo.hasMore && last.pageInfo.nextCursor && pages.length < CONVERSATION_PAGE_LIMIT ? last.pageInfo.nextCursor : undefined,
@@ -92,6 +98,19 @@ export function newerPageParam(first: MessagePage): MessagePageParam | undefined
   return newest ? { direction: 'after', cursor: newest.id } : undefined;
 }
 
+// A page that reaches the newest message lands with the person's writes still waiting after it,
+// so a load or a refetch never shows the conversation without them.
+export async function fetchShownPage(conversationId: string, pageParam: MessagePageParam, signal?: AbortSignal): Promise<MessagePage> {
+  // Read beside the request: a write queued meanwhile is laid on the answer by the cache's own
+  // change, and a send delivered meanwhile gives way to the service's copy.
+  const reading = pageParam === null || !('around' in pageParam || pageParam.direction === 'before') ? readWaitingOps(conversationId) : null;
+  const page = await fetchMessagesPage(conversationId, pageParam, signal);
+  const alone: MessagesEntry = { pages: [page], pageParams: [pageParam] };
+  if (!reading || !holdsLatestPage(alone)) return page;
+  const waiting = await reading;
+  return waiting ? (withWaitingWrites(alone, waitingWritesOf(waiting.ops), waiting.userId).pages[0] ?? page) : page;
+}
+
 // Message entries change only through the cache helpers, which copy just what they change, so
 // comparing a whole entry with its predecessor on every live frame would be wasted work.
 export const MESSAGE_ENTRY_OPTIONS = { staleTime: Infinity, structuralSharing: false } as const;
@@ -99,7 +118,7 @@ export const MESSAGE_ENTRY_OPTIONS = { staleTime: Infinity, structuralSharing: f
 export function useMessages(conversationId: string | null | undefined) {
   const query = useInfiniteQuery({
     queryKey: chatKeys.messages(conversationId ?? ''),
-    queryFn: ({ pageParam, signal }) => fetchMessagesPage(conversationId ?? '', pageParam, signal),
+    queryFn: ({ pageParam, signal }) => fetchShownPage(conversationId ?? '', pageParam, signal),
     initialPageParam: null as MessagePageParam,
     getNextPageParam: (last) => olderPageParam(last),
     getPreviousPageParam: (first) => newerPageParam(first),

@@ -35,7 +35,7 @@ export function OfflineProvider({ children }: { children: ReactNode }) {
 
   useWiring((wiring) => wiring.wireOutbox(client, store), [client, store]);
   useWiring(userId ? (wiring) => wiring.wirePersister(client, userId) : null, [client, userId]);
-  useWiring(userId ? (wiring) => wiring.wireFailedSends(client, userId) : null, [client, userId]);
+  useWiring(userId ? (wiring) => wiring.wireWaitingWrites(client, userId) : null, [client, userId]);
   useWiring(userId ? (wiring) => wiring.wireResync(client, store, userId) : null, [client, store, userId]);
 
   return children;

@@ -6,10 +6,12 @@ import type { createStore } from 'jotai';
 import { selectedConversationIdAtom } from '../chat/atoms';
 import { isPersistedChatKey, messagesKeyConversation } from '../chat/keys';
 import { registerChatOutboxHandlers } from '../chat/outbox-handlers';
-import { chatOutboxListener, markFailedWrites, showFailedSends } from '../chat/outbox-results';
+import { chatOutboxListener, markFailedWrites, showWaitingWrites } from '../chat/outbox-results';
+import { setWaitingWritesReader } from '../chat/shown-messages';
 import { connStateAtom, startOnlineWatch } from '../chat/socket/connection-state';
-import { resyncAfterReconnect } from '../chat/socket/resync';
+import { catchUpConversation, heldEnds, resyncAfterReconnect, type HeldEnds } from '../chat/socket/resync';
 import { toast } from '../kit/toast/toaster';
+import { offlineDatabase, userOperations } from './offline-database';
 import { outbox } from './outbox';
 import { createChatQueryPersister, purgeStaleQueryCache, type ChatQueryPersister } from './query-persister';
 import { loggableError } from '../api/loggable-error';
@@ -72,35 +74,61 @@ export function wirePersister(client: QueryClient, userId: string): () => void {
   };
 }
 
-// Each load of a conversation's messages (not the cache's own writes into them), and those that
-// loaded before this module did.
-export function wireFailedSends(client: QueryClient, userId: string): () => void {
+// The person's waiting writes go into every load of a conversation's messages and of the list:
+// the loads themselves read them (queries.ts); one that ran before this module loaded, or that
+// added an older page holding a message with an edit still waiting, gets them here.
+export function wireWaitingWrites(client: QueryClient, userId: string): () => void {
+  setWaitingWritesReader({
+    userId,
+    read: (conversationId) => (conversationId ? outbox.opsForScope(userId, conversationId) : userOperations(offlineDatabase(), userId)),
+  });
   const show = (conversationId: string) =>
-    Promise.all([showFailedSends(client, outbox, userId, conversationId), markFailedWrites(client, outbox, userId, conversationId)]).catch(
-      (error: unknown) => console.error('Failed sends could not be shown:', loggableError(error)),
+    Promise.all([showWaitingWrites(client, conversationId), markFailedWrites(client, outbox, userId, conversationId)]).catch((error: unknown) =>
+      console.error('Waiting writes could not be shown:', loggableError(error)),
     );
   for (const query of client.getQueryCache().getAll()) {
     const conversationId = messagesKeyConversation(query.queryKey);
     if (conversationId && query.state.data !== undefined) void show(conversationId);
   }
-  return client.getQueryCache().subscribe((event) => {
+  const unsubscribe = client.getQueryCache().subscribe((event) => {
     if (event.type !== 'updated' || event.action.type !== 'success' || event.action.manual) return;
     const conversationId = messagesKeyConversation(event.query.queryKey);
     if (conversationId) void show(conversationId);
   });
+  return () => {
+    unsubscribe();
+    setWaitingWritesReader(null);
+  };
 }
 
+// Where each conversation stood when the connection was lost is kept until that conversation is
+// caught up: the open one at once, any other when it is opened.
 export function wireResync(client: QueryClient, store: Store, userId: string): () => void {
   let previous = store.get(connStateAtom);
+  let ends: HeldEnds = new Map();
+  const failed = (error: unknown) => console.error('Chat resynchronisation failed:', loggableError(error));
   const resync = () => {
-    resyncAfterReconnect(client, { flushOutbox: outbox.deliverWaitingNow }, userId, store.get(selectedConversationIdAtom)).catch(
-      (error: unknown) => console.error('Chat resynchronisation failed:', loggableError(error)),
-    );
+    const open = store.get(selectedConversationIdAtom);
+    const taken = ends;
+    ends = new Map([...taken].filter(([conversationId]) => conversationId !== open));
+    resyncAfterReconnect(client, { flushOutbox: outbox.deliverWaitingNow }, userId, open, taken).catch(failed);
   };
   if (previous === 'online') resync();
-  return store.sub(connStateAtom, () => {
+  const stopConnection = store.sub(connStateAtom, () => {
     const next = store.get(connStateAtom);
+    if (previous === 'online' && next !== 'online') ends = new Map([...heldEnds(client), ...ends]);
     if (next === 'online' && previous !== 'online') resync();
     previous = next;
   });
+  const stopSelection = store.sub(selectedConversationIdAtom, () => {
+    const open = store.get(selectedConversationIdAtom);
+    const from = open ? ends.get(open) : undefined;
+    if (!open || from === undefined || store.get(connStateAtom) !== 'online') return;
+    ends.delete(open);
+    catchUpConversation(client, open, from).catch(failed);
+  });
+  return () => {
+    stopConnection();
+    stopSelection();
+  };
 }

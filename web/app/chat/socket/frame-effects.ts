@@ -96,7 +96,7 @@ function newMessage(inputs: FrameHandlerInputs, message: ChatMessage): void {
   updateMessages(client, message.conversationId, (entry) => {
     const cached = findInEntry(entry, message.id);
     // Another tab may have delivered this page's queued send: the service's copy ends its wait.
-    if (cached) return cached._status ? replaceInEntry(entry, message.id, withServerCopy(cached, message)) : entry;
+    if (cached) return cached._status || cached._unconfirmed ? replaceInEntry(entry, message.id, withServerCopy(cached, message)) : entry;
     // An attachment message in flight is known by the client id it was posted with.
     const optimisticId = temporaryMessageId(message.id);
     if (findInEntry(entry, optimisticId)) return replaceInEntry(entry, optimisticId, message);

@@ -2,8 +2,10 @@
 // conversation missed, then the conversation list.
 import type { QueryClient } from '@tanstack/react-query';
 import type { ChatMessage } from '../../contracts/chat';
-import { updateMessages, type MessagesEntry } from '../cache';
-import { chatKeys } from '../keys';
+import { apiErrorStatus } from '../../api/api-errors';
+import { holdsLatestPage, updateMessages, type MessagePage, type MessagesEntry } from '../cache';
+import { chatKeys, messagesKeyConversation } from '../keys';
+import { withServiceCopies } from '../shown-messages';
 import { compareMessageOrder, TEMPORARY_ID_PREFIX } from '../message-rules';
 import { fetchMessagesPage, invalidateConversationList } from '../queries';
 
@@ -11,7 +13,7 @@ export const CATCH_UP_PAGE_LIMIT = 5;
 
 // Only a message the service has confirmed can name a place in its order.
 function isConfirmed(message: ChatMessage): boolean {
-  return message._status === undefined && !message.id.startsWith(TEMPORARY_ID_PREFIX);
+  return message._status === undefined && !message._unconfirmed && !message.id.startsWith(TEMPORARY_ID_PREFIX);
 }
 
 function newestConfirmed(entry: MessagesEntry | undefined): ChatMessage | null {
@@ -24,36 +26,50 @@ function newestConfirmed(entry: MessagesEntry | undefined): ChatMessage | null {
   return newest;
 }
 
-function freshIn(entry: MessagesEntry | undefined, messages: ChatMessage[]): ChatMessage[] {
-  const cached = new Set((entry?.pages ?? []).flatMap((page) => page.items.map((item) => item.id)));
-  return messages.filter((message) => !cached.has(message.id));
+// The newest message each conversation held when the connection was lost: frames missed after it
+// are what a catch-up must bring, whatever arrived since by other roads (a live message after the
+// socket was back, the answer to a delivered send) — those are newer than the gap, not its end.
+// A conversation that held none of the service's messages then is read again from its start (null).
+export type HeldEnds = Map<string, string | null>;
+
+export function heldEnds(client: QueryClient): HeldEnds {
+  const ends: HeldEnds = new Map();
+  for (const query of client.getQueryCache().findAll({ predicate: (query) => messagesKeyConversation(query.queryKey) !== null })) {
+    const entry = query.state.data as MessagesEntry | undefined;
+    if (entry && holdsLatestPage(entry)) ends.set(messagesKeyConversation(query.queryKey)!, newestConfirmed(entry)?.id ?? null);
+  }
+  return ends;
 }
 
-export async function catchUpConversation(client: QueryClient, conversationId: string): Promise<number> {
+const reload = (client: QueryClient, conversationId: string) =>
+  client.invalidateQueries({ queryKey: chatKeys.messages(conversationId), exact: true }).then(() => 0);
+
+// Asks for everything after `from` (by default the newest message held) and lays it in; a gap
+// longer than the pages asked for, or a starting point the service no longer knows, loads the
+// conversation again from its newest end.
+export async function catchUpConversation(client: QueryClient, conversationId: string, from?: string | null): Promise<number> {
   const key = chatKeys.messages(conversationId);
   const read = () => client.getQueryData<MessagesEntry>(key);
-  let cursor = newestConfirmed(read())?.id;
-  if (!cursor) {
-    await client.invalidateQueries({ queryKey: key, exact: true });
-    return 0;
-  }
+  let cursor = from === undefined ? newestConfirmed(read())?.id : from;
+  if (!cursor) return reload(client, conversationId);
   let added = 0;
   for (let round = 0; round < CATCH_UP_PAGE_LIMIT; round += 1) {
     const pageParam = { direction: 'after' as const, cursor };
-    const page = await fetchMessagesPage(conversationId, pageParam);
-    if (page.items.length === 0) break;
-    const fresh = freshIn(read(), page.items);
-    if (fresh.length) {
-      updateMessages(client, conversationId, (entry) => {
-        const missing = freshIn(entry, page.items);
-        return missing.length ? { pages: [{ ...page, items: missing }, ...entry.pages], pageParams: [pageParam, ...entry.pageParams] } : entry;
-      });
-      added += fresh.length;
+    let page: MessagePage;
+    try {
+      page = await fetchMessagesPage(conversationId, pageParam);
+    } catch (error) {
+      if (apiErrorStatus(error) !== 404) throw error;
+      return reload(client, conversationId);
     }
-    const next = newestConfirmed(read())?.id;
-    if (!next || next === cursor || !page.pageInfo.hasMore) break;
+    const held = new Set((read()?.pages ?? []).flatMap((entryPage) => entryPage.items.filter((item) => !item._unconfirmed).map((item) => item.id)));
+    added += page.items.filter((item) => !held.has(item.id)).length;
+    updateMessages(client, conversationId, (entry) => withServiceCopies(entry, [...page.items].reverse(), holdsLatestPage(entry)));
+    const next = page.pageInfo.nextCursor;
+    if (!page.pageInfo.hasMore || !next) return added;
     cursor = next;
   }
+  await reload(client, conversationId);
   return added;
 }
 
@@ -61,8 +77,15 @@ export interface ResyncSteps {
   flushOutbox(userId: string): Promise<void>;
 }
 
-export async function resyncAfterReconnect(client: QueryClient, steps: ResyncSteps, userId: string, openConversationId: string | null): Promise<void> {
+// `ends`: what each conversation held when the connection was lost (heldEnds).
+export async function resyncAfterReconnect(
+  client: QueryClient,
+  steps: ResyncSteps,
+  userId: string,
+  openConversationId: string | null,
+  ends: HeldEnds = new Map(),
+): Promise<void> {
   await steps.flushOutbox(userId);
-  if (openConversationId) await catchUpConversation(client, openConversationId);
+  if (openConversationId) await catchUpConversation(client, openConversationId, ends.get(openConversationId));
   await invalidateConversationList(client);
 }
