@@ -129,7 +129,8 @@ const writerRoads: WriterRoad[] = [
       await bubble(page, seen.id).locator('[data-emoji="🔥"]').waitFor({ state: 'detached', ...SLOW });
       expect(await toast(page, chatMessages.deliveryFailed).count()).toBe(0);
       return {
-        waiting: [['پیام دیده‌شده', 'sent'], ['پس از واکنش یک', 'pending'], ['پس از واکنش دو', 'pending']],
+        // The refused reaction's message keeps the failed mark, with its retry and discard.
+        waiting: [['پیام دیده‌شده', 'failed'], ['پس از واکنش یک', 'pending'], ['پس از واکنش دو', 'pending']],
         after: ['پیام دیده‌شده', 'پس از واکنش یک', 'پس از واکنش دو'],
       };
     },
@@ -176,8 +177,14 @@ describe('the writer sees the service’s messages, then every write still waiti
     serviceBack();
     await expect.poll(() => delivered(group.id), SLOW).toEqual(after);
     await expect.poll(() => shownTexts(readerPage), SLOW).toEqual(after);
-    const stillFailed = waiting.filter(([, status]) => status === 'failed');
-    await expect.poll(() => statuses(page), SLOW).toEqual([...after.map((line) => [line, 'sent']), ...stillFailed]);
+    // A failed send stays after what the service holds; a message the service holds whose own
+    // write (a reaction) failed keeps its mark where it is.
+    const failed = waiting.filter(([, status]) => status === 'failed').map(([line]) => line!);
+    const failedSends = failed.filter((line) => !after.includes(line));
+    await expect.poll(() => statuses(page), SLOW).toEqual([
+      ...after.map((line) => [line, failed.includes(line) ? 'failed' : 'sent']),
+      ...failedSends.map((line) => [line, 'failed']),
+    ]);
   });
 
   test('a message another tab delivered takes its place once the first tab hears of it, not below newer ones', async ({ onTestFinished }) => {
