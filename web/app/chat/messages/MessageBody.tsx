@@ -1,10 +1,11 @@
 // A message's text: the rendered HTML, the search marks, and clicks on snippets and mentions.
 import { useLayoutEffect, useMemo, useRef, type MouseEvent } from 'react';
+import type { ChatMessage } from '../../contracts/chat';
 import { useEmojiConfig } from '../../emoji/config';
 import { cn } from '../../kit/cn';
 import { toast } from '../../kit/toast/toaster';
 import { messageListMessages as text } from '../messages';
-import { markOccurrences, renderMessageHtml, unmark } from './message-html';
+import { markOccurrences, renderedBody, unmark } from './message-html';
 import { useMentionCard } from './MentionUserCard';
 import './message-body.css';
 
@@ -19,9 +20,9 @@ export async function copyToClipboard(value: string): Promise<boolean> {
 
 const hasSelection = () => (globalThis.getSelection?.()?.toString() ?? '') !== '';
 
-export function MessageBody({ html, highlight, big }: { html: string; highlight: string | null; big: boolean }) {
+export function MessageBody({ message, highlight, big }: { message: ChatMessage; highlight: string | null; big: boolean }) {
   const config = useEmojiConfig();
-  const rendered = useMemo(() => renderMessageHtml(config, html), [config, html]);
+  const rendered = useMemo(() => renderedBody(config, message), [config, message]);
   const ref = useRef<HTMLDivElement>(null);
   const openMention = useMentionCard();
 

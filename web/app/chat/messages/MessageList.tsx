@@ -111,6 +111,18 @@ function bubbleProps(message: ChatMessage, group: SenderGroup, index: number, ro
   };
 }
 
+// A new read set for every page loaded changes the read marks of few groups: the others keep theirs.
+function sameRow(previous: { group: SenderGroup; row: RowContext }, next: { group: SenderGroup; row: RowContext }): boolean {
+  if (previous.group !== next.group) return false;
+  const before = previous.row;
+  const after = next.row;
+  if (before === after) return true;
+  for (const key of Object.keys(after) as (keyof RowContext)[]) {
+    if (key !== 'readBy' && before[key] !== after[key]) return false;
+  }
+  return next.group.messages.every((message) => before.readBy.has(message.id) === after.readBy.has(message.id));
+}
+
 // The list draws its items again on every scroll step; a group whose props are unchanged stops there.
 const GroupRow = memo(function GroupRow({ group, row }: { group: SenderGroup; row: RowContext }) {
   return (
@@ -147,7 +159,22 @@ const GroupRow = memo(function GroupRow({ group, row }: { group: SenderGroup; ro
       )}
     </div>
   );
-});
+}, sameRow);
+
+// One component type each for the list's life, fed through the list's context: a new type at each
+// drawing would mount them afresh with every page.
+interface ListEnds {
+  loadingOlder: boolean;
+  loadingNewer: boolean;
+}
+function ListHeader({ context }: { context?: ListEnds }) {
+  return context?.loadingOlder ? <Skeleton data-testid="history-loading-indicator" className="mx-auto mt-3 h-6 w-1/2" /> : null;
+}
+function ListFooter({ context }: { context?: ListEnds }) {
+  return context?.loadingNewer ? <Skeleton className="mx-auto my-3 h-6 w-1/2" /> : <div className="h-3" />;
+}
+const LIST_ENDS = { Header: ListHeader, Footer: ListFooter };
+const groupKey = (_index: number, group: SenderGroup) => group.id;
 
 export function MessageList(props: MessageListProps) {
   const { messages, pageStartIds, userId, active, loading } = props;
@@ -236,6 +263,9 @@ export function MessageList(props: MessageListProps) {
     [userId, readBy, names, hideAvatars, highlightId, searchMatchId, searchText, selecting, selected, actions, toggleSelect, contextMenu.open],
   );
 
+  const ends: ListEnds = useMemo(() => ({ loadingOlder: props.loadingOlder, loadingNewer: props.loadingNewer }), [props.loadingOlder, props.loadingNewer]);
+  const itemContent = useCallback((_index: number, group: SenderGroup) => <GroupRow group={group} row={row} />, [row]);
+
   if (loading && messages.length === 0) return <PageLoader />;
   if (messages.length === 0) return <div className="m-auto text-sm text-muted-foreground">{text.empty}</div>;
 
@@ -248,8 +278,8 @@ export function MessageList(props: MessageListProps) {
         data={groups}
         firstItemIndex={firstItemIndex}
         initialTopMostItemIndex={{ index: 'LAST', align: 'end' }}
-        computeItemKey={(_index, group) => group.id}
-        itemContent={(_index, group) => <GroupRow group={group} row={row} />}
+        computeItemKey={groupKey}
+        itemContent={itemContent}
         increaseViewportBy={OVERSCAN_PX}
         alignToBottom
         atBottomThreshold={AT_BOTTOM_THRESHOLD_PX}
@@ -258,10 +288,8 @@ export function MessageList(props: MessageListProps) {
         startReached={() => active && props.hasOlder && !props.loadingOlder && props.onLoadOlder()}
         endReached={() => active && props.hasNewer && !props.loadingNewer && props.onLoadNewer()}
         onScroll={anchor.record}
-        components={{
-          Header: () => (props.loadingOlder ? <Skeleton data-testid="history-loading-indicator" className="mx-auto mt-3 h-6 w-1/2" /> : null),
-          Footer: () => (props.loadingNewer ? <Skeleton className="mx-auto my-3 h-6 w-1/2" /> : <div className="h-3" />),
-        }}
+        context={ends}
+        components={LIST_ENDS}
       />
       {showJumpToLatest(stick.reachedBottomOnce, stick.isAtBottom, props.hasNewer) && (
         <button

@@ -22,6 +22,24 @@ export function renderMessageHtml(config: EmojiConfig, html: string): string {
   return result;
 }
 
+// Each version of a message (a new object when it changes) is rendered once for as long as it is
+// loaded, however often its row scrolls in; the body cache above serves repeated texts.
+const renderedMessages = new WeakMap<EmojiConfig, WeakMap<{ content: string }, string>>();
+
+export function renderedBody(config: EmojiConfig, message: { content: string }): string {
+  let byMessage = renderedMessages.get(config);
+  if (!byMessage) {
+    byMessage = new WeakMap();
+    renderedMessages.set(config, byMessage);
+  }
+  let result = byMessage.get(message);
+  if (result === undefined) {
+    result = renderMessageHtml(config, message.content);
+    byMessage.set(message, result);
+  }
+  return result;
+}
+
 const SKIPPED = new Set(['MARK', 'SCRIPT', 'STYLE']);
 
 // Wraps each case-insensitive occurrence of the text in a mark; returns the marks made.
