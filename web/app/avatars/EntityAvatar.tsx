@@ -2,7 +2,7 @@
 // stays visible until the picture has loaded, and when it fails), with the presence dot.
 import Avatar from 'boring-avatars';
 import { useAtomValue } from 'jotai';
-import { memo, useContext, useState } from 'react';
+import { memo, useContext, useLayoutEffect, useRef, useState } from 'react';
 import { cn } from '../kit/cn';
 import { AuthContext } from '../session/auth-context';
 import { stripUnsignedPresignCacheBust } from './avatar-address';
@@ -38,9 +38,28 @@ function PresenceDot({ seed, variant }: { seed: string; variant: AvatarVariant }
   );
 }
 
-// The generated picture depends on the seed alone: drawn again only when it changes.
+// The generated picture depends on the seed alone. Drawn once as a vector tree, it is kept as an
+// image address and shown as one image from then on: lists draw many of the same few (a sender's
+// rows, the faces on reactions), and a tree with a mask each costs a scroll dearly.
+const GENERATED_PICTURES_KEPT = 500;
+const generatedPictures = new Map<string, string>();
+
 const GeneratedAvatar = memo(function GeneratedAvatar({ seed, variant }: { seed: string; variant: AvatarVariant }) {
-  return <Avatar name={seed} variant={variant} colors={AVATAR_PALETTE} square size="100%" className="absolute inset-0 size-full" aria-hidden />;
+  const key = `${variant}:${seed}`;
+  const picture = generatedPictures.get(key);
+  const drawn = useRef<HTMLSpanElement>(null);
+  useLayoutEffect(() => {
+    const svg = drawn.current?.querySelector('svg');
+    if (picture || !svg) return;
+    if (generatedPictures.size >= GENERATED_PICTURES_KEPT) generatedPictures.delete(generatedPictures.keys().next().value!);
+    generatedPictures.set(key, `data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg.outerHTML)}`);
+  }, [picture, key]);
+  if (picture) return <img data-slot="generated-avatar" src={picture} alt="" aria-hidden className="absolute inset-0 size-full" />;
+  return (
+    <span ref={drawn} data-slot="generated-avatar" className="absolute inset-0 size-full">
+      <Avatar name={seed} variant={variant} colors={AVATAR_PALETTE} square size="100%" className="size-full" aria-hidden />
+    </span>
+  );
 });
 
 export function EntityAvatar({ seed, variant = 'beam', src, alt = '', className, presenceMode = 'default' }: EntityAvatarProps) {

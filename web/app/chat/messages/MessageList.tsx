@@ -13,6 +13,7 @@ import { buildSenderGroups, reconcileVirtualWindow, VIRTUAL_INDEX_ORIGIN, type S
 import type { MessageActions } from './message-actions';
 import { MessageBubble, type MessageBubbleProps } from './MessageBubble';
 import { MentionCardHost } from './MentionUserCard';
+import { usePreparedBodies } from './MessageBody';
 import { MessageContextMenu, useMessageContextMenu } from './MessageMenus';
 import { AT_BOTTOM_THRESHOLD_PX, HIGHLIGHT_MS, showJumpToLatest } from './scroll-rules';
 import { useMessageReveal } from './use-message-reveal';
@@ -20,6 +21,7 @@ import { useScrollAnchor } from './use-scroll-anchor';
 import { useStickToBottom } from './use-stick-to-bottom';
 
 export const OVERSCAN_PX = 600;
+const NO_MESSAGES: readonly ChatMessage[] = [];
 
 export interface MessageListProps {
   active: boolean;
@@ -186,6 +188,7 @@ export function MessageList(props: MessageListProps) {
   const takeScroller = useCallback((element: HTMLElement | Window | null) => setScroller(element instanceof HTMLElement ? element : null), []);
   const groups = useMemo(() => buildSenderGroups(messages, pageStartIds, userId), [messages, pageStartIds, userId]);
   const firstItemIndex = useVirtualWindow(groups);
+  usePreparedBodies(active ? messages : NO_MESSAGES);
   const lastId = messages[messages.length - 1]?.id ?? null;
   const stick = useStickToBottom(list, scroller, lastId, !props.hasNewer);
   const anchor = useScrollAnchor(list, scroller, groups, active && !loading && messages.length > 0, active, lastId, stick.isAtBottom);

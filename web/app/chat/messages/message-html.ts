@@ -40,6 +40,19 @@ export function renderedBody(config: EmojiConfig, message: { content: string }):
   return result;
 }
 
+// Bodies of messages just loaded are rendered in the idle time between frames, a few at a time,
+// so that a row scrolling in finds its body ready; a row that comes first renders its own.
+export function prepareBodies(config: EmojiConfig, messages: readonly { content: string }[], idle: (work: (deadline: { timeRemaining(): number }) => void) => () => void): () => void {
+  let next = 0;
+  let cancel = () => {};
+  const work = (deadline: { timeRemaining(): number }) => {
+    while (next < messages.length && deadline.timeRemaining() > 1) renderedBody(config, messages[next++]!);
+    if (next < messages.length) cancel = idle(work);
+  };
+  cancel = idle(work);
+  return () => cancel();
+}
+
 const SKIPPED = new Set(['MARK', 'SCRIPT', 'STYLE']);
 
 // Wraps each case-insensitive occurrence of the text in a mark; returns the marks made.
