@@ -37,7 +37,10 @@ function BubbleContent(props: MessageBubbleProps) {
   const { message, own, read, names, userId, actions } = props;
   const layout = bubbleLayout(message);
   const meta = <FooterMeta message={message} own={own} userId={userId} read={read} />;
-  const reactions = <MessageReactions messageId={message.id} reactions={message.reactions} userId={userId} names={names} onReact={(emoji) => actions.react(message.id, emoji)} />;
+  // Parts a message does not have are left out, not drawn as nothing: rows mount by the dozen.
+  const reactions = message.reactions.length > 0 && (
+    <MessageReactions messageId={message.id} reactions={message.reactions} userId={userId} names={names} onReact={(emoji) => actions.react(message.id, emoji)} />
+  );
   const failed = message._status === 'failed';
   const colours = own ? 'bg-slate-700 text-slate-50 dark:bg-slate-600' : 'bg-white/80 text-foreground dark:bg-white/10';
   const corner = own ? 'rounded-2xl rounded-ee-sm' : 'rounded-2xl rounded-es-sm';
@@ -89,8 +92,8 @@ function BubbleContent(props: MessageBubbleProps) {
     >
       {props.showSenderName && <div className="text-xs font-medium text-sky-600">{message.sender?.fullName?.trim() || names.get(message.senderId) || text.someone}</div>}
       {message.forwardedFrom && <ForwardedFrom origin={message.forwardedFrom} names={names} />}
-      <ReplyQuote message={message} names={names} onClick={() => message.replyToId && actions.scrollToMessage(message.replyToId)} />
-      <MessageAttachments attachments={message.attachments} />
+      {message.replyTo && <ReplyQuote message={message} names={names} onClick={() => message.replyToId && actions.scrollToMessage(message.replyToId)} />}
+      {message.attachments.length > 0 && <MessageAttachments attachments={message.attachments} />}
       {(message.attachments.length === 0 || hasText(message)) && <MessageBody message={message} highlight={props.highlightText} big={big} />}
       <div className="flex items-end justify-between gap-2">
         {reactions}

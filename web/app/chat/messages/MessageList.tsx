@@ -59,6 +59,29 @@ function useVirtualWindow(groups: SenderGroup[]) {
   }, [groups]);
 }
 
+const sameGroup = (a: SenderGroup, b: SenderGroup) =>
+  a.senderId === b.senderId &&
+  a.isOwn === b.isOwn &&
+  a.isSystem === b.isSystem &&
+  a.showDateSeparator === b.showDateSeparator &&
+  a.dateLabel === b.dateLabel &&
+  a.messages.length === b.messages.length &&
+  a.messages.every((message, index) => message === b.messages[index]);
+
+// Groups are built anew for every page; one whose messages are the same objects as before stays
+// the same object, so that its mounted row is not drawn again.
+function useKeptGroups(groups: SenderGroup[]): SenderGroup[] {
+  const previous = useRef<ReadonlyMap<string, SenderGroup>>(new Map());
+  return useMemo(() => {
+    const kept = groups.map((group) => {
+      const before = previous.current.get(group.id);
+      return before && sameGroup(before, group) ? before : group;
+    });
+    previous.current = new Map(kept.map((group) => [group.id, group]));
+    return kept;
+  }, [groups]);
+}
+
 function SelectableRow({ id, selected, onToggle, children }: { id: string; selected: boolean; onToggle: (id: string) => void; children: React.ReactNode }) {
   return (
     <div
@@ -186,7 +209,7 @@ export function MessageList(props: MessageListProps) {
   // this changes, setting the state above twice, and a new one per drawing lets a stream of
   // drawings (messages arriving elsewhere while the reader scrolls) feed itself until React stops it.
   const takeScroller = useCallback((element: HTMLElement | Window | null) => setScroller(element instanceof HTMLElement ? element : null), []);
-  const groups = useMemo(() => buildSenderGroups(messages, pageStartIds, userId), [messages, pageStartIds, userId]);
+  const groups = useKeptGroups(useMemo(() => buildSenderGroups(messages, pageStartIds, userId), [messages, pageStartIds, userId]));
   const firstItemIndex = useVirtualWindow(groups);
   usePreparedBodies(active ? messages : NO_MESSAGES);
   const lastId = messages[messages.length - 1]?.id ?? null;

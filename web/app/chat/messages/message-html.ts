@@ -53,6 +53,12 @@ export function prepareBodies(config: EmojiConfig, messages: readonly { content:
   return () => cancel();
 }
 
+// The sanitiser and the link finder build their tables on first use: done while the page is
+// idle, that cost is not paid by the first conversation opened.
+export function warmMessageHtml(config: EmojiConfig): void {
+  rewriteEmojiHtml(config, linkifyHtml(sanitizeRichHtml('<p>qiro.example 🙂</p>')));
+}
+
 const SKIPPED = new Set(['MARK', 'SCRIPT', 'STYLE']);
 
 // Wraps each case-insensitive occurrence of the text in a mark; returns the marks made.

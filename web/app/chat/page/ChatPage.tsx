@@ -3,6 +3,7 @@
 import { MessagesSquareIcon } from 'lucide-react';
 import { lazy, Suspense, useEffect } from 'react';
 import { useParams } from 'react-router';
+import { useEmojiConfig } from '../../emoji/config';
 import { PageLoader } from '../../kit/page-loader';
 import { useIsMobile } from '../../kit/use-is-mobile';
 import { SmallScreenConversationList } from '../list/ChatSidebar';
@@ -17,16 +18,20 @@ const loadChatView = () => import('./ChatView');
 const ChatView = lazy(() => loadChatView().then((module) => ({ default: module.ChatView })));
 
 function usePreloadedChatView(wanted: boolean) {
+  const emoji = useEmojiConfig();
   useEffect(() => {
     if (!wanted) return;
-    const preload = () => void loadChatView().catch(() => {});
+    const preload = () =>
+      void Promise.all([loadChatView(), import('../messages/message-html')])
+        .then(([, html]) => html.warmMessageHtml(emoji))
+        .catch(() => {});
     if (typeof window.requestIdleCallback === 'function') {
       const handle = window.requestIdleCallback(preload, { timeout: 2_000 });
       return () => window.cancelIdleCallback(handle);
     }
     const handle = window.setTimeout(preload, 500);
     return () => window.clearTimeout(handle);
-  }, [wanted]);
+  }, [wanted, emoji]);
 }
 
 function EmptyChat() {

@@ -3,7 +3,7 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useAtom, useAtomValue, useSetAtom } from 'jotai';
 import { XIcon } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import type { ChatConversation, ChatMessage } from '../../contracts/chat';
 import { apiErrorMessage } from '../../api/api-errors';
 import { Button } from '../../kit/button';
@@ -172,7 +172,10 @@ function ConversationView({ conversation, active }: { conversation: ChatConversa
 
   const sendMessageNow = sendMessage.mutate;
   const editMessageNow = editMessage.mutate;
-  const canSend = canSendMessages(conversation);
+  // The editor is the dearest part of a first drawing: it comes in a second pass, so that the
+  // messages are asked for without waiting for it.
+  const composerReady = useDeferredValue(true, false);
+  const canSend = canSendMessages(conversation) && composerReady;
   const selecting = active && selectedIds.length > 0;
   const bottom = useMemo(() => {
     const offerFiles = (files: File[]) => {
