@@ -17,7 +17,9 @@ import { endSession } from './webdriver/desktop-run.ts';
 import { personOf, signInOnWizard, waitForPanelOf } from './webdriver/organization-flow.ts';
 import { DesktopPage } from './webdriver/page.ts';
 
-const ROUNDS = 2;
+// QIRO_BENCH_OPEN_ONLY: only the opening, over more rounds.
+const OPEN_ONLY = Boolean(process.env.QIRO_BENCH_OPEN_ONLY);
+const ROUNDS = OPEN_ONLY ? 4 : 2;
 const EXECUTABLES = (process.env.QIRO_BENCH_EXECUTABLES ?? CLIENT_EXECUTABLE).split(':').filter(Boolean);
 
 interface Figures extends FrameFigures {
@@ -41,6 +43,7 @@ async function measure(client: WebDriver, conversationId: string, ids: readonly 
     conversationId,
     ids.at(-1),
   )) as number;
+  if (OPEN_ONLY) return { openMs, ...frameFigures([{ time: 0, loaded: 0 }]), over50: 0 };
   const frames = (await client.executeAsyncScript(
     `const [ids, step, done] = arguments;
      const positions = new Map(ids.map((id, index) => [id, index]));
