@@ -256,6 +256,72 @@ describe('chat page', () => {
     expect(service.requests.some((request) => request.path.startsWith('/v1/users/') || request.path.includes('admin'))).toBe(false);
   });
 
+  test('only the highlighted row carries the fading tint: it fades in and out, the rows around it do not animate', async () => {
+    const target = history.ids[6_000]!;
+    await open(ids.long, `?msg=${target}`);
+    await expect.poll(() => message(target).getAttribute('data-highlighted'), { timeout: 20_000 }).toBe('true');
+    const transition = (id: string) => message(id).evaluate((row) => getComputedStyle(row).transitionDuration);
+    expect(await transition(target)).toBe('0.7s');
+    const neighbours = (await rendered()).filter((id) => id && id !== target) as string[];
+    expect(neighbours.length).toBeGreaterThan(3);
+    for (const id of neighbours.slice(0, 4)) expect(await transition(id), id).toBe('0s');
+    // The tint goes, fading, and the row stops animating once it has faded.
+    await expect.poll(() => message(target).getAttribute('data-highlighted'), SLOW).toBeNull();
+    await expect.poll(() => message(target).evaluate((row) => getComputedStyle(row).backgroundColor), SLOW).toBe('rgba(0, 0, 0, 0)');
+    await expect.poll(() => transition(target), SLOW).toBe('0s');
+  });
+
+  test('the reactors list is built on a right click of a pill, shows who reacted, and goes with Escape', async () => {
+    // Every seventh seeded message carries reactions; this one is among the newest.
+    const target = history.ids[9_996]!;
+    const reacted = service.chat.store.messageLog(ids.long).find((entry) => entry.id === target)!.reactions;
+    await open(ids.long);
+    const pills = message(target).locator('[data-slot="message-reactions"]');
+    await pills.waitFor({ timeout: 60_000 });
+    // Closed, nothing of the list is on the page, not even a closed popover around the pills.
+    expect(await view().locator('[data-slot="message-reactions"][data-state], [data-slot="message-reactions"][aria-haspopup]').count()).toBe(0);
+    expect(await page.locator('[data-slot="popover-content"]').count()).toBe(0);
+    await pills.locator('[data-emoji]').first().click({ button: 'right' });
+    const popover = page.locator('[data-slot="popover-content"]');
+    await popover.getByText(text.reactors).waitFor();
+    expect(await popover.locator('li').count()).toBe(reacted.length);
+    for (const reaction of reacted) await popover.locator('li', { hasText: reaction.emoji }).first().waitFor();
+    await page.keyboard.press('Escape');
+    await expect.poll(() => popover.count()).toBe(0);
+  });
+
+  test('a hostile body stays inert when its row scrolls away and is drawn again', async () => {
+    const store = service.chat.store;
+    const group = store.createGroup(me().id, { type: 'group', name: 'گروه ناامن بلند', memberIds: [peer().id] }).id;
+    const hostile = store.send(group, peer().id, { content: '<p>آغاز<img src="x" onerror="window.__pwned = 4"><script>window.__pwned = 5</script></p>' });
+    for (let index = 0; index < 120; index += 1) store.send(group, peer().id, { content: `<p>پیام پر کننده ${index}</p>` });
+    await open(group);
+    const row = message(hostile.id);
+    const toTop = async () => {
+      await expect
+        .poll(async () => {
+          await scroller().evaluate((element) => (element.scrollTop = 0));
+          return row.count();
+        }, SLOW)
+        .toBeGreaterThan(0);
+      await row.getByText('آغاز').waitFor();
+    };
+    const inert = async () => {
+      expect(await row.locator('script, [onerror]').count()).toBe(0);
+      expect(await page.evaluate(() => (window as { __pwned?: number }).__pwned)).toBeUndefined();
+    };
+    await toTop();
+    await inert();
+    await expect
+      .poll(async () => {
+        await scroller().evaluate((element) => (element.scrollTop = element.scrollHeight));
+        return row.count();
+      }, SLOW)
+      .toBe(0);
+    await toTop();
+    await inert();
+  });
+
   test('301 messages into a group not in view, while the reader scrolls another: no update loop, and the open one still sends', async ({ onTestFinished }) => {
     const sender = service.users.find((user) => user.email === 'leila@demo.qiro.test')!;
     const group = service.chat.store.createGroup(me().id, { type: 'group', name: 'گروه پرپیام', memberIds: [sender.id] }).id;

@@ -18,6 +18,9 @@ beforeAll(async () => {
   const webRoot = join(folder, 'dist');
   await mkdir(webRoot);
   await writeFile(join(webRoot, 'index.html'), '<!doctype html><title>app</title>');
+  await mkdir(join(webRoot, 'assets'));
+  await writeFile(join(webRoot, 'assets', 'ChatView-B2x_k9Qa.js'), 'export {};');
+  await writeFile(join(webRoot, 'assets', 'app-calendar.png'), 'png');
   service = await startTestService({ webRoot, httpsPort: 0, certificatePath: join(folder, 'certificate.pem') });
 });
 afterAll(async () => {
@@ -215,6 +218,12 @@ describe('boundaries', () => {
     for (const path of ['/../secret.txt', '/%2e%2e/secret.txt', '/assets/..%2f..%2fsecret.txt']) {
       expect(await (await fetch(`${service.origin}${path}`)).text()).not.toContain('outside');
     }
+  });
+
+  test('a returning browser keeps the hashed build files and asks again for pages and public files', async () => {
+    const cacheOf = async (path: string) => (await fetch(`${service.origin}${path}`)).headers.get('cache-control');
+    expect(await cacheOf('/assets/ChatView-B2x_k9Qa.js')).toBe('public, max-age=31536000, immutable');
+    for (const path of ['/', '/panel/chat', '/index.html', '/assets/app-calendar.png']) expect(await cacheOf(path), path).toBe('no-store');
   });
 
   test('listens on loopback only', () => {

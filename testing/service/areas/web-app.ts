@@ -19,6 +19,12 @@ const MIME: Record<string, string> = {
   '.mp3': 'audio/mpeg',
 };
 
+// The build names its scripts, styles and fonts after their content: such a file never changes,
+// and a browser keeps it between visits as a static host lets it. Everything else (the pages, the
+// unhashed public files) is asked for again each time.
+const HASHED_BUILD_FILE = /^\/assets\/[^/]+-[A-Za-z0-9_-]{8}\.(js|css|woff2)$/;
+const IMMUTABLE = { 'Cache-Control': 'public, max-age=31536000, immutable' };
+
 // Null when the path names no file; paths without an extension are the application's routes.
 export async function webAppFile(root: string, pathname: string): Promise<Reply | null> {
   const base = resolve(root);
@@ -33,7 +39,9 @@ export async function webAppFile(root: string, pathname: string): Promise<Reply 
   if (!file.startsWith(base + sep)) return null;
   try {
     if (!(await stat(file)).isFile()) return null;
-    return { status: 200, body: await readFile(file), contentType: MIME[extname(file)] ?? 'application/octet-stream' };
+    const reply: Reply = { status: 200, body: await readFile(file), contentType: MIME[extname(file)] ?? 'application/octet-stream' };
+    if (HASHED_BUILD_FILE.test(relative)) reply.headers = IMMUTABLE;
+    return reply;
   } catch {
     return null;
   }

@@ -46,12 +46,23 @@ describe('presence dot', () => {
 
 test('the generated picture stays until the image has loaded, and returns when it fails', () => {
   const { container } = render(<EntityAvatar seed="p1" src="https://a.test/x.png" alt="علی" />);
-  const image = container.querySelector('img')!;
-  expect(container.querySelector('svg')).not.toBeNull();
+  const image = container.querySelector('img[alt="علی"]')!;
+  expect(container.querySelector('[data-slot="generated-avatar"]')).not.toBeNull();
   fireEvent.load(image);
-  expect(container.querySelector('svg')).toBeNull();
+  expect(container.querySelector('[data-slot="generated-avatar"]')).toBeNull();
   fireEvent.error(image);
-  expect(container.querySelector('svg')).not.toBeNull();
+  expect(container.querySelector('[data-slot="generated-avatar"]')).not.toBeNull();
+});
+
+test('a seed drawn once is shown again as one image of the same picture', () => {
+  const first = render(<EntityAvatar seed="seed-once" presenceMode="hidden" />);
+  const drawn = first.container.querySelector('[data-slot="generated-avatar"] svg')!.outerHTML;
+  const again = render(<EntityAvatar seed="seed-once" presenceMode="hidden" />);
+  const picture = again.container.querySelector<HTMLImageElement>('img[data-slot="generated-avatar"]')!;
+  expect(again.container.querySelector('svg')).toBeNull();
+  expect(decodeURIComponent(picture.getAttribute('src')!)).toBe(`data:image/svg+xml;charset=utf-8,${drawn}`);
+  const other = render(<EntityAvatar seed="seed-other" presenceMode="hidden" />);
+  expect(other.container.querySelector('[data-slot="generated-avatar"] svg')).not.toBeNull();
 });
 
 test.each([

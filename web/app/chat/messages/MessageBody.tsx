@@ -1,10 +1,11 @@
 // A message's text: the rendered HTML, the search marks, and clicks on snippets and mentions.
-import { useLayoutEffect, useMemo, useRef, type MouseEvent } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, type MouseEvent } from 'react';
+import type { ChatMessage } from '../../contracts/chat';
 import { useEmojiConfig } from '../../emoji/config';
 import { cn } from '../../kit/cn';
 import { toast } from '../../kit/toast/toaster';
 import { messageListMessages as text } from '../messages';
-import { markOccurrences, renderMessageHtml, unmark } from './message-html';
+import { markOccurrences, prepareBodies, renderedBody, unmark } from './message-html';
 import { useMentionCard } from './MentionUserCard';
 import './message-body.css';
 
@@ -17,11 +18,31 @@ export async function copyToClipboard(value: string): Promise<boolean> {
   }
 }
 
+type Idle = (work: (deadline: { timeRemaining(): number }) => void) => () => void;
+const IDLE_FALLBACK_BUDGET_MS = 4;
+const whenIdle: Idle = (work) => {
+  if (typeof globalThis.requestIdleCallback === 'function') {
+    const handle = globalThis.requestIdleCallback(work);
+    return () => globalThis.cancelIdleCallback(handle);
+  }
+  const handle = globalThis.setTimeout(() => {
+    const end = performance.now() + IDLE_FALLBACK_BUDGET_MS;
+    work({ timeRemaining: () => end - performance.now() });
+  }, 50);
+  return () => globalThis.clearTimeout(handle);
+};
+
+// Renders the bodies of the loaded messages ahead of their rows, between frames.
+export function usePreparedBodies(messages: readonly ChatMessage[]): void {
+  const config = useEmojiConfig();
+  useEffect(() => prepareBodies(config, messages, whenIdle), [config, messages]);
+}
+
 const hasSelection = () => (globalThis.getSelection?.()?.toString() ?? '') !== '';
 
-export function MessageBody({ html, highlight, big }: { html: string; highlight: string | null; big: boolean }) {
+export function MessageBody({ message, highlight, big }: { message: ChatMessage; highlight: string | null; big: boolean }) {
   const config = useEmojiConfig();
-  const rendered = useMemo(() => renderMessageHtml(config, html), [config, html]);
+  const rendered = useMemo(() => renderedBody(config, message), [config, message]);
   const ref = useRef<HTMLDivElement>(null);
   const openMention = useMentionCard();
 

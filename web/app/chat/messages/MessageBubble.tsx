@@ -1,5 +1,5 @@
 // One message in one of its five layouts, with its menus while not selecting.
-import { memo, useState } from 'react';
+import { memo, useState, type ReactNode } from 'react';
 import type { ChatMessage } from '../../contracts/chat';
 import { cn } from '../../kit/cn';
 import { MessageOriginProvider } from '../audio/origins';
@@ -37,7 +37,10 @@ function BubbleContent(props: MessageBubbleProps) {
   const { message, own, read, names, userId, actions } = props;
   const layout = bubbleLayout(message);
   const meta = <FooterMeta message={message} own={own} userId={userId} read={read} />;
-  const reactions = <MessageReactions messageId={message.id} reactions={message.reactions} userId={userId} names={names} onReact={(emoji) => actions.react(message.id, emoji)} />;
+  // Parts a message does not have are left out, not drawn as nothing: rows mount by the dozen.
+  const reactions = message.reactions.length > 0 && (
+    <MessageReactions messageId={message.id} reactions={message.reactions} userId={userId} names={names} onReact={(emoji) => actions.react(message.id, emoji)} />
+  );
   const failed = message._status === 'failed';
   const colours = own ? 'bg-slate-700 text-slate-50 dark:bg-slate-600' : 'bg-white/80 text-foreground dark:bg-white/10';
   const corner = own ? 'rounded-2xl rounded-ee-sm' : 'rounded-2xl rounded-es-sm';
@@ -60,7 +63,7 @@ function BubbleContent(props: MessageBubbleProps) {
           attachments={message.attachments}
           standalone={{
             meta,
-            caption: hasText(message) ? <MessageBody html={message.content} highlight={props.highlightText} big={false} /> : null,
+            caption: hasText(message) ? <MessageBody message={message} highlight={props.highlightText} big={false} /> : null,
             captionSurface: colours,
             corner,
             failed,
@@ -89,9 +92,9 @@ function BubbleContent(props: MessageBubbleProps) {
     >
       {props.showSenderName && <div className="text-xs font-medium text-sky-600">{message.sender?.fullName?.trim() || names.get(message.senderId) || text.someone}</div>}
       {message.forwardedFrom && <ForwardedFrom origin={message.forwardedFrom} names={names} />}
-      <ReplyQuote message={message} names={names} onClick={() => message.replyToId && actions.scrollToMessage(message.replyToId)} />
-      <MessageAttachments attachments={message.attachments} />
-      {(message.attachments.length === 0 || hasText(message)) && <MessageBody html={message.content} highlight={props.highlightText} big={big} />}
+      {message.replyTo && <ReplyQuote message={message} names={names} onClick={() => message.replyToId && actions.scrollToMessage(message.replyToId)} />}
+      {message.attachments.length > 0 && <MessageAttachments attachments={message.attachments} />}
+      {(message.attachments.length === 0 || hasText(message)) && <MessageBody message={message} highlight={props.highlightText} big={big} />}
       <div className="flex items-end justify-between gap-2">
         {reactions}
         {meta}
@@ -100,9 +103,26 @@ function BubbleContent(props: MessageBubbleProps) {
   );
 }
 
+// Only players read the message's origin: other rows go without the provider.
+function WithOrigin({ message, names, children }: { message: ChatMessage; names: ReadonlyMap<string, string>; children: ReactNode }) {
+  if (!message.attachments.some((attachment) => attachment.category === 'voice' || attachment.category === 'audio')) return children;
+  return (
+    <MessageOriginProvider messageId={message.id} senderName={message.sender?.fullName?.trim() || names.get(message.senderId) || text.someone}>
+      {children}
+    </MessageOriginProvider>
+  );
+}
+
 export const MessageBubble = memo(function MessageBubble(props: MessageBubbleProps) {
   const [sticky, setSticky] = useState(false);
   const [hovered, setHovered] = useState(false);
+  // The tint fades in and out; only a row being tinted or untinted carries the transition.
+  const [wasHighlighted, setWasHighlighted] = useState(props.highlighted);
+  const [fading, setFading] = useState(false);
+  if (wasHighlighted !== props.highlighted) {
+    setWasHighlighted(props.highlighted);
+    setFading(true);
+  }
   const { message, own } = props;
   if (message.kind !== 'user') return <SystemMessageRow message={message} />;
   const showMenu = props.menus && (hovered || sticky || coarsePointer());
@@ -120,13 +140,17 @@ export const MessageBubble = memo(function MessageBubble(props: MessageBubblePro
         event.preventDefault();
         props.onContextMenu({ message, own, userId: props.userId, actions: props.actions }, event.clientX, event.clientY);
       }}
+      onTransitionEnd={(event) => event.target === event.currentTarget && !props.highlighted && setFading(false)}
       className={cn(
-        'group/message flex items-end gap-1 rounded-lg transition-colors duration-700',
+        'group/message flex items-end gap-1 rounded-lg',
+        (props.highlighted || fading) && 'transition-colors duration-700',
         own ? 'flex-row' : 'flex-row-reverse',
         props.highlighted && 'bg-sky-200/50 dark:bg-sky-900/40',
       )}
     >
-      <MessageOriginProvider messageId={message.id} senderName={message.sender?.fullName?.trim() || props.names.get(message.senderId) || text.someone}><BubbleContent {...props} /></MessageOriginProvider>
+      <WithOrigin message={message} names={props.names}>
+        <BubbleContent {...props} />
+      </WithOrigin>
       <div className="w-[7.5rem] shrink-0">
         {showMenu && <MessageHoverMenu message={message} own={own} userId={props.userId} actions={props.actions} onStickyChange={setSticky} />}
       </div>

@@ -13,6 +13,7 @@ import { buildSenderGroups, reconcileVirtualWindow, VIRTUAL_INDEX_ORIGIN, type S
 import type { MessageActions } from './message-actions';
 import { MessageBubble, type MessageBubbleProps } from './MessageBubble';
 import { MentionCardHost } from './MentionUserCard';
+import { usePreparedBodies } from './MessageBody';
 import { MessageContextMenu, useMessageContextMenu } from './MessageMenus';
 import { AT_BOTTOM_THRESHOLD_PX, HIGHLIGHT_MS, showJumpToLatest } from './scroll-rules';
 import { useMessageReveal } from './use-message-reveal';
@@ -20,6 +21,7 @@ import { useScrollAnchor } from './use-scroll-anchor';
 import { useStickToBottom } from './use-stick-to-bottom';
 
 export const OVERSCAN_PX = 600;
+const NO_MESSAGES: readonly ChatMessage[] = [];
 
 export interface MessageListProps {
   active: boolean;
@@ -54,6 +56,29 @@ function useVirtualWindow(groups: SenderGroup[]) {
     const first = reconcileVirtualWindow(state.current.ids, state.current.first, ids);
     state.current = { ids, first };
     return first;
+  }, [groups]);
+}
+
+const sameGroup = (a: SenderGroup, b: SenderGroup) =>
+  a.senderId === b.senderId &&
+  a.isOwn === b.isOwn &&
+  a.isSystem === b.isSystem &&
+  a.showDateSeparator === b.showDateSeparator &&
+  a.dateLabel === b.dateLabel &&
+  a.messages.length === b.messages.length &&
+  a.messages.every((message, index) => message === b.messages[index]);
+
+// Groups are built anew for every page; one whose messages are the same objects as before stays
+// the same object, so that its mounted row is not drawn again.
+function useKeptGroups(groups: SenderGroup[]): SenderGroup[] {
+  const previous = useRef<ReadonlyMap<string, SenderGroup>>(new Map());
+  return useMemo(() => {
+    const kept = groups.map((group) => {
+      const before = previous.current.get(group.id);
+      return before && sameGroup(before, group) ? before : group;
+    });
+    previous.current = new Map(kept.map((group) => [group.id, group]));
+    return kept;
   }, [groups]);
 }
 
@@ -111,6 +136,18 @@ function bubbleProps(message: ChatMessage, group: SenderGroup, index: number, ro
   };
 }
 
+// A new read set for every page loaded changes the read marks of few groups: the others keep theirs.
+function sameRow(previous: { group: SenderGroup; row: RowContext }, next: { group: SenderGroup; row: RowContext }): boolean {
+  if (previous.group !== next.group) return false;
+  const before = previous.row;
+  const after = next.row;
+  if (before === after) return true;
+  for (const key of Object.keys(after) as (keyof RowContext)[]) {
+    if (key !== 'readBy' && before[key] !== after[key]) return false;
+  }
+  return next.group.messages.every((message) => before.readBy.has(message.id) === after.readBy.has(message.id));
+}
+
 // The list draws its items again on every scroll step; a group whose props are unchanged stops there.
 const GroupRow = memo(function GroupRow({ group, row }: { group: SenderGroup; row: RowContext }) {
   return (
@@ -147,7 +184,22 @@ const GroupRow = memo(function GroupRow({ group, row }: { group: SenderGroup; ro
       )}
     </div>
   );
-});
+}, sameRow);
+
+// One component type each for the list's life, fed through the list's context: a new type at each
+// drawing would mount them afresh with every page.
+interface ListEnds {
+  loadingOlder: boolean;
+  loadingNewer: boolean;
+}
+function ListHeader({ context }: { context?: ListEnds }) {
+  return context?.loadingOlder ? <Skeleton data-testid="history-loading-indicator" className="mx-auto mt-3 h-6 w-1/2" /> : null;
+}
+function ListFooter({ context }: { context?: ListEnds }) {
+  return context?.loadingNewer ? <Skeleton className="mx-auto my-3 h-6 w-1/2" /> : <div className="h-3" />;
+}
+const LIST_ENDS = { Header: ListHeader, Footer: ListFooter };
+const groupKey = (_index: number, group: SenderGroup) => group.id;
 
 export function MessageList(props: MessageListProps) {
   const { messages, pageStartIds, userId, active, loading } = props;
@@ -157,8 +209,9 @@ export function MessageList(props: MessageListProps) {
   // this changes, setting the state above twice, and a new one per drawing lets a stream of
   // drawings (messages arriving elsewhere while the reader scrolls) feed itself until React stops it.
   const takeScroller = useCallback((element: HTMLElement | Window | null) => setScroller(element instanceof HTMLElement ? element : null), []);
-  const groups = useMemo(() => buildSenderGroups(messages, pageStartIds, userId), [messages, pageStartIds, userId]);
+  const groups = useKeptGroups(useMemo(() => buildSenderGroups(messages, pageStartIds, userId), [messages, pageStartIds, userId]));
   const firstItemIndex = useVirtualWindow(groups);
+  usePreparedBodies(active ? messages : NO_MESSAGES);
   const lastId = messages[messages.length - 1]?.id ?? null;
   const stick = useStickToBottom(list, scroller, lastId, !props.hasNewer);
   const anchor = useScrollAnchor(list, scroller, groups, active && !loading && messages.length > 0, active, lastId, stick.isAtBottom);
@@ -236,6 +289,9 @@ export function MessageList(props: MessageListProps) {
     [userId, readBy, names, hideAvatars, highlightId, searchMatchId, searchText, selecting, selected, actions, toggleSelect, contextMenu.open],
   );
 
+  const ends: ListEnds = useMemo(() => ({ loadingOlder: props.loadingOlder, loadingNewer: props.loadingNewer }), [props.loadingOlder, props.loadingNewer]);
+  const itemContent = useCallback((_index: number, group: SenderGroup) => <GroupRow group={group} row={row} />, [row]);
+
   if (loading && messages.length === 0) return <PageLoader />;
   if (messages.length === 0) return <div className="m-auto text-sm text-muted-foreground">{text.empty}</div>;
 
@@ -248,8 +304,8 @@ export function MessageList(props: MessageListProps) {
         data={groups}
         firstItemIndex={firstItemIndex}
         initialTopMostItemIndex={{ index: 'LAST', align: 'end' }}
-        computeItemKey={(_index, group) => group.id}
-        itemContent={(_index, group) => <GroupRow group={group} row={row} />}
+        computeItemKey={groupKey}
+        itemContent={itemContent}
         increaseViewportBy={OVERSCAN_PX}
         alignToBottom
         atBottomThreshold={AT_BOTTOM_THRESHOLD_PX}
@@ -258,10 +314,8 @@ export function MessageList(props: MessageListProps) {
         startReached={() => active && props.hasOlder && !props.loadingOlder && props.onLoadOlder()}
         endReached={() => active && props.hasNewer && !props.loadingNewer && props.onLoadNewer()}
         onScroll={anchor.record}
-        components={{
-          Header: () => (props.loadingOlder ? <Skeleton data-testid="history-loading-indicator" className="mx-auto mt-3 h-6 w-1/2" /> : null),
-          Footer: () => (props.loadingNewer ? <Skeleton className="mx-auto my-3 h-6 w-1/2" /> : <div className="h-3" />),
-        }}
+        context={ends}
+        components={LIST_ENDS}
       />
       {showJumpToLatest(stick.reachedBottomOnce, stick.isAtBottom, props.hasNewer) && (
         <button

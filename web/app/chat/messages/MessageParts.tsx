@@ -71,14 +71,24 @@ export function ForwardedFrom({ origin, names }: { origin: Record<string, unknow
   );
 }
 
+// Reading a preview parses the replied body; the replied message is the same object while loaded.
+const replyPreviews = new WeakMap<NonNullable<ChatMessage['replyTo']>, string>();
+function replyPreviewOf(reply: NonNullable<ChatMessage['replyTo']>): string {
+  let preview = replyPreviews.get(reply);
+  if (preview === undefined) {
+    preview = isStickyNoteMessageContent(reply.content) ? stickyNoteMessagePreview(reply.content) : messagePreview(reply);
+    replyPreviews.set(reply, preview);
+  }
+  return preview;
+}
+
 export function ReplyQuote({ message, names, onClick }: { message: ChatMessage; names: ReadonlyMap<string, string>; onClick: () => void }) {
   const reply = message.replyTo;
   if (!reply) return null;
-  const sticky = isStickyNoteMessageContent(reply.content);
   return (
     <button type="button" data-slot="reply-quote" onClick={onClick} className="mb-1 flex w-full flex-col border-s-[3px] border-sky-500 ps-2 text-start text-xs">
       <span className="font-medium text-sky-700 dark:text-sky-300">{names.get(reply.senderId)?.trim() || text.someone}</span>
-      <EmojiText as="span" className="max-w-60 truncate opacity-80" text={sticky ? stickyNoteMessagePreview(reply.content) : messagePreview(reply)} />
+      <EmojiText as="span" className="max-w-60 truncate opacity-80" text={replyPreviewOf(reply)} />
     </button>
   );
 }

@@ -22,6 +22,43 @@ export function renderMessageHtml(config: EmojiConfig, html: string): string {
   return result;
 }
 
+// Each version of a message (a new object when it changes) is rendered once for as long as it is
+// loaded, however often its row scrolls in; the body cache above serves repeated texts.
+const renderedMessages = new WeakMap<EmojiConfig, WeakMap<{ content: string }, string>>();
+
+export function renderedBody(config: EmojiConfig, message: { content: string }): string {
+  let byMessage = renderedMessages.get(config);
+  if (!byMessage) {
+    byMessage = new WeakMap();
+    renderedMessages.set(config, byMessage);
+  }
+  let result = byMessage.get(message);
+  if (result === undefined) {
+    result = renderMessageHtml(config, message.content);
+    byMessage.set(message, result);
+  }
+  return result;
+}
+
+// Bodies of messages just loaded are rendered in the idle time between frames, a few at a time,
+// so that a row scrolling in finds its body ready; a row that comes first renders its own.
+export function prepareBodies(config: EmojiConfig, messages: readonly { content: string }[], idle: (work: (deadline: { timeRemaining(): number }) => void) => () => void): () => void {
+  let next = 0;
+  let cancel = () => {};
+  const work = (deadline: { timeRemaining(): number }) => {
+    while (next < messages.length && deadline.timeRemaining() > 1) renderedBody(config, messages[next++]!);
+    if (next < messages.length) cancel = idle(work);
+  };
+  cancel = idle(work);
+  return () => cancel();
+}
+
+// The sanitiser and the link finder build their tables on first use: done while the page is
+// idle, that cost is not paid by the first conversation opened.
+export function warmMessageHtml(config: EmojiConfig): void {
+  rewriteEmojiHtml(config, linkifyHtml(sanitizeRichHtml('<p>qiro.example 🙂</p>')));
+}
+
 const SKIPPED = new Set(['MARK', 'SCRIPT', 'STYLE']);
 
 // Wraps each case-insensitive occurrence of the text in a mark; returns the marks made.

@@ -24,17 +24,40 @@ export function useScrollAnchor(
   const groupsRef = useRef(groups);
   groupsRef.current = groups;
 
-  const record = useCallback(() => {
-    if (!enabled || !scroller || restoring.current) return;
-    const top = scroller.getBoundingClientRect().top;
+  // Measured once a frame has been drawn, when the layout is fresh and reading it costs nothing;
+  // measuring in the scroll event itself would force a layout on every step.
+  const pending = useRef<{ frame: number; timeout: number } | null>(null);
+  const measure = useCallback(() => {
+    pending.current = null;
+    if (!enabled || !scroller || restoring.current || !scroller.isConnected) return;
+    const bounds = scroller.getBoundingClientRect();
+    // A hidden view has no boxes to read: keep what was recorded while it was shown.
+    if (bounds.height === 0) return;
     for (const element of scroller.querySelectorAll<HTMLElement>('[data-group-id]')) {
       const box = element.getBoundingClientRect();
-      if (box.bottom > top) {
-        anchor.current = { groupId: element.dataset.groupId ?? '', offset: top - box.top };
+      if (box.bottom > bounds.top) {
+        anchor.current = { groupId: element.dataset.groupId ?? '', offset: bounds.top - box.top };
         return;
       }
     }
   }, [enabled, scroller]);
+  const record = useCallback(() => {
+    if (pending.current || !enabled || restoring.current) return;
+    const next = { frame: 0, timeout: 0 };
+    next.frame = requestAnimationFrame(() => {
+      next.timeout = window.setTimeout(measure, 0);
+    });
+    pending.current = next;
+  }, [enabled, measure]);
+  useEffect(
+    () => () => {
+      if (!pending.current) return;
+      cancelAnimationFrame(pending.current.frame);
+      clearTimeout(pending.current.timeout);
+      pending.current = null;
+    },
+    [measure],
+  );
 
   const release = useCallback(() => {
     anchor.current = null;

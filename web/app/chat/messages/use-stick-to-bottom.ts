@@ -43,10 +43,16 @@ export function useStickToBottom(list: RefObject<VirtuosoHandle | null>, scrolle
     const markManual = () => {
       manual.current = true;
     };
-    let lastTop = scroller.scrollTop;
+    // Reading the geometry on a scroll makes the browser lay out the page anew; once the reader
+    // has left the end there is nothing to learn from it until the end is reached again.
+    let lastTop: number | null = scroller.scrollTop;
     const markScrolledUp = () => {
+      if (manual.current) {
+        lastTop = null;
+        return;
+      }
       const top = scroller.scrollTop;
-      if (leftTheEnd(lastTop, top, distanceToEnd(scroller))) markManual();
+      if (lastTop !== null && leftTheEnd(lastTop, top, distanceToEnd(scroller))) markManual();
       lastTop = top;
     };
     scroller.addEventListener('scroll', markScrolledUp, { passive: true });

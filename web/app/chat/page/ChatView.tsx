@@ -3,7 +3,7 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useAtom, useAtomValue, useSetAtom } from 'jotai';
 import { XIcon } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import type { ChatConversation, ChatMessage } from '../../contracts/chat';
 import { apiErrorMessage } from '../../api/api-errors';
 import { Button } from '../../kit/button';
@@ -149,19 +149,112 @@ function ConversationView({ conversation, active }: { conversation: ChatConversa
   const attachmentSeed = useAttachmentSeed();
   // Only the shown view takes a hand-off; kept views stay mounted behind it.
   const seed = active ? attachmentSeed.seed : null;
-  const offerFiles = (files: File[]) => {
-    const accepted = acceptChatFiles(files, (error) => toast.error(error.message, { description: error.fileName }));
-    if (accepted.length) setDialogFiles(accepted);
-  };
+  const consumeSeed = useRef(attachmentSeed.consumed);
+  consumeSeed.current = attachmentSeed.consumed;
+  const onSeedConsumed = useCallback(() => consumeSeed.current(), []);
+  // A page of messages arriving draws the list again, not everything around it: the parts below
+  // are kept while what they show is unchanged.
+  const shownSearch = active && search.open ? search : null;
+  const { openSearch } = search;
+  const top = useMemo(
+    () => (
+      <>
+        {shownSearch ? (
+          <ConversationSearchBar search={shownSearch} />
+        ) : (
+          <ConversationHeader conversation={conversation} typing={typing} onOpenInfo={() => setInfoOpen(true)} onOpenSearch={openSearch} />
+        )}
+        <PinnedMessagesBar conversationId={conversationId} onJump={onJump} />
+      </>
+    ),
+    [shownSearch, conversation, typing, setInfoOpen, openSearch, conversationId, onJump],
+  );
+
+  const sendMessageNow = sendMessage.mutateAsync;
+  const editMessageNow = editMessage.mutate;
+  // The editor is the dearest part of a first drawing: it comes in a second pass, so that the
+  // messages are asked for without waiting for it.
+  const composerReady = useDeferredValue(true, false);
+  const canSend = canSendMessages(conversation) && composerReady;
+  const selecting = active && selectedIds.length > 0;
+  const bottom = useMemo(() => {
+    const offerFiles = (files: File[]) => {
+      const accepted = acceptChatFiles(files, (error) => toast.error(error.message, { description: error.fileName }));
+      if (accepted.length) setDialogFiles(accepted);
+    };
+    if (selecting) return <MessageSelectionBar count={selectedIds.length} onForward={() => setForwardingIds([...selectedIds])} onCancel={() => setSelectedIds([])} />;
+    if (!canSend) return null;
+    return (
+      <>
+        <MessageInput
+          conversationId={conversationId}
+          userId={userId}
+          replyTo={replyTo?.conversationId === conversationId ? replyTo : null}
+          editing={editing?.conversationId === conversationId ? editing : null}
+          memberNames={names}
+          conversationType={conversation.type}
+          mentionMembers={members ?? null}
+          onCancelReply={() => setReplyTo(null)}
+          onCancelEdit={() => setEditing(null)}
+          onTyping={sendTyping}
+          onSend={(content, attachmentIds, attachments) => {
+            const stored = sendMessageNow({
+              conversationId,
+              senderId: userId,
+              content,
+              replyTo: replyTo?.conversationId === conversationId ? replyTo : null,
+              ...(attachmentIds ? { attachmentIds } : {}),
+              ...(attachments ? { attachments } : {}),
+            });
+            // The message shows once it is stored.
+            void stored.then(() => setScrollToLatest((count) => count + 1), () => undefined);
+            return stored;
+          }}
+          onEdit={(messageId, content) => editMessageNow({ conversationId, messageId, content })}
+          onAttachFiles={offerFiles}
+          attachmentSeed={seed}
+          onAttachmentSeedConsumed={onSeedConsumed}
+        />
+        {active && <ChatDropOverlay onDrop={offerFiles} />}
+        <AttachmentPasteModal
+          open={dialogFiles !== null}
+          files={dialogFiles ?? []}
+          onClose={() => setDialogFiles(null)}
+          onConfirm={(items, caption) => {
+            setDialogFiles(null);
+            sendAttachments({ conversationId, senderId: userId, caption, replyTo: replyTo?.conversationId === conversationId ? replyTo : null, items });
+            setScrollToLatest((count) => count + 1);
+          }}
+        />
+      </>
+    );
+  }, [
+    selecting, selectedIds, setForwardingIds, setSelectedIds, canSend, conversationId, userId, replyTo, editing, names, conversation.type, members, setReplyTo, setEditing,
+    sendTyping, sendMessageNow, editMessageNow, seed, onSeedConsumed, active, dialogFiles, sendAttachments,
+  ]);
+
+  const panels = useMemo(
+    () =>
+      active && (
+        <>
+          <PinnedMessagesPanel conversation={conversation} userId={userId} names={names} canAdminister={canPin} onJump={onJump} />
+          <ConversationInfoPanel conversation={conversation} />
+          <ForwardDialog
+            messageIds={forwardingIds}
+            userId={userId}
+            onClose={() => {
+              setForwardingIds(null);
+              setSelectedIds([]);
+            }}
+          />
+        </>
+      ),
+    [active, conversation, userId, names, canPin, onJump, forwardingIds, setForwardingIds, setSelectedIds],
+  );
 
   return (
     <div className="flex min-h-0 flex-1 flex-col bg-[#faf7f0] dark:bg-[#0f1a2e]" data-slot="conversation-view" data-conversation-id={conversationId}>
-      {active && search.open ? (
-        <ConversationSearchBar search={search} />
-      ) : (
-        <ConversationHeader conversation={conversation} typing={typing} onOpenInfo={() => setInfoOpen(true)} onOpenSearch={search.openSearch} />
-      )}
-      <PinnedMessagesBar conversationId={conversationId} onJump={onJump} />
+      {top}
       {messagesQuery.isError && messagesQuery.data === undefined ? (
         <LoadFailed
           className="m-auto w-auto max-w-md"
@@ -196,68 +289,8 @@ function ConversationView({ conversation, active }: { conversation: ChatConversa
           actions={actions}
         />
       )}
-      {active && selectedIds.length > 0 ? (
-        <MessageSelectionBar count={selectedIds.length} onForward={() => setForwardingIds([...selectedIds])} onCancel={() => setSelectedIds([])} />
-      ) : (
-        canSendMessages(conversation) && (
-          <>
-            <MessageInput
-              conversationId={conversationId}
-              userId={userId}
-              replyTo={replyTo?.conversationId === conversationId ? replyTo : null}
-              editing={editing?.conversationId === conversationId ? editing : null}
-              memberNames={names}
-              conversationType={conversation.type}
-              mentionMembers={members ?? null}
-              onCancelReply={() => setReplyTo(null)}
-              onCancelEdit={() => setEditing(null)}
-              onTyping={sendTyping}
-              onSend={(content, attachmentIds, attachments) => {
-                const stored = sendMessage.mutateAsync({
-                  conversationId,
-                  senderId: userId,
-                  content,
-                  replyTo: replyTo?.conversationId === conversationId ? replyTo : null,
-                  ...(attachmentIds ? { attachmentIds } : {}),
-                  ...(attachments ? { attachments } : {}),
-                });
-                // The message shows once it is stored.
-                void stored.then(() => setScrollToLatest((count) => count + 1), () => undefined);
-                return stored;
-              }}
-              onEdit={(messageId, content) => editMessage.mutate({ conversationId, messageId, content })}
-              onAttachFiles={offerFiles}
-              attachmentSeed={seed}
-              onAttachmentSeedConsumed={attachmentSeed.consumed}
-            />
-            {active && <ChatDropOverlay onDrop={offerFiles} />}
-            <AttachmentPasteModal
-              open={dialogFiles !== null}
-              files={dialogFiles ?? []}
-              onClose={() => setDialogFiles(null)}
-              onConfirm={(items, caption) => {
-                setDialogFiles(null);
-                sendAttachments({ conversationId, senderId: userId, caption, replyTo: replyTo?.conversationId === conversationId ? replyTo : null, items });
-                setScrollToLatest((count) => count + 1);
-              }}
-            />
-          </>
-        )
-      )}
-      {active && (
-        <>
-          <PinnedMessagesPanel conversation={conversation} userId={userId} names={names} canAdminister={canPin} onJump={onJump} />
-          <ConversationInfoPanel conversation={conversation} />
-          <ForwardDialog
-            messageIds={forwardingIds}
-            userId={userId}
-            onClose={() => {
-              setForwardingIds(null);
-              setSelectedIds([]);
-            }}
-          />
-        </>
-      )}
+      {bottom}
+      {panels}
     </div>
   );
 }

@@ -28,12 +28,14 @@ export function readPositionCandidate(messages: readonly ChatMessage[]): string 
 export function readBySet(messages: readonly ChatMessage[], members: readonly ChatMember[] | undefined, userId: string): Set<string> {
   const read = new Set<string>();
   if (!members || messages.length === 0) return read;
-  const positions = new Map(messages.map((message, index) => [message.id, index]));
-  let furthest = -1;
+  const readIds = new Set<string>();
   for (const member of members) {
-    if (member.userId === userId || !member.lastReadMessageId) continue;
-    furthest = Math.max(furthest, positions.get(member.lastReadMessageId) ?? -1);
+    if (member.userId !== userId && member.lastReadMessageId) readIds.add(member.lastReadMessageId);
   }
+  // Read positions lie near the newest messages: looked for from there, not indexed over the
+  // whole history for every page loaded.
+  let furthest = messages.length - 1;
+  while (furthest >= 0 && !readIds.has(messages[furthest]!.id)) furthest -= 1;
   for (let index = 0; index <= furthest; index += 1) read.add(messages[index]!.id);
   return read;
 }

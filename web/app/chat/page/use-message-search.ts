@@ -72,6 +72,8 @@ export function useMessageSearch(conversationId: string | null) {
     openedFor.current = conversationId;
   }, [conversationId, close]);
 
+  // Stable, so that the header it is handed to is not drawn again with every page of messages.
+  const openSearch = useCallback(() => setOpen(true), [setOpen]);
   const searching = query.trim().length >= MIN_QUERY_LENGTH;
   return {
     open,
@@ -85,7 +87,7 @@ export function useMessageSearch(conversationId: string | null) {
     searching,
     stepOlder,
     stepNewer,
-    openSearch: () => setOpen(true),
+    openSearch,
     close,
   };
 }
