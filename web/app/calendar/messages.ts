@@ -56,6 +56,7 @@ export const calendarMessages = {
   noteHeading: 'یادداشت',
   notesFailed: `یادداشت${Z}های این ماه بارگذاری نشد. صفحه را دوباره باز کنید.`,
   noteDot: 'یادداشت دارد',
+  noteChangedElsewhere: `یادداشت این روز در جای دیگری هم تغییر کرده بود؛ هر دو متن نگه داشته شد.`,
 
   sidebarTitle: 'رویدادهای پیش رو',
   todayPrefix: 'امروز، ',
