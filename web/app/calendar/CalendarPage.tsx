@@ -4,6 +4,7 @@ import { format as formatJalali } from 'date-fns-jalali';
 import { faIR } from 'date-fns-jalali/locale';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useSearchParams } from 'react-router';
+import { failedRead } from '../api/read-failed';
 import { htmlFragmentText } from '../rich-text/text';
 import { ConfirmDialog } from '../kit/confirm-dialog';
 import { ResizableHandle, ResizablePanel, ResizablePanelGroup } from '../kit/resizable';
@@ -145,6 +146,8 @@ export default function CalendarPage() {
             <MonthLists
               entries={entries}
               loading={events.isPending}
+              eventsFailed={failedRead(events)}
+              personalFailed={failedRead(personal)}
               monthName={monthName}
               highlighted={highlighted}
               isAdmin={isAdmin}

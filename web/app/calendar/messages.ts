@@ -15,6 +15,8 @@ export const calendarMessages = {
   editOrgEvent: 'ویرایش رویداد',
   deleteOrgEvent: 'حذف رویداد',
   loadingList: 'در حال بارگذاری',
+  eventsFailed: 'خطا در دریافت رویدادها',
+  personalFailed: `خطا در دریافت تاریخ${Z}های شخصی`,
 
   orgDialogAddTitle: 'افزودن رویداد',
   orgDialogEditTitle: 'ویرایش رویداد',
