@@ -7,13 +7,12 @@
 import type { Page } from 'playwright-core';
 import { beforeAll, describe, expect, test, vi } from 'vitest';
 import { chatListMessages, chatPageMessages } from '../../web/app/chat/messages.ts';
-import { ERROR_CODE_MESSAGES, NETWORK_ERROR_MESSAGE, UNEXPECTED_ERROR_MESSAGE } from '../../web/app/contracts/messages.ts';
 import { driveMessages } from '../../web/app/drive/messages.ts';
 import { kitMessages } from '../../web/app/kit/messages.ts';
 import { mailMessages } from '../../web/app/mail/messages.ts';
 import { TENANT_DOMAIN_KEY } from '../../web/app/runtime/tenant-domain.ts';
 import { bearerCall } from '../service/bearer-call.ts';
-import { clearOfflineRows } from './harness/offline-store.ts';
+import { breakReads, forgetSavedAnswers, WHY_IT_FAILED, type BrokenAnswer } from './harness/broken-answers.ts';
 import { setUpServerAndSignIn, submitPasswordForm } from './harness/sign-in.ts';
 import { webAppRun } from './harness/web-app-run.ts';
 
@@ -44,49 +43,11 @@ beforeAll(async () => {
   await setUpServerAndSignIn(page, run.service.origin, me());
 });
 
-// Far beyond any answer a screen reads, yet an empty page that a list would take as it is: only
-// the bound on the answer's size tells it from an empty list.
-const HUGE = `{"items":[],"pageInfo":{"nextCursor":null,"hasMore":false,"total":0},"padding":"${'x'.repeat(64 * 1024 * 1024)}"}`;
+type Kind = Exclude<BrokenAnswer, '9 MiB'>;
+const KINDS: Kind[] = ['cut off', 'an HTML page', 'empty', 'null', 'another shape', 'a 500', '64 MiB', 'no answer'];
+const breakNext = (kind: Kind, path: string) => breakReads(run.service.faults, kind, path);
 
-type Kind = 'cut off' | 'an HTML page' | 'empty' | 'null' | 'another shape' | 'a 500' | '64 MiB' | 'no answer';
-// Why the screen says it could not load: the service answered (readably or not), or nothing did.
-const WHY: Record<Kind, string> = {
-  'cut off': UNEXPECTED_ERROR_MESSAGE,
-  'an HTML page': UNEXPECTED_ERROR_MESSAGE,
-  empty: UNEXPECTED_ERROR_MESSAGE,
-  null: UNEXPECTED_ERROR_MESSAGE,
-  'another shape': UNEXPECTED_ERROR_MESSAGE,
-  'a 500': ERROR_CODE_MESSAGES.INTERNAL_ERROR,
-  '64 MiB': UNEXPECTED_ERROR_MESSAGE,
-  'no answer': NETWORK_ERROR_MESSAGE,
-};
-const KINDS = Object.keys(WHY) as Kind[];
-
-function breakNext(kind: Kind, path: string): void {
-  const faults = run.service.faults;
-  // Broken until the test heals it: the page may ask more than once before it gives up.
-  const match = { path, method: 'GET', times: 1_000 };
-  if (kind === 'a 500') return faults.failNext({ ...match, code: 'INTERNAL_ERROR' });
-  if (kind === 'no answer') return faults.dropNext(match);
-  const bodies: Record<Exclude<Kind, 'a 500' | 'no answer'>, [string, string]> = {
-    'cut off': ['{"items":[{"id":"', 'application/json'],
-    'an HTML page': ['<!doctype html><html><body>ورود به شبکه</body></html>', 'text/html'],
-    empty: ['', 'application/json'],
-    null: ['null', 'application/json'],
-    'another shape': ['{"items":"none","pageInfo":7}', 'application/json'],
-    '64 MiB': [HUGE, 'application/json'],
-  };
-  const [body, contentType] = bodies[kind];
-  faults.answerNext({ ...match, body, contentType });
-}
-
-// Saved chat answers would stand in for the broken one; each case starts without them, once the
-// last case's page (which saves a second after each change) is gone.
-async function forgetSavedAnswers(): Promise<void> {
-  await page.goto('about:blank');
-  await page.goto(`${run.service.origin}/about`);
-  await clearOfflineRows(page, 'rqCache');
-}
+const forgetSaved = () => forgetSavedAnswers(page, run.service.origin);
 
 interface Screen {
   name: string;
@@ -149,7 +110,7 @@ const CASES = SCREENS.flatMap((screen) => KINDS.filter((kind) => shownOn(kind, s
 
 describe('a broken answer is told apart from an empty one', () => {
   test.each(CASES)('%s, %s: the error state says why, with a retry that loads', async (_name, kind, screen) => {
-    await forgetSavedAnswers();
+    await forgetSaved();
     run.service.faults.clear();
     if (screen.open) {
       await page.goto(`${run.service.origin}${screen.address()}`);
@@ -161,7 +122,7 @@ describe('a broken answer is told apart from an empty one', () => {
     }
     const failed = page.locator('[data-slot="load-failed"]', { hasText: screen.title });
     await failed.waitFor(SLOW);
-    expect(await failed.textContent()).toContain(WHY[kind]);
+    expect(await failed.textContent()).toContain(WHY_IT_FAILED[kind]);
     run.service.faults.clear();
     await failed.getByRole('button', { name: kitMessages.loadFailedRetry }).click();
     await screen.region(page).getByText(screen.content).first().waitFor(SLOW);

@@ -59,6 +59,20 @@ describe('calendar', () => {
     expect(none.items).toEqual([]);
     expect((await call(ADMIN, '/v1/day-notes/../etc', { method: 'PUT', body: { content: 'x' } })).status).toBeGreaterThanOrEqual(400);
   });
+
+  test('a day note saved with the note it was based on is refused once that note changed, and nothing is replaced', async () => {
+    const put = (body: object) => call(ADMIN, '/v1/day-notes/2025-08-01', { method: 'PUT', body });
+    expect((await put({ content: '<p>first</p>', basedOn: '' })).status).toBe(200);
+    // Another place wrote in between.
+    expect((await put({ content: '<p>first</p><p>elsewhere</p>' })).status).toBe(200);
+    const stale = await put({ content: '<p>first</p><p>here</p>', basedOn: '<p>first</p>' });
+    expect([stale.status, ((await stale.json()) as { code: string }).code]).toEqual([409, 'CONFLICT']);
+    // A day without a note is based on nothing.
+    expect((await call(ADMIN, '/v1/day-notes/2025-08-02', { method: 'PUT', body: { content: '<p>x</p>', basedOn: '<p>old</p>' } })).status).toBe(409);
+    expect((await put({ content: '<p>merged</p>', basedOn: '<p>first</p><p>elsewhere</p>' })).status).toBe(200);
+    const stored = dayNoteListSchema.parse(await (await call(ADMIN, '/v1/day-notes?from=2025-08-01&to=2025-08-02')).json());
+    expect(stored.items).toEqual([{ date: '2025-08-01', content: '<p>merged</p>' }]);
+  });
 });
 
 describe('highlights', () => {

@@ -195,9 +195,12 @@ export const calendarArea: ServiceArea = {
     'PUT /v1/day-notes/{date}': (context) => {
       const person = caller(context);
       const date = readBody(dayKeySchema, context.params.date);
-      const { content } = readBody(dayNoteBodySchema, context.body);
+      const { content, basedOn } = readBody(dayNoteBodySchema, context.body);
       const book = bookOf(context.state);
       const notes = book.notes.get(person.id) ?? new Map<string, string>();
+      if (basedOn !== undefined && (notes.get(date) ?? '') !== basedOn) {
+        throw new ProblemReply('CONFLICT', { detail: 'The note was changed since the edit began.' });
+      }
       notes.set(date, content);
       book.notes.set(person.id, notes);
       keepNotePictures(context, person.id, date, content);

@@ -1,10 +1,9 @@
 // The devices signed in to this account, with the means to end one of them or all the others.
+import { failedRead, ReadFailed } from '../api/read-failed';
 import { IconDeviceLaptop, IconDeviceMobile, IconDeviceTablet, IconWorld, type Icon } from '@tabler/icons-react';
 import { useState } from 'react';
-import { apiErrorMessage } from '../api/api-errors';
 import type { AccountSession } from '../contracts/account-security';
 import { formatFaRelative } from '../format/dates';
-import { Alert, AlertDescription, AlertTitle } from '../kit/alert';
 import { Button } from '../kit/button';
 import { cn } from '../kit/cn';
 import { ConfirmDialog } from '../kit/confirm-dialog';
@@ -145,18 +144,8 @@ export function AccountSessionsPage() {
         ))}
       </ul>
     );
-  } else if (sessions.isError) {
-    body = (
-      <Alert variant="destructive">
-        <AlertTitle>{text.loadFailed}</AlertTitle>
-        <AlertDescription className="flex flex-col items-start gap-2">
-          {apiErrorMessage(sessions.error)}
-          <Button variant="outline" size="sm" onClick={() => void sessions.refetch()}>
-            {text.tryAgain}
-          </Button>
-        </AlertDescription>
-      </Alert>
-    );
+  } else if (failedRead(sessions)) {
+    body = <ReadFailed read={sessions} title={text.loadFailed} className="w-auto" />;
   } else if (ordered.length === 0) {
     body = (
       <div className="flex flex-col items-center gap-1 py-10 text-center">

@@ -1,5 +1,6 @@
 // The person's API keys: a searched list with creation (the full key shown exactly once) and
 // revocation.
+import { failedRead, ReadFailed } from '../api/read-failed';
 import { IconCopy, IconEye, IconPlus } from '@tabler/icons-react';
 import { useContext, useState } from 'react';
 import type { ApiKey, ApiKeyPermission } from '../contracts/account-security';
@@ -237,6 +238,10 @@ export function ApiKeysPage() {
           <DataTable.Body>
             {keys.isPending ? (
               <DataTable.Skeleton rows={4} />
+            ) : failedRead(keys) ? (
+              <DataTable.Empty>
+                <ReadFailed read={keys} title={text.keysLoadFailed} className="w-full text-start" />
+              </DataTable.Empty>
             ) : slice.items.length === 0 ? (
               <DataTable.Empty>{search.trim() ? text.noMatchingKey : text.noKeys}</DataTable.Empty>
             ) : (

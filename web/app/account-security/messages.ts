@@ -6,7 +6,6 @@ export const accountSecurityMessages = {
   sessionsTitle: `نشست${ZWNJ}های فعال`,
   sessionsDescription: `مدیریت دستگاه${ZWNJ}هایی که وارد حساب شما شده${ZWNJ}اند`,
   loadFailed: 'خطا در بارگذاری',
-  tryAgain: 'تلاش مجدد',
   noSessions: 'نشست فعالی وجود ندارد',
   noSessionsLine: 'در حال حاضر هیچ نشست فعالی برای این حساب کاربری وجود ندارد.',
   currentSession: 'نشست فعلی',

@@ -2,6 +2,7 @@
 // loading and empty states, and the footer's pager when there is more than one page.
 import { IconPlus } from '@tabler/icons-react';
 import type { ReactNode } from 'react';
+import { ReadFailed, type ReadState } from '../api/read-failed';
 import { Button } from '../kit/button';
 import { DataTable } from '../kit/data-table/data-table';
 import { HeaderSearchField } from '../kit/header-search-field';
@@ -21,17 +22,26 @@ interface AdminTablePageProps {
   onPageChange: (page: number) => void;
   total: number;
   loading: boolean;
+  // The list's read failed with nothing to show.
+  failed: ReadState | null;
+  failedTitle: string;
   emptyText: string;
   rows: ReactNode[];
   // The page's dialogs.
   children?: ReactNode;
 }
 
-export function AdminTablePage({ context, searchPlaceholder, addLabel, itemWord, columns, page, onPageChange, total, loading, emptyText, rows, children }: AdminTablePageProps) {
+export function AdminTablePage({ context, searchPlaceholder, addLabel, itemWord, columns, page, onPageChange, total, loading, failed, failedTitle, emptyText, rows, children }: AdminTablePageProps) {
   const isMobile = useIsMobile();
   const pages = totalPages(total);
   let body: ReactNode = rows;
   if (loading) body = <DataTable.Skeleton rows={5} />;
+  else if (failed)
+    body = (
+      <DataTable.Empty>
+        <ReadFailed read={failed} title={failedTitle} className="w-full text-start" />
+      </DataTable.Empty>
+    );
   else if (rows.length === 0) body = <DataTable.Empty>{emptyText}</DataTable.Empty>;
   return (
     <AccountPageLayout

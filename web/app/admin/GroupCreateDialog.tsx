@@ -1,4 +1,5 @@
 // Creating a group: choose its members, name it, then add the members as viewers.
+import { ReadFailed } from '../api/read-failed';
 import { IconCheck, IconSearch } from '@tabler/icons-react';
 import { useState } from 'react';
 import { EntityAvatar } from '../avatars/EntityAvatar';
@@ -23,7 +24,7 @@ export const GROUP_NAME_MIN = 2;
 
 function MembersStep() {
   const { data, setData } = useWizard<NewGroupData>();
-  const { users, loading } = useMemberPickerUsers(true, true);
+  const { users, loading, failed } = useMemberPickerUsers(true, true);
   const [search, setSearch] = useState('');
   const needle = search.trim().toLowerCase();
   const shown = users.filter((user) => user.name.toLowerCase().includes(needle));
@@ -42,7 +43,12 @@ function MembersStep() {
       <p className="text-xs text-muted-foreground" aria-live="polite">{text.membersStepChosen(data.userIds.length)}</p>
       <ul role="listbox" aria-multiselectable="true" aria-label={text.membersStepTitle} className="flex max-h-64 flex-col gap-1 overflow-y-auto">
         {loading && shown.length === 0 && <li className="p-2 text-sm text-muted-foreground">{text.loading}</li>}
-        {!loading && shown.length === 0 && <li className="p-2 text-sm text-muted-foreground">{text.membersStepEmpty}</li>}
+        {failed && (
+          <li>
+            <ReadFailed read={failed.read} title={failed.title} className="w-auto" />
+          </li>
+        )}
+        {!loading && !failed && shown.length === 0 && <li className="p-2 text-sm text-muted-foreground">{text.membersStepEmpty}</li>}
         {shown.map((user) => {
           const chosen = data.userIds.includes(user.id);
           return (

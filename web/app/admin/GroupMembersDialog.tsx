@@ -1,5 +1,6 @@
 // A group's members: adding people at a chosen access level, changing a member's level, and
 // removing members, with the list searched and paged on the client.
+import { failedRead, ReadFailed, type ReadState } from '../api/read-failed';
 import { IconPencil, IconTrash, IconX } from '@tabler/icons-react';
 import { useEffect, useMemo, useState } from 'react';
 import { EntityAvatar } from '../avatars/EntityAvatar';
@@ -97,6 +98,7 @@ function AddMembersSection({ group, members }: { group: Group; members: readonly
           placeholder={text.usersPlaceholder}
           searchPlaceholder={text.usersSearchPlaceholder}
           emptyMessage={loading ? text.loading : text.noUserFound}
+          failed={failedRead(candidates) && { read: candidates, title: text.usersLoadFailed }}
           disabled={loading}
         />
         {problem && <p role="alert" className="text-sm text-destructive">{problem}</p>}
@@ -153,7 +155,7 @@ function MemberRow({ group, member, onRemove }: { group: Group; member: GroupMem
   );
 }
 
-function MembersSection({ group, members, loading }: { group: Group; members: readonly GroupMember[]; loading: boolean }) {
+function MembersSection({ group, members, loading, failed }: { group: Group; members: readonly GroupMember[]; loading: boolean; failed: ReadState | null }) {
   const [search, setSearch] = useState('');
   const [page, setPage] = useState(1);
   const [removing, setRemoving] = useState<GroupMember | null>(null);
@@ -192,7 +194,11 @@ function MembersSection({ group, members, loading }: { group: Group; members: re
           <DataTable.Head>{text.columnActions}</DataTable.Head>
         </DataTable.Header>
         <DataTable.Body>
-          {loading && members.length === 0 ? (
+          {failed ? (
+            <DataTable.Empty>
+              <ReadFailed read={failed} title={text.membersLoadFailed} className="w-full text-start" />
+            </DataTable.Empty>
+          ) : loading && members.length === 0 ? (
             <DataTable.Empty>{text.loading}</DataTable.Empty>
           ) : slice.items.length === 0 ? (
             <DataTable.Empty>{search.trim() ? text.noMatchingMember : text.groupHasNoMembers}</DataTable.Empty>
@@ -232,7 +238,7 @@ export function GroupMembersDialog({ group, onClose }: { group: Group | null; on
         {group && (
           <div className="flex flex-col gap-6">
             <AddMembersSection group={group} members={list} />
-            <MembersSection group={group} members={list} loading={members.isFetching} />
+            <MembersSection group={group} members={list} loading={members.isFetching} failed={failedRead(members)} />
           </div>
         )}
       </DialogContent>

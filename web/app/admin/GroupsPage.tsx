@@ -1,4 +1,5 @@
 // The organisation's groups: a searched, paged table with creation, editing, members and deletion.
+import { failedRead } from '../api/read-failed';
 import { useEffect, useState } from 'react';
 import { EntityAvatar } from '../avatars/EntityAvatar';
 import type { Group } from '../contracts/people';
@@ -77,6 +78,8 @@ export function GroupsPage() {
       onPageChange={setPage}
       total={groups.data?.pageInfo.total ?? 0}
       loading={groups.isPending}
+      failed={failedRead(groups)}
+      failedTitle={text.groupsLoadFailed}
       emptyText={text.noGroups}
       rows={(groups.data?.items ?? []).map((group) => (
         <DataTable.Row key={group.id} data-group-name={group.name}>

@@ -1,5 +1,6 @@
 // The organisation's people: a searched, paged table with activation, editing, temporary
 // passwords and deletion.
+import { failedRead } from '../api/read-failed';
 import { useContext, useEffect, useState } from 'react';
 import type { AdministeredUser } from '../contracts/admin';
 import { EntityAvatar } from '../avatars/EntityAvatar';
@@ -105,6 +106,8 @@ export function UsersPage() {
       onPageChange={setPage}
       total={users.data?.pageInfo.total ?? 0}
       loading={users.isPending}
+      failed={failedRead(users)}
+      failedTitle={text.usersLoadFailed}
       emptyText={text.noUsers}
       rows={(users.data?.items ?? []).map((user) => (
         <DataTable.Row key={user.id} data-user-email={user.email}>

@@ -89,6 +89,7 @@ export const adminMessages = {
   manageMembers: 'مدیریت اعضا',
   noGroups: 'هیچ گروهی وجود ندارد',
   groupsLoadFailed: `خطا در دریافت لیست گروه${ZWNJ}ها`,
+  membersLoadFailed: 'خطا در دریافت اعضای گروه',
   groupItemWord: 'گروه',
 
   // Group creation

@@ -2,14 +2,15 @@
 // in two resizable panes.
 import { format as formatJalali } from 'date-fns-jalali';
 import { faIR } from 'date-fns-jalali/locale';
-import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useSearchParams } from 'react-router';
+import { failedRead } from '../api/read-failed';
 import { htmlFragmentText } from '../rich-text/text';
 import { ConfirmDialog } from '../kit/confirm-dialog';
 import { ResizableHandle, ResizablePanel, ResizablePanelGroup } from '../kit/resizable';
 import { useAuth } from '../session/auth-context';
 import { CalendarWithHolidays, type GridEntry } from './CalendarWithHolidays';
-import { dayNoteStore } from './day-notes';
+import { dayNoteStore, useDayNoteStore } from './day-notes';
 import { DayNotePane } from './DayNotePane';
 import { gregorianKey, jalaliMonthRange, parseJalaliKey, partsOf } from './jalali';
 import { calendarMessages as text } from './messages';
@@ -23,13 +24,6 @@ import { useMonthNotes, useOrgEventChanges, usePersonalDateChanges, useYearEntri
 const PANE_WRITE_DELAY_MS = 500;
 const NOTES_MIN_PX = 440;
 
-function usePendingNotes() {
-  return useSyncExternalStore(
-    (listener) => dayNoteStore.subscribe(listener),
-    () => dayNoteStore.snapshot(),
-  );
-}
-
 // Leaving the page or closing the window sends what is still pending, rather than keeping it
 // only in memory; while anything is pending, closing asks first.
 function useNotesKeptOnLeave() {
@@ -40,6 +34,8 @@ function useNotesKeptOnLeave() {
       event.preventDefault();
     };
     const pageHide = () => void dayNoteStore.flush();
+    // Edits kept by a reload are sent now.
+    void dayNoteStore.flush();
     window.addEventListener('beforeunload', beforeUnload);
     window.addEventListener('pagehide', pageHide);
     return () => {
@@ -66,7 +62,7 @@ export default function CalendarPage() {
   const [highlighted, setHighlighted] = useState<ReadonlySet<string>>(new Set());
   const [dialog, setDialog] = useState<Dialog>(null);
   useNotesKeptOnLeave();
-  usePendingNotes();
+  useDayNoteStore();
 
   useEffect(() => {
     const day = parseJalaliKey(dateParam);
@@ -150,6 +146,8 @@ export default function CalendarPage() {
             <MonthLists
               entries={entries}
               loading={events.isPending}
+              eventsFailed={failedRead(events)}
+              personalFailed={failedRead(personal)}
               monthName={monthName}
               highlighted={highlighted}
               isAdmin={isAdmin}
@@ -165,7 +163,7 @@ export default function CalendarPage() {
         </ResizablePanel>
         <ResizableHandle withHandle />
         <ResizablePanel defaultSize={sizes.current[1]} minPixels={NOTES_MIN_PX}>
-          <DayNotePane day={selected} dateKey={selectedKey} saved={savedNotes.get(selectedKey)} loading={notes.isPending} failed={notes.isError} />
+          <DayNotePane day={selected} dateKey={selectedKey} monthFailed={notes.isError} />
         </ResizablePanel>
       </ResizablePanelGroup>
       <OrgEventDialog open={dialog?.kind === 'org'} day={selected} editing={dialog?.kind === 'org' ? dialog.editing : null} onClose={() => setDialog(null)} />

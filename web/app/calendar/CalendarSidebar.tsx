@@ -1,5 +1,6 @@
 // The calendar's side panel: today and the next eight days of the year that carry dates.
 import { Link, useSearchParams } from 'react-router';
+import { failedRead, ReadFailed } from '../api/read-failed';
 import { cn } from '../kit/cn';
 import { SidebarMenu, SidebarMenuButton, SidebarMenuItem, SidebarMenuSkeleton } from '../kit/sidebar/sidebar-menu';
 import { AreaSidebarFrame } from '../shell/AreaSidebarFrame';
@@ -15,6 +16,7 @@ export default function CalendarSidebar() {
   const current = params.get('date');
   const { events, personal } = useYearEntries(String(partsOf(today).year));
   const loading = events.isPending || personal.isPending;
+  const failed = failedRead(events, personal);
   const days = upcomingDays(events.data?.items ?? [], personal.data?.items ?? [], partsOf(today));
   return (
     <AreaSidebarFrame
@@ -41,6 +43,10 @@ export default function CalendarSidebar() {
               <SidebarMenuSkeleton />
             </SidebarMenuItem>
           ))
+        ) : failed ? (
+          <SidebarMenuItem>
+            <ReadFailed read={failed} title={text.eventsFailed} className="w-auto" />
+          </SidebarMenuItem>
         ) : days.length === 0 ? (
           <SidebarMenuItem>
             <SidebarMenuButton disabled>{text.nothingAhead}</SidebarMenuButton>

@@ -1,5 +1,6 @@
 // The month's lists under the grid: the organisation's own events and the calendar's occasions.
 import { Pencil, Plus, Trash2 } from 'lucide-react';
+import { ReadFailed, type ReadState } from '../api/read-failed';
 import type { CSSProperties } from 'react';
 import { toPersianDigits } from '../format/digits';
 import { Button } from '../kit/button';
@@ -81,6 +82,9 @@ function EntryList({ heading, empty, skeletonRows, loading, entries, monthName, 
 export interface MonthListsProps {
   entries: MonthEntry[];
   loading: boolean;
+  // The organisation's events, and the person's own dates, that could not be read.
+  eventsFailed: ReadState | null;
+  personalFailed: ReadState | null;
   monthName: string;
   highlighted: ReadonlySet<string>;
   isAdmin: boolean;
@@ -90,20 +94,27 @@ export interface MonthListsProps {
   onDelete(entry: MonthEntry): void;
 }
 
-export function MonthLists({ entries, loading, monthName, highlighted, isAdmin, onPick, onAdd, onEdit, onDelete }: MonthListsProps) {
+export function MonthLists({ entries, loading, eventsFailed, personalFailed, monthName, highlighted, isAdmin, onPick, onAdd, onEdit, onDelete }: MonthListsProps) {
   const org = entries.filter((entry) => entry.source === 'org');
   const shared = { loading, monthName, highlighted, onPick };
   return (
     <div className="flex flex-col gap-4">
-      <EntryList
-        {...shared}
-        heading={text.orgEventsHeading}
-        empty={text.noOrgEvents}
-        skeletonRows={2}
-        entries={org.filter((entry) => entry.isCustom)}
-        {...(isAdmin ? { onAdd, onEdit, onDelete } : {})}
-      />
-      <EntryList {...shared} heading={text.occasionsHeading} empty={text.noOccasions} skeletonRows={5} entries={org.filter((entry) => !entry.isCustom)} />
+      {personalFailed && <ReadFailed read={personalFailed} title={text.personalFailed} className="w-auto" />}
+      {eventsFailed ? (
+        <ReadFailed read={eventsFailed} title={text.eventsFailed} className="w-auto" />
+      ) : (
+        <>
+          <EntryList
+            {...shared}
+            heading={text.orgEventsHeading}
+            empty={text.noOrgEvents}
+            skeletonRows={2}
+            entries={org.filter((entry) => entry.isCustom)}
+            {...(isAdmin ? { onAdd, onEdit, onDelete } : {})}
+          />
+          <EntryList {...shared} heading={text.occasionsHeading} empty={text.noOccasions} skeletonRows={5} entries={org.filter((entry) => !entry.isCustom)} />
+        </>
+      )}
     </div>
   );
 }

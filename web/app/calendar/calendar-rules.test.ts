@@ -129,6 +129,9 @@ describe('the day-note saver', () => {
         sent.push([key, content]);
         return answer(sent.length);
       },
+      read: () => Promise.resolve(''),
+      isConflict: () => false,
+      merge: (stored, mine) => stored + mine,
       afterRun: () => void (runs += 1),
       logFailure: (key) => failures.push(key),
     });

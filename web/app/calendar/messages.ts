@@ -15,6 +15,8 @@ export const calendarMessages = {
   editOrgEvent: 'ویرایش رویداد',
   deleteOrgEvent: 'حذف رویداد',
   loadingList: 'در حال بارگذاری',
+  eventsFailed: 'خطا در دریافت رویدادها',
+  personalFailed: `خطا در دریافت تاریخ${Z}های شخصی`,
 
   orgDialogAddTitle: 'افزودن رویداد',
   orgDialogEditTitle: 'ویرایش رویداد',
@@ -56,6 +58,7 @@ export const calendarMessages = {
   noteHeading: 'یادداشت',
   notesFailed: `یادداشت${Z}های این ماه بارگذاری نشد. صفحه را دوباره باز کنید.`,
   noteDot: 'یادداشت دارد',
+  noteChangedElsewhere: `یادداشت این روز در جای دیگری هم تغییر کرده بود؛ هر دو متن نگه داشته شد.`,
 
   sidebarTitle: 'رویدادهای پیش رو',
   todayPrefix: 'امروز، ',

@@ -98,7 +98,6 @@ export const chatListMessages = {
   targetSearch: 'جستجوی گفتگو',
   loading: 'در حال بارگذاری…',
   targetsFailed: 'بارگذاری گفتگوها ناموفق بود.',
-  retry: 'تلاش دوباره',
   noConversationFound: 'گفتگویی یافت نشد',
   call: { callStarted: '📞 تماس', callEnded: '📞 تماس پایان یافت', callMissed: `📞 تماس بی${Z}پاسخ`, callDeclined: '📞 تماس رد شد' } as Record<string, string>,
   files: (count: string) => `📎 ${count} فایل`,

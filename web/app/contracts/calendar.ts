@@ -49,7 +49,11 @@ export const personalDateBodySchema = z.object({
 
 export const dayNoteSchema = z.object({ date: z.string().nullable(), content: z.string() });
 export const dayNoteRangeSchema = z.object({ from: dayKeySchema, to: dayKeySchema });
-export const dayNoteBodySchema = z.object({ content: z.string().max(200_000) });
+const NOTE_MAX = 200_000;
+// `basedOn` is the note the edit started from ("" for none): a save over any other text is
+// refused with CONFLICT, so an edit never wipes a change it has not seen. Without it the save
+// replaces whatever is there.
+export const dayNoteBodySchema = z.object({ content: z.string().max(NOTE_MAX), basedOn: z.string().max(NOTE_MAX).optional() });
 
 export const calendarEventListSchema = z.object({ items: z.array(calendarEventSchema) });
 export const personalDateListSchema = z.object({ items: z.array(personalDateSchema) });

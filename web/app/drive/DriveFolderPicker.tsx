@@ -1,5 +1,6 @@
 // Choosing a destination folder: a search over all folders, or the tree when the search is
 // empty, and the creation of a new folder inside the chosen one.
+import { failedRead, ReadFailed } from '../api/read-failed';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useRef, useState, type FormEvent } from 'react';
 import { apiErrorMessage } from '../api/api-errors';
@@ -63,6 +64,8 @@ export function DriveFolderPicker({ value, onChange, onCreatePendingChange, disa
           <DriveFolderTree includeRoot selectedFolderId={value} onSelect={onChange} disabled={disabled} />
         ) : results.isPending ? (
           <p className="p-2 text-sm text-muted-foreground">{text.searching}</p>
+        ) : failedRead(results) ? (
+          <ReadFailed read={results} title={text.listFailed} className="w-auto" />
         ) : (results.data?.items.length ?? 0) === 0 ? (
           <p className="p-2 text-sm text-muted-foreground">{text.noFolderFound}</p>
         ) : (

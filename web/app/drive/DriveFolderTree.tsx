@@ -1,5 +1,6 @@
 // The drive's folders as a lazily loaded tree. Children come from the listing query cache and are
 // reloaded whenever a drive listing updates, so created, renamed, moved and deleted folders show.
+import { ReadFailed } from '../api/read-failed';
 import { asyncDataLoaderFeature, hotkeysCoreFeature, selectionFeature, type ItemInstance } from '@headless-tree/core';
 import { useTree } from '@headless-tree/react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
@@ -47,6 +48,8 @@ export interface DriveFolderTreeProps {
 function useFolderChildren(includeRoot: boolean) {
   const client = useQueryClient();
   const names = useRef(new Map<string, string>([[MY_FILES_ID, text.mySpace]]));
+  // The folders whose children could not be read, with why: shown, never taken for no children.
+  const [failures, setFailures] = useState<ReadonlyMap<string, unknown>>(new Map());
   const loader = useMemo(
     () => ({
       getItem: (id: string): FolderItem => (id === MY_FILES_ID ? { name: text.mySpace, folderId: null } : { name: names.current.get(id) ?? text.loadingRow, folderId: id }),
@@ -64,14 +67,15 @@ function useFolderChildren(includeRoot: boolean) {
               names.current.set(node.id, node.name);
               return { id: node.id, data: { name: node.name, folderId: node.id } };
             });
-        } catch {
+        } catch (error) {
+          setFailures((current) => new Map(current).set(id, error));
           return [];
         }
       },
     }),
     [client, includeRoot],
   );
-  return { loader, names };
+  return { loader, names, failures, setFailures };
 }
 
 function TreeRow({
@@ -177,7 +181,7 @@ function TreeRow({
 export function DriveFolderTree(props: DriveFolderTreeProps) {
   const { selectedFolderId, onSelect, includeRoot = false, linkFor, rowActions, rowContextMenu, onDropOnFolder, disabled = false } = props;
   const client = useQueryClient();
-  const { loader, names } = useFolderChildren(includeRoot);
+  const { loader, names, failures, setFailures } = useFolderChildren(includeRoot);
   const [userExpanded, setUserExpanded] = useState<string[]>([]);
   const [, setRenamed] = useState(0);
   const [topLoaded, setTopLoaded] = useState(false);
@@ -223,6 +227,14 @@ export function DriveFolderTree(props: DriveFolderTreeProps) {
   }, []);
 
   const items = tree.getItems();
+  const retryFailed = () => {
+    const failed = [...failures.keys()];
+    setFailures(new Map());
+    for (const id of failed) void tree.getItemInstance(id)?.invalidateChildrenIds(true);
+  };
+  const failedNotice = failures.size > 0 && (
+    <ReadFailed read={{ isError: true, data: undefined, error: [...failures.values()][0], refetch: retryFailed }} title={text.treeFailed} className="w-auto" />
+  );
   if (!topLoaded) {
     return (
       <div className="flex flex-col gap-2 p-2" aria-busy="true">
@@ -233,7 +245,7 @@ export function DriveFolderTree(props: DriveFolderTreeProps) {
     );
   }
 
-  return (
+  const treeView = (
     <div {...tree.getContainerProps(text.treeLabel)} data-slot="tree" style={{ '--tree-indent': `${TREE_INDENT}px` } as React.CSSProperties} className="flex flex-col gap-0.5">
       {items.map((item) => {
         const data = item.getItemData();
@@ -268,5 +280,11 @@ export function DriveFolderTree(props: DriveFolderTreeProps) {
         );
       })}
     </div>
+  );
+  return (
+    <>
+      {treeView}
+      {failedNotice}
+    </>
   );
 }

@@ -87,6 +87,7 @@ export const driveMessages = {
   newOrUpload: 'پوشهٔ جدید یا آپلود',
   upload: 'آپلود',
   treeLabel: 'پوشه‌های فضای من',
+  treeFailed: 'خطا در دریافت پوشه‌ها',
   movedToRoot: 'فایل به فضای من منتقل شد',
   movedToFolder: 'فایل به پوشه منتقل شد',
   moveIntoItself: 'پوشه را نمی‌توان به درون خودش منتقل کرد',

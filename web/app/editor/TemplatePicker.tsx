@@ -1,5 +1,6 @@
 // The "قالب" button: a dialog of the organisation's ready-made templates; choosing one inserts
 // its HTML at the cursor.
+import { failedRead, ReadFailed } from '../api/read-failed';
 import { IconTemplate } from '@tabler/icons-react';
 import type { Editor } from '@tiptap/core';
 import { useState } from 'react';
@@ -79,6 +80,7 @@ function TemplateCard({ template, onChoose }: { template: Template; onChoose: ()
 function TemplateList({ editor, onChosen }: { editor: Editor; onChosen: () => void }) {
   const templates = listTemplates.useQuery(TEMPLATE_PICKER_QUERY, { staleTime: TEMPLATE_FRESH_MS });
   if (templates.isPending) return <p className="text-sm text-muted-foreground">{text.templatesLoading}</p>;
+  if (failedRead(templates)) return <ReadFailed read={templates} title={text.templatesFailed} className="w-auto" />;
   const items = templates.data?.items ?? [];
   if (items.length === 0) return <p className="text-sm text-muted-foreground">{text.templatesEmpty}</p>;
   return (

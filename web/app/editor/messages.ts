@@ -52,6 +52,7 @@ export const editorMessages = {
   templatesDescription: `یکی از قالب${Z}های آماده را انتخاب کنید تا به صورت خودکار در ویرایشگر قرار گیرد`,
   templatesLoading: `در حال بارگذاری قالب${Z}ها...`,
   templatesEmpty: `هنوز قالبی ساخته نشده است.`,
+  templatesFailed: 'خطا در دریافت قالب\u200cها',
   templatePreview: 'مشاهده',
   templateChoose: 'انتخاب قالب',
   templateInserted: (title: string) => `قالب "${title}" با موفقیت اضافه شد`,

@@ -1,5 +1,6 @@
 // The highlights viewer: the chosen page of the chosen highlight, or the notice that says why
 // there is none.
+import { ReadFailed } from '../api/read-failed';
 import { ChevronLeft } from 'lucide-react';
 import { useMemo, type ReactNode } from 'react';
 import { StoredRichHtml } from '../editor/StoredRichHtml';
@@ -49,9 +50,9 @@ export default function HighlightsPage() {
   const offerPicker = selection.highlights.length > 0;
   let body: ReactNode;
   if (selection.highlightsStatus === 'pending' || selection.pagesStatus === 'pending' || (selectedPage && content.isPending)) body = <Loading />;
-  else if (selection.highlightsStatus === 'error') body = <Notice title={text.highlightsUnavailable} offerPicker={false} />;
+  else if (selection.highlightsFailed) body = <ReadFailed read={selection.highlightsFailed} title={text.highlightsUnavailable} className="m-6 w-auto" />;
   else if (selectedHighlight) {
-    if (selection.pagesStatus === 'error') body = <Notice title={text.pagesUnavailable} offerPicker={offerPicker} />;
+    if (selection.pagesFailed) body = <ReadFailed read={selection.pagesFailed} title={text.pagesUnavailable} className="m-6 w-auto" />;
     else if ((pageId && !selectedPage) || (selectedPage && content.isError))
       body = <Notice title={text.pageUnavailable} line={text.pickAnotherPage} offerPicker={offerPicker} />;
     else if (selection.pages.length === 0) body = <Notice title={text.noPages} line={text.noPagesYet} offerPicker={offerPicker} />;

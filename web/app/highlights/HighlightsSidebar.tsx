@@ -1,4 +1,5 @@
 // The viewer's side panel: the highlights, and the pages of the chosen one.
+import { ReadFailed } from '../api/read-failed';
 import { Link, useSearchParams } from 'react-router';
 import { SidebarGroupLabel } from '../kit/sidebar/sidebar';
 import { SidebarMenu, SidebarMenuButton, SidebarMenuItem, SidebarMenuSkeleton } from '../kit/sidebar/sidebar-menu';
@@ -36,8 +37,8 @@ export default function HighlightsSidebar() {
   const highlights =
     selection.highlightsStatus === 'pending' ? (
       <Placeholders label={text.loadingHighlights} />
-    ) : selection.highlightsStatus === 'error' ? (
-      <Line>{text.highlightsUnavailable}</Line>
+    ) : selection.highlightsFailed ? (
+      <ReadFailed read={selection.highlightsFailed} title={text.highlightsUnavailable} />
     ) : selection.highlights.length === 0 ? (
       <Line>{text.noHighlights}</Line>
     ) : (
@@ -63,7 +64,7 @@ export default function HighlightsSidebar() {
   if (selection.highlightsStatus !== 'pending') {
     if (!selectedHighlight) pages = <Line>{selection.highlightId ? text.highlightUnavailable : text.chooseHighlight}</Line>;
     else if (selection.pagesStatus === 'pending') pages = <Placeholders label={text.loadingPages} />;
-    else if (selection.pagesStatus === 'error') pages = <Line>{text.pagesUnavailable}</Line>;
+    else if (selection.pagesFailed) pages = <ReadFailed read={selection.pagesFailed} title={text.pagesUnavailable} />;
     else if (selection.pages.length === 0) pages = <Line>{text.noPages}</Line>;
     else
       pages = (

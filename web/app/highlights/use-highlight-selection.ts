@@ -1,5 +1,6 @@
 // The viewer's selection from the address, shared by the page and its side panel.
 import { useSearchParams } from 'react-router';
+import { failedRead } from '../api/read-failed';
 import { sortByOrder } from './reorder';
 import { useHighlightPage, useHighlightPages, useHighlights } from './queries';
 
@@ -9,7 +10,8 @@ export function useHighlightSelection() {
   const pageId = params.get('pageId');
   const highlights = useHighlights();
   const highlightList = sortByOrder(highlights.data ?? []);
-  const selectedHighlight = highlights.isError ? null : (highlightList.find((item) => item.id === highlightId) ?? null);
+  const highlightsFailed = failedRead(highlights);
+  const selectedHighlight = highlightsFailed ? null : (highlightList.find((item) => item.id === highlightId) ?? null);
   const pages = useHighlightPages(selectedHighlight?.id ?? null);
   const pageList = sortByOrder(pages.data ?? []);
   const selectedPage = pageList.find((item) => item.id === pageId) ?? null;
@@ -18,9 +20,11 @@ export function useHighlightSelection() {
     highlightId,
     pageId,
     highlightsStatus: highlights.status,
+    highlightsFailed,
     highlights: highlightList,
     selectedHighlight,
     pagesStatus: selectedHighlight ? pages.status : ('idle' as const),
+    pagesFailed: selectedHighlight ? failedRead(pages) : null,
     pages: pageList,
     selectedPage,
     content,

@@ -100,9 +100,9 @@ export function MailFilterPopover({ filters, onApply, loadedMessages }: MailFilt
         )}
         <div className="flex flex-col gap-1">
           <span className="text-sm font-medium">{text.sender}</span>
-          <UserGroupSelector multiple users={users} groups={[]} placeholder={text.senderPlaceholder} value={pick(draft.senderIds)} onChange={(chosen: PickerOption[]) => change({ senderIds: chosen.map((option) => option.id) })} />
+          <UserGroupSelector multiple users={users} groups={[]} placeholder={text.senderPlaceholder} value={pick(draft.senderIds)} failed={directory.failed} onChange={(chosen: PickerOption[]) => change({ senderIds: chosen.map((option) => option.id) })} />
           <span className="text-sm font-medium">{text.recipient}</span>
-          <UserGroupSelector multiple users={users} groups={[]} placeholder={text.recipientPlaceholder} value={pick(draft.recipientIds)} onChange={(chosen: PickerOption[]) => change({ recipientIds: chosen.map((option) => option.id) })} />
+          <UserGroupSelector multiple users={users} groups={[]} placeholder={text.recipientPlaceholder} value={pick(draft.recipientIds)} failed={directory.failed} onChange={(chosen: PickerOption[]) => change({ recipientIds: chosen.map((option) => option.id) })} />
           {(draft.senderIds.length > 0 || draft.recipientIds.length > 0) && (
             <Button type="button" variant="ghost" size="sm" onClick={() => change({ senderIds: [], recipientIds: [] })}>
               {text.clearPeople}

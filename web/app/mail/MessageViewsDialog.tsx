@@ -1,4 +1,5 @@
 // Who viewed a message: every page of views, bounded at 2000.
+import { failedRead, ReadFailed } from '../api/read-failed';
 import { useQuery } from '@tanstack/react-query';
 import { EntityAvatar } from '../avatars/EntityAvatar';
 import { loggableError } from '../api/loggable-error';
@@ -35,7 +36,7 @@ export function MessageViewsDialog({ messageId, open, onOpenChange }: { messageI
         return await loadAllViews(messageId, signal);
       } catch (error) {
         console.error('Error fetching message views:', loggableError(error));
-        return [];
+        throw error;
       }
     },
   });
@@ -75,7 +76,8 @@ export function MessageViewsDialog({ messageId, open, onOpenChange }: { messageI
                 ))}
           </TableBody>
         </Table>
-        {!views.isLoading && (views.data ?? []).length === 0 && <p className="text-center text-sm text-muted-foreground">{text.viewsEmpty}</p>}
+        {failedRead(views) && <ReadFailed read={views} title={text.viewsFailed} className="w-auto" />}
+        {!views.isLoading && views.data?.length === 0 && <p className="text-center text-sm text-muted-foreground">{text.viewsEmpty}</p>}
       </DialogContent>
     </Dialog>
   );

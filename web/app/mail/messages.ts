@@ -92,6 +92,7 @@ export const mailMessages = {
   viewsLast: 'آخرین بازدید',
   viewsUnknownUser: 'کاربر ناشناس',
   viewsEmpty: 'هیچ بازدیدی ثبت نشده است',
+  viewsFailed: 'خطا در دریافت بازدیدها',
 
   newMessage: 'ایجاد پیام',
   mailboxes: 'صندوق‌های پیام',

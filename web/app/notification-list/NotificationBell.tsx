@@ -1,4 +1,5 @@
 // The bell of the signed-in person's user area and its popover with their recent alerts.
+import { failedRead, ReadFailed, type ReadState } from '../api/read-failed';
 import {
   IconAlarm,
   IconBell,
@@ -97,14 +98,15 @@ function Bell({ scope }: { scope: NotificationScope }) {
           </Button>
         </div>
         <ScrollArea className="min-h-0 flex-1">
-          <AlertListBody alerts={list.data?.alerts} loading={list.isPending} onChoose={choose} />
+          <AlertListBody alerts={list.data?.alerts} loading={list.isPending} failed={failedRead(list)} onChoose={choose} />
         </ScrollArea>
       </PopoverContent>
     </Popover>
   );
 }
 
-function AlertListBody({ alerts, loading, onChoose }: { alerts: Alert[] | undefined; loading: boolean; onChoose: (alert: Alert) => void }) {
+function AlertListBody({ alerts, loading, failed, onChoose }: { alerts: Alert[] | undefined; loading: boolean; failed: ReadState | null; onChoose: (alert: Alert) => void }) {
+  if (failed) return <ReadFailed read={failed} title={text.loadFailed} />;
   if (!alerts && loading) {
     return (
       <div className="flex justify-center p-6">

@@ -1,4 +1,5 @@
 // The messenger accounts linked to the service's bot: link one, switch it on or off, unlink it.
+import { failedRead, ReadFailed } from '../api/read-failed';
 import { useState } from 'react';
 import { apiErrorCode, isCancelledRequest } from '../api/api-errors';
 import type { Messenger, MessengerLink } from '../contracts/notification-settings';
@@ -18,15 +19,8 @@ export function MessengerAccounts({ scope }: { scope: NotificationScope }) {
   const [linking, setLinking] = useState<Messenger | null>(null);
 
   let body;
-  if (messengers.isError) {
-    body = (
-      <div role="alert" className="flex flex-col items-start gap-2 text-sm">
-        <p>{text.messengersLoadFailed}</p>
-        <Button variant="outline" size="sm" onClick={() => void messengers.refetch()}>
-          {text.retry}
-        </Button>
-      </div>
-    );
+  if (failedRead(messengers)) {
+    body = <ReadFailed read={messengers} title={text.messengersLoadFailed} className="w-auto" />;
   } else if (!messengers.data) {
     body = <p className="text-sm text-muted-foreground" role="status">{text.messengersLoading}</p>;
   } else {

@@ -1,8 +1,8 @@
 // Which channels deliver which kinds of notification: one row per kind, one column per channel
 // the person may use. A change shows at once and is sent; only one change is in flight.
+import { failedRead, ReadFailed } from '../api/read-failed';
 import { useState } from 'react';
 import type { NotificationChannel, NotificationEventKind, NotificationPolicy, NotificationPreferences } from '../contracts/notification-settings';
-import { Button } from '../kit/button';
 import { PageLoader } from '../kit/page-loader';
 import { Switch } from '../kit/switch';
 import { Tooltip, TooltipContent, TooltipTrigger } from '../kit/tooltip';
@@ -35,16 +35,8 @@ export function PreferenceMatrix({ scope }: { scope: NotificationScope }) {
   const [busyCell, setBusyCell] = useState<string | null>(null);
 
   const all = [metadata, preferences, settings, messengers];
-  if (all.some((query) => query.isError)) {
-    return (
-      <div role="alert" className="flex flex-col items-center gap-3 py-10 text-sm">
-        <p>{text.matrixLoadFailed}</p>
-        <Button variant="outline" onClick={() => all.forEach((query) => void query.refetch())}>
-          {text.retry}
-        </Button>
-      </div>
-    );
-  }
+  const failed = failedRead(...all);
+  if (failed) return <ReadFailed read={failed} title={text.matrixLoadFailed} className="my-6 w-auto" />;
   if (!metadata.data || !preferences.data || !settings.data || !messengers.data) return <PageLoader title={text.matrixLoading} />;
 
   const meta = metadata.data;

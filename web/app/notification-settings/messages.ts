@@ -13,7 +13,6 @@ export const notificationSettingsMessages = {
   saveFailed: `خطا در ذخیره تنظیمات اعلان${Z}ها`,
   matrixLoading: `در حال بارگذاری تنظیمات اعلان${Z}ها`,
   matrixLoadFailed: `بارگذاری تنظیمات اعلان${Z}ها ممکن نشد.`,
-  retry: 'تلاش دوباره',
   kindColumn: 'نوع اعلان',
   noPolicy: '—',
   mandatory: 'ارسال این اعلان الزامی است.',

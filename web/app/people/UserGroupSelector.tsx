@@ -1,6 +1,7 @@
 // The one combobox for choosing people and groups: single (choosing the chosen option again
 // clears it) or multiple (chips with a remove control). Controlled through `value`, or keeping its
 // own state from `defaultValue`.
+import { ReadFailed, type ReadFailure } from '../api/read-failed';
 import { IconCheck, IconUser, IconUsersGroup, IconX } from '@tabler/icons-react';
 import { Command } from 'cmdk';
 import { useState, type KeyboardEvent } from 'react';
@@ -32,6 +33,8 @@ export type UserGroupSelectorProps = (SingleProps | MultipleProps) & {
   disabled?: boolean;
   className?: string;
   excludeIds?: readonly string[];
+  // The people or groups could not be read: not "nothing found".
+  failed?: ReadFailure | null;
 };
 
 function OptionAvatar({ option, size }: { option: PickerOption; size: 'sm' | 'md' }) {
@@ -82,6 +85,7 @@ export function UserGroupSelector(props: UserGroupSelectorProps) {
     disabled = false,
     className,
     excludeIds = [],
+    failed = null,
   } = props;
   const [open, setOpen] = useState(false);
   const [own, setOwn] = useState<PickerOption[]>(() => asList(props.defaultValue));
@@ -175,7 +179,11 @@ export function UserGroupSelector(props: UserGroupSelectorProps) {
         <Command dir="rtl" filter={matchesSearch} className="flex flex-col">
           <Command.Input placeholder={searchPlaceholder} className="h-9 border-b bg-transparent px-3 text-sm outline-hidden" />
           <Command.List className="max-h-72 overflow-y-auto">
-            <Command.Empty className="py-6 text-center text-sm text-muted-foreground">{emptyMessage}</Command.Empty>
+            {failed ? (
+              <ReadFailed read={failed.read} title={failed.title} className="m-2 w-auto" />
+            ) : (
+              <Command.Empty className="py-6 text-center text-sm text-muted-foreground">{emptyMessage}</Command.Empty>
+            )}
             {section(text.usersGroup, visible(users))}
             {section(text.groupsGroup, visible(groups))}
           </Command.List>

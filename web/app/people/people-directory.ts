@@ -1,6 +1,7 @@
 // The organisation's complete lists of people and groups, loaded once into the shared query
 // cache and handed out as picker options. Administration changes mark every "/v1/users" and
 // "/v1/groups" entry stale, so the next reader loads the lists again.
+import { failedRead, type ReadFailure, type ReadState } from '../api/read-failed';
 import { useQuery, type QueryKey } from '@tanstack/react-query';
 import { useCallback, useContext, useEffect, useMemo, useRef } from 'react';
 import { apiErrorMessage } from '../api/api-errors';
@@ -35,6 +36,12 @@ function useDirectoryGroups(enabled = true) {
   });
 }
 
+function directoryFailure(users: ReadState, groups: ReadState): ReadFailure | null {
+  if (failedRead(users)) return { read: users, title: peopleMessages.usersLoadFailed };
+  if (failedRead(groups)) return { read: groups, title: peopleMessages.groupsLoadFailed };
+  return null;
+}
+
 export interface PeopleDirectory {
   users: DirectoryUser[];
   groups: Group[];
@@ -43,13 +50,15 @@ export interface PeopleDirectory {
   loading: boolean;
   usersError: string | null;
   groupsError: string | null;
+  // The first of the two lists whose read failed with nothing to show.
+  failed: ReadFailure | null;
   fetchUsers(): Promise<void>;
   fetchGroups(): Promise<void>;
   fetchUsersAndGroups(): Promise<void>;
   refreshUsers(): Promise<void>;
   refreshGroups(): Promise<void>;
   refreshUsersAndGroups(): Promise<void>;
-  pickerOptions(): { users: PickerOption[]; groups: PickerOption[]; loading: boolean; fetchUsersAndGroups(): Promise<void> };
+  pickerOptions(): { users: PickerOption[]; groups: PickerOption[]; loading: boolean; failed: ReadFailure | null; fetchUsersAndGroups(): Promise<void> };
 }
 
 export function usePeopleDirectory(): PeopleDirectory {
@@ -63,9 +72,10 @@ export function usePeopleDirectory(): PeopleDirectory {
   const userList = users.data ?? EMPTY;
   const groupList = groups.data ?? EMPTY;
   const loading = users.isFetching || groups.isFetching;
+  const failed = directoryFailure(users, groups);
   const pickerOptions = useCallback(
-    () => ({ users: userList.map(userOption), groups: groupList.map(groupOption), loading, fetchUsersAndGroups }),
-    [userList, groupList, loading, fetchUsersAndGroups],
+    () => ({ users: userList.map(userOption), groups: groupList.map(groupOption), loading, failed, fetchUsersAndGroups }),
+    [userList, groupList, loading, failed, fetchUsersAndGroups],
   );
   return {
     users: userList,
@@ -75,6 +85,7 @@ export function usePeopleDirectory(): PeopleDirectory {
     loading,
     usersError: users.error ? apiErrorMessage(users.error) : null,
     groupsError: groups.error ? apiErrorMessage(groups.error) : null,
+    failed,
     fetchUsers,
     fetchGroups,
     fetchUsersAndGroups,
@@ -86,7 +97,7 @@ export function usePeopleDirectory(): PeopleDirectory {
 }
 
 // The people as picker options, without the signed-in person unless asked for.
-export function useMemberPickerUsers(enabled = true, includeSelf = false): { users: PickerOption[]; loading: boolean } {
+export function useMemberPickerUsers(enabled = true, includeSelf = false): { users: PickerOption[]; loading: boolean; failed: ReadFailure | null } {
   const query = useDirectoryUsers(enabled);
   const selfId = useContext(AuthContext)?.profile?.id ?? null;
   const { data, isFetching, refetch } = query;
@@ -101,7 +112,7 @@ export function useMemberPickerUsers(enabled = true, includeSelf = false): { use
     () => (data ?? EMPTY).filter((user) => includeSelf || user.id !== selfId).map(userOption),
     [data, includeSelf, selfId],
   );
-  return { users, loading: isFetching };
+  return { users, loading: isFetching, failed: failedRead(query) && { read: query, title: peopleMessages.usersLoadFailed } };
 }
 
 export function useGroupMembers(groupId: string | null | undefined, enabled = true) {

@@ -3,7 +3,9 @@
 // for the browser's confirmation first.
 import { useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { failedRead, ReadFailed } from '../api/read-failed';
 import { PageLoader } from '../kit/page-loader';
+import { stickyNoteMessages as text } from './messages';
 import { useNoteDialogs } from './NoteDialogs';
 import { flushStickyNotes, useStickyNotes } from './notes-store';
 import { stickyNotePatches } from './patch-store';
@@ -13,7 +15,9 @@ const FLUSH_INTERVAL_MS = 5_000;
 
 export default function StickyNoteBoardPage() {
   const client = useQueryClient();
-  const { notes, isPending } = useStickyNotes();
+  const listing = useStickyNotes();
+  const { notes, isPending } = listing;
+  const failed = failedRead(listing);
   const board = useRef<HTMLDivElement | null>(null);
   const [front, setFront] = useState<string | null>(null);
   const { askRename, askDelete, dialogs } = useNoteDialogs();
@@ -37,6 +41,7 @@ export default function StickyNoteBoardPage() {
   if (isPending) return <PageLoader />;
   return (
     <div ref={board} className="relative h-full min-h-0 w-full flex-1 overflow-hidden" data-testid="sticky-note-board">
+      {failed && <ReadFailed read={failed} title={text.listFailed} className="m-4 w-auto" />}
       {notes
         .filter((note) => note.isActive)
         .map((note) => (

@@ -1,5 +1,6 @@
 // The sticky-note side panel: every note (hidden ones too) with its colour, title, jump and
 // visibility buttons, inline renaming and its menu, and the button that adds a note.
+import { failedRead, ReadFailed } from '../api/read-failed';
 import { IconExternalLink, IconEye, IconEyeOff, IconPlus } from '@tabler/icons-react';
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { useSetAtom } from 'jotai';
@@ -25,7 +26,9 @@ const randomUpTo = (limit: number) => Math.floor(Math.random() * (Math.max(0, li
 
 export default function StickyNoteSidebar() {
   const client = useQueryClient();
-  const { notes, isPending } = useStickyNotes();
+  const listing = useStickyNotes();
+  const { notes, isPending } = listing;
+  const failed = failedRead(listing);
   const { setOpenMobile } = useSidebar();
   const { askRename, askDelete, dialogs } = useNoteDialogs();
   const create = useMutation({
@@ -65,6 +68,8 @@ export default function StickyNoteSidebar() {
             <Skeleton key={index} className="h-8 w-full" />
           ))}
         </div>
+      ) : failed ? (
+        <ReadFailed read={failed} title={text.listFailed} />
       ) : notes.length === 0 ? (
         <p className="px-4 py-6 text-center text-sm text-muted-foreground">{text.noNotes}</p>
       ) : (

@@ -30,6 +30,7 @@ export const stickyNoteMessages = {
   addItem: 'افزودن آیتم',
   addNote: 'افزودن نوت',
   noNotes: 'نوتی وجود ندارد',
+  listFailed: 'خطا در دریافت نوت\u200cها',
   sidebarTitle: 'استیکی',
   sendTo: (title: string) => `ارسال به: ${title}`,
   conversationFallback: 'گفتگو',

@@ -1,4 +1,5 @@
 // The release notes from the left edge. The list is asked for only while the sheet is open.
+import { ReadFailed } from '../api/read-failed';
 import { Badge } from '../kit/badge';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '../kit/card';
 import { ScrollArea } from '../kit/scroll-area';
@@ -23,7 +24,7 @@ function ReleaseNotesList({ enabled }: { enabled: boolean }) {
       </div>
     );
   }
-  if (query.isError) return <p className="text-sm text-destructive">{text.releaseNotesFailed}</p>;
+  if (!query.data) return <ReadFailed read={query} title={text.releaseNotesFailed} className="w-auto" />;
   if (query.data.items.length === 0) return <p className="text-sm text-muted-foreground">{text.releaseNotesEmpty}</p>;
   return (
     <ul className="flex flex-col gap-3">

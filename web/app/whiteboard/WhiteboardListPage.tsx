@@ -1,6 +1,7 @@
 // The board list (/panel/whiteboard?folderId=): the folder's sub-folders and a page of its
 // boards, with search, two views, the create menu, the item menus, drag and drop into folders
 // and the template gallery.
+import { ReadFailed } from '../api/read-failed';
 import { IconChalkboard, IconFolder, IconLayoutGrid, IconList, IconPlus, IconDots } from '@tabler/icons-react';
 import { Fragment, useCallback, useEffect, useState, type ReactNode } from 'react';
 import { Link, useNavigate, useSearchParams } from 'react-router';
@@ -85,6 +86,8 @@ export default function WhiteboardListPage() {
   const [page, setPage] = useState(1);
   const [listing, setListing] = useState<Listing | null>(null);
   const [loading, setLoading] = useState(true);
+  // The last read's failure: the list it was to show is not the one on screen.
+  const [failure, setFailure] = useState<{ error: unknown } | null>(null);
   const [reloads, setReloads] = useState(0);
   const [view, setView] = useState<WhiteboardListView>(readListView);
   const [dialog, setDialog] = useState<Dialog>(null);
@@ -109,11 +112,12 @@ export default function WhiteboardListPage() {
       .then(async ([boards, folders, breadcrumb]) => {
         const local = await Promise.all(boards.items.map((board) => getLocalBoard(board.id).catch(() => undefined)));
         const localThumbnails = Object.fromEntries(local.flatMap((record) => (record?.thumbnailDataUrl ? [[record.id, record.thumbnailDataUrl]] : [])));
+        if (live) setFailure(null);
         if (live) setListing({ boards: boards.items, total: boards.pageInfo.total, folders: folders.items, breadcrumb: breadcrumb.nodes, localThumbnails });
       })
       .catch((error: unknown) => {
         console.error('Whiteboard list failed to load:', loggableError(error));
-        if (live) toast.error(text.listLoadFailed);
+        if (live) setFailure({ error });
       })
       .finally(() => live && setLoading(false));
     return () => {
@@ -283,8 +287,10 @@ export default function WhiteboardListPage() {
         <PanelListSearchField value={search} onDebouncedChange={setSearch} placeholder={text.searchPlaceholder} />
       </div>
       <div className="min-h-0 flex-1 overflow-auto p-4" onDragEnd={endWhiteboardDrag}>
-        {loading && !listing ? (
+        {loading && (!listing || failure) ? (
           <Placeholders view={view} />
+        ) : failure ? (
+          <ReadFailed read={{ isError: true, data: undefined, error: failure.error, refetch: reload }} title={text.listLoadFailed} className="w-auto" />
         ) : empty ? (
           <div className="flex flex-col items-center gap-3 py-16 text-muted-foreground">
             <p>{search ? text.noSearchResult : text.noBoards}</p>
@@ -308,7 +314,7 @@ export default function WhiteboardListPage() {
         ) : (
           <ul className="grid grid-cols-[repeat(auto-fill,minmax(12rem,1fr))] gap-4">{items.map((item) => <Fragment key={item.key}>{item.node('grid')}</Fragment>)}</ul>
         )}
-        {!loading && listing && listing.total > WHITEBOARD_PAGE_SIZE && (
+        {!loading && !failure && listing && listing.total > WHITEBOARD_PAGE_SIZE && (
           <div className="flex items-center justify-between gap-2 pt-4 text-sm text-muted-foreground">
             <span>{text.range(digits(first), digits(last), digits(listing.total))}</span>
             <span>{text.pageOf(digits(page), digits(pages))}</span>

@@ -1,5 +1,6 @@
 // The whiteboard side panel: the folder tree under "بوم‌های من", loaded folder by folder,
 // with its folder actions and drops that move boards and folders.
+import { failedRead, ReadFailed } from '../api/read-failed';
 import { IconChevronLeft, IconChevronDown, IconDots, IconFolder, IconFolderOpen, IconFolderPlus } from '@tabler/icons-react';
 import { useQuery } from '@tanstack/react-query';
 import { useEffect, useState } from 'react';
@@ -45,6 +46,8 @@ function Branch({ parentId, level, tree }: { parentId: string | null; level: num
   const { expanded, selected, toggle, drop, rowActions } = tree;
   const children = useChildren(parentId, true);
   if (children.isPending) return <p className="ps-8 text-xs text-muted-foreground">…</p>;
+  const failed = failedRead(children);
+  if (failed) return <ReadFailed read={failed} title={text.foldersFailed} />;
   return (
     <ul role="group">
       {(children.data?.items ?? []).map((folder) => {
@@ -95,6 +98,8 @@ export default function WhiteboardSidebar() {
   const [expanded, setExpanded] = useState<Set<string>>(new Set());
   const [action, setAction] = useState<Action>(null);
   const breadcrumb = useQuery({ ...getWhiteboardBreadcrumb.queryOptions(selected), staleTime: 30_000 });
+  // Placeholders only until the first read ends: a read again after a failure is pending once more,
+  // and taking the tree away then would mount it anew, and a new mount reads again at once.
   const top = useChildren(null, true);
 
   useEffect(() => {
@@ -135,7 +140,7 @@ export default function WhiteboardSidebar() {
         </div>
       }
     >
-      {top.isPending ? (
+      {top.isPending && !top.isFetched ? (
         <div role="status" className="flex flex-col gap-2 p-3">
           {Array.from({ length: 4 }, (_, index) => (
             <Skeleton key={index} className="h-7 w-full" />

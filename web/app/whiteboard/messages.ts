@@ -21,6 +21,7 @@ export const whiteboardMessages = {
   root: 'بوم‌های من',
   searchPlaceholder: 'جستجو در بوم‌ها…',
   listLoadFailed: 'خطا در بارگذاری بوم‌ها',
+  foldersFailed: 'خطا در بارگذاری پوشه‌ها',
   columnTitle: 'عنوان',
   columnUpdated: 'آخرین تغییر',
   noSearchResult: 'نتیجه‌ای برای جستجو پیدا نشد.',

@@ -1,4 +1,5 @@
 // The members of a group or channel, with adding and removing for those who manage them.
+import { failedRead, ReadFailed } from '../../api/read-failed';
 import { UserMinusIcon, UserPlusIcon } from 'lucide-react';
 import { useState } from 'react';
 import { apiErrorMessage } from '../../api/api-errors';
@@ -16,7 +17,9 @@ import { AddMemberDialog } from './AddMemberDialog';
 import { infoPanelMessages as text } from './messages';
 
 export function ConversationMembers({ conversation, userId, canManage }: { conversation: ChatConversation; userId: string; canManage: boolean }) {
-  const { data: members, isLoading } = useMembers(conversation.id);
+  const membersRead = useMembers(conversation.id);
+  const { data: members, isLoading } = membersRead;
+  const failed = failedRead(membersRead);
   const remove = useRemoveMember();
   const [adding, setAdding] = useState(false);
   const [removing, setRemoving] = useState<ChatMember | null>(null);
@@ -54,6 +57,8 @@ export function ConversationMembers({ conversation, userId, canManage }: { conve
             <Skeleton key={row} className="h-10 w-full" />
           ))}
         </div>
+      ) : failed ? (
+        <ReadFailed read={failed} title={text.membersFailed} className="w-auto" />
       ) : (
         <ul className="flex flex-col">
           {(members ?? []).map((member) => {

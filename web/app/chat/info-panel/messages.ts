@@ -10,6 +10,7 @@ export const infoPanelMessages = {
   addMember: 'افزودن عضو',
   you: '(شما)',
   adminBadge: 'ادمین',
+  membersFailed: 'خطا در دریافت اعضا',
   removeNamed: (name: string) => `حذف ${name}`,
   deleteHint: `برای همه${Z}ی اعضا حذف می${Z}شود و بازگشتی ندارد`,
   settings: 'تنظیمات',

@@ -1,7 +1,7 @@
 // Choosing conversations to send something into: those the person may write in, by name.
+import { failedRead, ReadFailed } from '../../api/read-failed';
 import { CheckIcon } from 'lucide-react';
 import { useMemo, useState } from 'react';
-import { Button } from '../../kit/button';
 import { cn } from '../../kit/cn';
 import { Input } from '../../kit/input';
 import { chatListMessages as text } from '../messages';
@@ -17,7 +17,9 @@ export interface ConversationTargetPickerProps {
 }
 
 export function ConversationTargetPicker({ selectedIds, onChange, disabled = false }: ConversationTargetPickerProps) {
-  const { conversations, isLoading, isError, refetch } = useConversations();
+  const listing = useConversations();
+  const { conversations, isLoading } = listing;
+  const failed = failedRead(listing);
   const { userId, directory } = useConversationDirectory();
   const [query, setQuery] = useState('');
   const rows = useMemo(() => {
@@ -32,15 +34,7 @@ export function ConversationTargetPicker({ selectedIds, onChange, disabled = fal
 
   let body;
   if (isLoading) body = <p className="py-6 text-center text-sm text-muted-foreground">{text.loading}</p>;
-  else if (isError)
-    body = (
-      <div className="flex flex-col items-center gap-2 py-6 text-sm">
-        <p>{text.targetsFailed}</p>
-        <Button size="sm" variant="outline" onClick={() => void refetch()}>
-          {text.retry}
-        </Button>
-      </div>
-    );
+  else if (failed) body = <ReadFailed read={failed} title={text.targetsFailed} className="w-auto" />;
   else if (rows.length === 0) body = <p className="py-6 text-center text-sm text-muted-foreground">{text.noConversationFound}</p>;
   else
     body = rows.map(({ conversation, title, avatar }) => {

@@ -1,4 +1,5 @@
 // Choosing people from the directory: one or several, by name.
+import { ReadFailed } from '../../api/read-failed';
 import { CheckIcon } from 'lucide-react';
 import { useMemo, useState } from 'react';
 import { EntityAvatar } from '../../avatars/EntityAvatar';
@@ -17,7 +18,7 @@ export interface MemberPickerProps {
 }
 
 export function MemberPicker({ mode, selected, onChange, excludeIds = [], placeholder = text.memberSearch }: MemberPickerProps) {
-  const { users, loading } = useMemberPickerUsers(true);
+  const { users, loading, failed } = useMemberPickerUsers(true);
   const [query, setQuery] = useState('');
   const listed = useMemo(() => users.filter((user) => !excludeIds.includes(user.id)), [users, excludeIds]);
   const shown = useMemo(() => {
@@ -46,7 +47,9 @@ export function MemberPicker({ mode, selected, onChange, excludeIds = [], placeh
         onKeyDown={(event) => event.key === 'Enter' && event.preventDefault()}
       />
       <div role="listbox" aria-multiselectable={mode === 'multiple'} className="h-60 overflow-y-auto rounded-md border p-1">
-        {empty ? (
+        {failed ? (
+          <ReadFailed read={failed.read} title={failed.title} className="w-auto" />
+        ) : empty ? (
           <p className="py-6 text-center text-sm text-muted-foreground">{empty}</p>
         ) : (
           shown.map((user) => {

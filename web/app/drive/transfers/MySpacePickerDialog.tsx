@@ -1,5 +1,6 @@
 // Picking drive files for a composer: browse and search the folders, tick up to a maximum of
 // files that suit the destination, preview one, and hand the ticked nodes to the caller.
+import { failedRead, ReadFailed } from '../../api/read-failed';
 import { useRef, useState } from 'react';
 import { EyeIcon, FolderIcon } from 'lucide-react';
 import { apiErrorMessage } from '../../api/api-errors';
@@ -96,6 +97,10 @@ export function MySpacePickerDialog({ open, onOpenChange, destination, maxSelect
           <ul className="flex max-h-80 flex-col gap-1 overflow-auto" aria-label={text.pickerTitle}>
             {listing.isPending ? (
               <li className="p-2 text-sm text-muted-foreground">{text.loading}</li>
+            ) : failedRead(listing) ? (
+              <li>
+                <ReadFailed read={listing} title={text.listFailed} className="w-auto" />
+              </li>
             ) : (listing.data?.items.length ?? 0) === 0 ? (
               <li className="p-2 text-sm text-muted-foreground">{text.emptyFolder}</li>
             ) : (

@@ -1,4 +1,5 @@
 // Sending a drive file to one or more chat conversations, each with its own ticket.
+import { failedRead, ReadFailed } from '../../api/read-failed';
 import { useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { useConversations } from '../../chat/queries';
@@ -15,9 +16,12 @@ import { transferMessages as text } from './messages';
 
 // Stands in for the chat's own conversation picker until the chat screens offer it.
 function ConversationChoices({ chosen, onChange, disabled }: { chosen: string[]; onChange: (ids: string[]) => void; disabled: boolean }) {
-  const { conversations, isPending } = useConversations();
+  const listing = useConversations();
+  const { conversations, isPending } = listing;
   const live = conversations.filter((conversation) => !conversation.deletedAt);
+  const failed = failedRead(listing);
   if (isPending) return <p className="text-sm text-muted-foreground">{text.loading}</p>;
+  if (failed) return <ReadFailed read={failed} title={text.conversationsFailed} className="w-auto" />;
   if (live.length === 0) return <p className="text-sm text-muted-foreground">{text.noConversations}</p>;
   return (
     <ul className="flex max-h-60 flex-col gap-1 overflow-auto rounded border p-2" aria-label={text.conversations}>

@@ -37,6 +37,8 @@ export const transferMessages = {
   pickerSearch: 'جست‌وجو در این پوشه',
   preview: (name: string) => `مشاهده ${name}`,
   loading: 'در حال بارگذاری…',
+  listFailed: 'خطا در دریافت محتوای پوشه',
+  conversationsFailed: `خطا در دریافت مکالمه\u200cها`,
   emptyFolder: 'فایلی در این پوشه نیست',
   previousPage: 'صفحه قبل',
   nextPage: 'صفحه بعد',

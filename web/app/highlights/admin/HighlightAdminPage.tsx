@@ -1,5 +1,6 @@
 // The administrators' list of highlights: search, client paging, drag reordering, the add and
 // edit dialog and deletion.
+import { failedRead } from '../../api/read-failed';
 import { useQueryClient } from '@tanstack/react-query';
 import { useMemo, useState } from 'react';
 import { useNavigate } from 'react-router';
@@ -92,6 +93,8 @@ export default function HighlightAdminPage() {
         heads={[text.columnHighlight, text.columnColour, text.columnStatus, text.columnGroups]}
         slice={slice}
         loading={highlights.isPending}
+        failed={failedRead(highlights)}
+        failedTitle={text.highlightsUnavailable}
         skeletonRows={4}
         isEmpty={sorted.length === 0}
         empty={{ title: text.noHighlights, hint: text.startWithFirst, addLabel: text.addHighlight, onAdd: () => setAddDialogOpen(true) }}

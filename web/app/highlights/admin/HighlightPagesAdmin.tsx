@@ -1,5 +1,6 @@
 // The pages of one highlight for administrators: search, paging, drag reordering and deletion;
 // a row opens the editor.
+import { failedRead } from '../../api/read-failed';
 import { useQueryClient } from '@tanstack/react-query';
 import { ChevronLeft } from 'lucide-react';
 import { useMemo, useState } from 'react';
@@ -91,6 +92,8 @@ function PagesOf({ highlightId }: { highlightId: string }) {
         heads={[text.columnTitle, text.columnUpdated, text.columnStatus]}
         slice={slice}
         loading={pages.isPending}
+        failed={failedRead(pages)}
+        failedTitle={text.pagesUnavailable}
         skeletonRows={3}
         isEmpty={sorted.length === 0}
         empty={{ title: text.noPages, hint: text.firstPage, addLabel: text.addPage, onAdd: () => void navigate(newPath) }}

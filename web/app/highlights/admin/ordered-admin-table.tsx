@@ -2,6 +2,7 @@
 // dragged into order, a first-item invitation when the list is empty, and paging.
 import { Plus } from 'lucide-react';
 import type { ReactNode } from 'react';
+import { ReadFailed, type ReadState } from '../../api/read-failed';
 import { Button } from '../../kit/button';
 import { DataTable } from '../../kit/data-table/data-table';
 import type { PageSlice } from '../../kit/data-table/paginate';
@@ -27,6 +28,9 @@ interface OrderedAdminTableProps<T extends { id: string }> {
   heads: string[];
   slice: PageSlice<T>;
   loading: boolean;
+  // The list's read failed with nothing to show.
+  failed: ReadState | null;
+  failedTitle: string;
   skeletonRows: number;
   // Nothing at all yet, as opposed to nothing that matches the search.
   isEmpty: boolean;
@@ -37,7 +41,7 @@ interface OrderedAdminTableProps<T extends { id: string }> {
   row(item: T): ReactNode;
 }
 
-export function OrderedAdminTable<T extends { id: string }>({ heads, slice, loading, skeletonRows, isEmpty, empty, itemLabel, onPageChange, onMove, row }: OrderedAdminTableProps<T>) {
+export function OrderedAdminTable<T extends { id: string }>({ heads, slice, loading, failed, failedTitle, skeletonRows, isEmpty, empty, itemLabel, onPageChange, onMove, row }: OrderedAdminTableProps<T>) {
   return (
     <div className="p-4 md:p-6">
       <SortableTable ids={slice.items.map((item) => item.id)} onMove={onMove}>
@@ -51,6 +55,10 @@ export function OrderedAdminTable<T extends { id: string }>({ heads, slice, load
           <DataTable.Body>
             {loading ? (
               <DataTable.Skeleton rows={skeletonRows} />
+            ) : failed ? (
+              <DataTable.Empty>
+                <ReadFailed read={failed} title={failedTitle} className="w-full text-start" />
+              </DataTable.Empty>
             ) : isEmpty ? (
               <DataTable.Empty>
                 <span className="font-bold">{empty.title}</span>

@@ -1,4 +1,5 @@
 // The to, cc and bcc pickers of a composer; each leaves out the people chosen in the other two.
+import type { ReadFailure } from '../../api/read-failed';
 import type { ReactNode } from 'react';
 import { Label } from '../../kit/label';
 import type { PickerOption } from '../../people/picker-options';
@@ -24,7 +25,7 @@ interface RecipientFieldProps {
   kind: RecipientKind;
   recipients: Recipients;
   onChange: (kind: RecipientKind, value: PickerOption[]) => void;
-  options: { users: PickerOption[]; groups: PickerOption[] };
+  options: { users: PickerOption[]; groups: PickerOption[]; failed?: ReadFailure | null };
   error?: string | null;
   disabled?: boolean;
   action?: ReactNode;
@@ -45,6 +46,7 @@ export function RecipientField({ id, label, placeholder, kind, recipients, onCha
         onChange={(value) => onChange(kind, value)}
         placeholder={placeholder}
         excludeIds={othersOf(recipients, kind)}
+        failed={options.failed ?? null}
         disabled={disabled}
       />
       {error && (

@@ -1,5 +1,6 @@
 // The templates page (/account/templates): the organisation's mail templates as cards, each
 // edited in a dialog with the application's editor.
+import { failedRead, ReadFailed } from '../../api/read-failed';
 import { useQueryClient } from '@tanstack/react-query';
 import { IconPlus, IconTemplate } from '@tabler/icons-react';
 import { useRef, useState } from 'react';
@@ -133,16 +134,8 @@ export default function TemplatesPage() {
         ))}
       </div>
     );
-  } else if (templates.isError) {
-    // A list that did not load is no empty list.
-    body = (
-      <Card className="items-center gap-3 p-8 text-center" role="alert">
-        <p className="font-bold">{text.loadFailed}</p>
-        <Button type="button" variant="outline" onClick={() => void templates.refetch()}>
-          {text.retry}
-        </Button>
-      </Card>
-    );
+  } else if (failedRead(templates)) {
+    body = <ReadFailed read={templates} title={text.loadFailed} className="w-auto" />;
   } else if (items.length === 0) {
     body = (
       <Card className="items-center gap-3 p-8 text-center">

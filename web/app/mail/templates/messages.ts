@@ -7,7 +7,6 @@ export const templatePageMessages = {
   emptyText: 'برای شروع، اولین قالب متنی خود را بسازید.',
   createFirst: 'ساخت اولین قالب',
   loadFailed: `خطا در بارگذاری قالب${Z}ها`,
-  retry: 'تلاش مجدد',
   createdAt: (date: string) => `ایجاد شده: ${date}`,
   menu: (title: string) => `گزینه${Z}های ${title}`,
   edit: 'ویرایش',
