@@ -234,10 +234,10 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
       send(response, { status: 204 }, Object.keys(cors).length ? { ...cors, ...PREFLIGHT_HEADERS } : {});
       return;
     }
-    let holdMs = 0;
+    const holds: Promise<unknown>[] = [];
     for (const fault of state.faults.take(method, url.pathname)) {
       if (fault.kind === 'delay') await sleep(fault.ms);
-      if (fault.kind === 'hold') holdMs += fault.ms;
+      if (fault.kind === 'hold') holds.push(Promise.race([sleep(fault.ms), fault.released]));
       if (fault.kind === 'drop') {
         request.socket.destroy();
         return;
@@ -262,7 +262,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     }
     const { body, rawBody } = await readBody(request);
     const reply = await found.handler({ request, url, params: found.params, body, rawBody, origin: listener.origin, state });
-    if (holdMs > 0) await sleep(holdMs);
+    for (const hold of holds) await hold;
     if (!response.destroyed) send(response, reply, cors);
   }
 
