@@ -39,9 +39,9 @@ export class FaultPlan {
     this.#add({ ...match, kind: 'delay' });
   }
 
-  // The request is carried out at once (a refresh rotates the token); its answer leaves after
-  // `ms` or when the test releases it, whichever comes first (an answer that never comes: a
-  // long `ms`, never released).
+  // The request is carried out at once (a refresh rotates the token); its answer leaves `ms`
+  // after the request came, or when the test releases it if that is sooner (an answer that
+  // never comes: a long `ms`, never released).
   holdAnswerNext(match: FaultMatch & { ms: number }): HeldAnswers {
     let release: () => void = () => undefined;
     const released = new Promise<void>((resolve) => (release = resolve));

@@ -234,10 +234,11 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
       send(response, { status: 204 }, Object.keys(cors).length ? { ...cors, ...PREFLIGHT_HEADERS } : {});
       return;
     }
-    const holds: Promise<unknown>[] = [];
+    const holds: Promise<void>[] = [];
     for (const fault of state.faults.take(method, url.pathname)) {
       if (fault.kind === 'delay') await sleep(fault.ms);
-      if (fault.kind === 'hold') holds.push(Promise.race([sleep(fault.ms), fault.released]));
+      // A hold longer than the test keeps nothing running after it.
+      if (fault.kind === 'hold') holds.push(Promise.race([new Promise<void>((resolve) => setTimeout(resolve, fault.ms).unref()), fault.released]));
       if (fault.kind === 'drop') {
         request.socket.destroy();
         return;
