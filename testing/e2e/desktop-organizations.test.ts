@@ -38,22 +38,28 @@ async function signInOnWizard(scope: ReturnType<Page['locator']> | Page, domain:
   await scope.getByRole('button', { name: 'ورود', exact: true }).click();
 }
 
-function railMenu(page: Page, name: string) {
-  return page.locator('[data-slot="app-rail"]').getByRole('button', { name });
-}
-
-test('adds a second organisation from the user menu, switches back to the first and to the second again', async () => {
+// A page on empty storage with the host's stand-in, signed in through the wizard to the demo
+// organisation.
+async function signedInToDemoOnEmptyStorage(): Promise<Page> {
   const page = await browser.context.newPage();
   page.on('pageerror', (error) => errors.push(error.message));
   await page.setViewportSize({ width: 1280, height: 900 });
   await page.goto(`${service.origin}/assets/fonts/OFL.txt`);
   await page.evaluate(() => localStorage.clear());
   await installDesktopHostStandIn(page);
-
   await page.goto(`${service.origin}/`);
   await page.waitForURL(/\/auth\/server-setup$/);
   await signInOnWizard(page, DEMO_ORGANIZATION.domain);
   await page.waitForURL(/\/panel\/chat$/);
+  return page;
+}
+
+function railMenu(page: Page, name: string) {
+  return page.locator('[data-slot="app-rail"]').getByRole('button', { name });
+}
+
+test('adds a second organisation from the user menu, switches back to the first and to the second again', async () => {
+  const page = await signedInToDemoOnEmptyStorage();
   const first = personOf(DEMO_ORGANIZATION.domain);
   await railMenu(page, first.fullName!).waitFor();
   await expect.poll(async () => (await hostState(page)).active).toBe(DEMO_ORGANIZATION.domain);
@@ -110,6 +116,45 @@ test('adds a second organisation from the user menu, switches back to the first 
   expect(await page.getByText(second.fullName!).count()).toBe(0);
   expect((await hostState(page)).active).toBe(DEMO_ORGANIZATION.domain);
   expect(await page.evaluate((key) => localStorage.getItem(key), `qiro-desk.session:${DEMO_ORGANIZATION.domain}`)).toBeNull();
+  await page.close();
+});
+
+// Signing in again to the organisation one is signed in to, through the add-server dialog: the
+// earlier session is ended at the service with its own token, and the sign-in does not wait for
+// that. How the service takes that end:
+type EarlierSessionEnd = [name: string, arrange: () => void];
+const EARLIER_SESSION_ENDS: EarlierSessionEnd[] = [
+  // Carried out, never answered.
+  ['never answered', () => void service.faults.holdAnswerNext({ path: '/v1/auth/logout', method: 'POST', ms: 600_000 })],
+  // Not carried out: the earlier session is kept for the next sign-out.
+  ['refused by a failure', () => service.faults.failNext({ path: '/v1/auth/logout', method: 'POST', code: 'INTERNAL_ERROR' })],
+];
+
+test.each(EARLIER_SESSION_ENDS)('signing in again from the add-server dialog, its earlier session ended %s, finishes at once and leaves that session ended after the next sign-out', async (_name, arrange) => {
+  const page = await signedInToDemoOnEmptyStorage();
+  const person = personOf(DEMO_ORGANIZATION.domain);
+  await railMenu(page, person.fullName!).waitFor();
+  const sessionKey = `qiro-desk.session:${DEMO_ORGANIZATION.domain}`;
+  const earlier = JSON.parse((await page.evaluate((key) => localStorage.getItem(key), sessionKey))!) as { access_token: string };
+
+  await railMenu(page, person.fullName!).click();
+  await page.getByRole('menu').getByRole('button', { name: 'افزودن سرور' }).click();
+  const dialog = page.getByRole('dialog', { name: 'افزودن سرور' });
+  await dialog.waitFor();
+  arrange();
+  const reloaded = page.waitForEvent('load');
+  await signInOnWizard(dialog, DEMO_ORGANIZATION.domain);
+  await reloaded;
+  await railMenu(page, person.fullName!).waitFor();
+  const now = JSON.parse((await page.evaluate((key) => localStorage.getItem(key), sessionKey))!) as { access_token: string };
+  expect(now.access_token).not.toBe(earlier.access_token);
+
+  await railMenu(page, person.fullName!).click();
+  await page.getByRole('menuitem', { name: 'خروج' }).click();
+  await page.waitForURL(/\/auth\/login\/psw$/);
+  const status = async (token: string) => (await fetch(`${service.origin}/v1/me`, { headers: { Authorization: `Bearer ${token}` } })).status;
+  await expect.poll(() => status(earlier.access_token), { timeout: 30_000 }).toBe(401);
+  expect(await status(now.access_token)).toBe(401);
   await page.close();
 });
 

@@ -214,7 +214,15 @@ describe('other roads in', () => {
     await page.close();
   });
 
-  test('setting the server up again while signed in and then signing out leaves no working session behind', async () => {
+  // How the service takes the end of the earlier session that the wizard sends on its own.
+  type EarlierSessionEnd = [name: string, arrange: () => void];
+  const EARLIER_SESSION_ENDS: EarlierSessionEnd[] = [
+    ['answered at once', () => undefined],
+    // Not carried out: the earlier session is kept, and the next sign-out ends it.
+    ['refused by a failure', () => service.faults.failNext({ path: '/v1/auth/logout', method: 'POST', code: 'INTERNAL_ERROR' })],
+  ];
+
+  test.each(EARLIER_SESSION_ENDS)('setting the server up again while signed in, its sign-out %s, and then signing out leaves no working session behind', async (_name, arrange) => {
     const page = await freshPage(1280);
     await setUpServerAndSignIn(page);
     const earlier = (await storedSession(page))!;
@@ -228,23 +236,26 @@ describe('other roads in', () => {
     await page.waitForURL(/\/auth\/server-setup$/);
     await page.getByLabel('آدرس میزبان').fill(DEMO_ORGANIZATION.domain);
     await page.getByRole('button', { name: 'بررسی و ورود' }).click();
+    arrange();
     await submitPasswordForm(page, demo());
     await page.waitForURL(/\/panel\/chat$/);
     expect((await storedSession(page))?.access_token).not.toBe(earlier.access_token);
     await signOutFromRail(page);
 
     // Through the service's own API: neither token of the earlier session opens anything.
-    const profile = await fetch(`${service.origin}/v1/me`, { headers: { Authorization: `Bearer ${earlier.access_token}` } });
-    expect(profile.status).toBe(401);
+    const profileStatus = async () => (await fetch(`${service.origin}/v1/me`, { headers: { Authorization: `Bearer ${earlier.access_token}` } })).status;
+    await expect.poll(profileStatus, { timeout: 30_000 }).toBe(401);
     const renewal = await fetch(`${service.origin}/v1/auth/refresh`, {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
       body: JSON.stringify({ refreshToken: earlier.refresh_token }),
     });
     expect(renewal.status).toBe(401);
-    const stored = await page.evaluate(() => Object.keys(localStorage).map((key) => `${key}=${localStorage.getItem(key)}`));
-    expect(stored.filter((entry) => entry.includes(earlier.access_token) || entry.includes(earlier.refresh_token))).toEqual([]);
-    expect(stored.filter((entry) => entry.startsWith('qiro-desk.session'))).toEqual([]);
+    const keptTokens = async () => {
+      const stored = await page.evaluate(() => Object.keys(localStorage).map((key) => `${key}=${localStorage.getItem(key)}`));
+      return stored.filter((entry) => entry.includes(earlier.access_token) || entry.includes(earlier.refresh_token) || entry.startsWith('qiro-desk.session'));
+    };
+    await expect.poll(keptTokens, { timeout: 30_000 }).toEqual([]);
     await page.close();
   });
 });

@@ -15,10 +15,14 @@ export type Fault =
   | (FaultMatch & { kind: 'fail'; code: ErrorCode })
   | (FaultMatch & { kind: 'answer'; status: number; body: string; contentType: string })
   | (FaultMatch & { kind: 'delay'; ms: number })
-  | (FaultMatch & { kind: 'hold'; ms: number })
+  | (FaultMatch & { kind: 'hold'; ms: number; released: Promise<void> })
   | (FaultMatch & { kind: 'drop' });
 
 type Pending = Fault & { left: number };
+
+export interface HeldAnswers {
+  release(): void;
+}
 
 export class FaultPlan {
   readonly #pending: Pending[] = [];
@@ -35,9 +39,14 @@ export class FaultPlan {
     this.#add({ ...match, kind: 'delay' });
   }
 
-  // The request is carried out at once (a refresh rotates the token); its answer leaves later.
-  holdAnswerNext(match: FaultMatch & { ms: number }): void {
-    this.#add({ ...match, kind: 'hold' });
+  // The request is carried out at once (a refresh rotates the token); its answer leaves `ms`
+  // after the request came, or when the test releases it if that is sooner (an answer that
+  // never comes: a long `ms`, never released).
+  holdAnswerNext(match: FaultMatch & { ms: number }): HeldAnswers {
+    let release: () => void = () => undefined;
+    const released = new Promise<void>((resolve) => (release = resolve));
+    this.#add({ ...match, kind: 'hold', released });
+    return { release };
   }
 
   dropNext(match: FaultMatch): void {

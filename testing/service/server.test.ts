@@ -8,6 +8,8 @@ import { ERROR_CODES, ERROR_CODE_STATUS, problemDetailsSchema } from '../../web/
 import { runtimeConfigSchema } from '../../web/app/contracts/runtime-config.ts';
 import { DEMO_ORGANIZATION } from './demo.ts';
 import { isAllowedOrigin, startTestService, type TestService } from './server.ts';
+import { moveServiceClock } from './service-clock.ts';
+import { REPLACED_REFRESH_TOKEN_GRACE_MS } from './sessions.ts';
 
 let service: TestService;
 let folder: string;
@@ -135,13 +137,29 @@ describe('sign-in, refresh and sign-out', () => {
     }
   });
 
-  test('a spent refresh token ends the whole session', async () => {
+  test('a refresh token just replaced gets the same successor for a grace; a reuse after it ends the whole session', async () => {
     const answer = await signIn();
     const first = signInResponseSchema.omit({ user: true }).parse((await post('/v1/auth/refresh', { refreshToken: answer.refreshToken })).body);
-    expectProblem(await post('/v1/auth/refresh', { refreshToken: answer.refreshToken }), 'SESSION_REVOKED');
+    const again = signInResponseSchema.omit({ user: true }).parse((await post('/v1/auth/refresh', { refreshToken: answer.refreshToken })).body);
+    expect([again.accessToken, again.refreshToken]).toEqual([first.accessToken, first.refreshToken]);
+    expect((await call('/v1/me', { headers: bearer(first.accessToken) })).response.status).toBe(200);
+    const restore = moveServiceClock(REPLACED_REFRESH_TOKEN_GRACE_MS);
+    try {
+      expectProblem(await post('/v1/auth/refresh', { refreshToken: answer.refreshToken }), 'SESSION_REVOKED');
+    } finally {
+      restore();
+    }
     expectProblem(await post('/v1/auth/refresh', { refreshToken: first.refreshToken }), 'SESSION_REVOKED');
     expectProblem(await call('/v1/me', { headers: bearer(first.accessToken) }), 'SESSION_REVOKED');
     expectProblem(await post('/v1/auth/refresh', { refreshToken: 'qrt_unknown' }), 'UNAUTHENTICATED');
+  });
+
+  test('only the token replaced last has the grace: one replaced before it ends the session at once', async () => {
+    const answer = await signIn();
+    const first = signInResponseSchema.omit({ user: true }).parse((await post('/v1/auth/refresh', { refreshToken: answer.refreshToken })).body);
+    expect((await post('/v1/auth/refresh', { refreshToken: first.refreshToken })).response.status).toBe(200);
+    expectProblem(await post('/v1/auth/refresh', { refreshToken: answer.refreshToken }), 'SESSION_REVOKED');
+    expectProblem(await post('/v1/auth/refresh', { refreshToken: first.refreshToken }), 'SESSION_REVOKED');
   });
 
   test('sign-out ends the session, also with an expired access token', async () => {

@@ -247,10 +247,11 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
       send(response, { status: 204 }, Object.keys(cors).length ? { ...cors, ...PREFLIGHT_HEADERS } : {});
       return;
     }
-    let holdMs = 0;
+    const holds: Promise<void>[] = [];
     for (const fault of state.faults.take(method, url.pathname)) {
       if (fault.kind === 'delay') await sleep(fault.ms);
-      if (fault.kind === 'hold') holdMs += fault.ms;
+      // A hold longer than the test keeps nothing running after it.
+      if (fault.kind === 'hold') holds.push(Promise.race([new Promise<void>((resolve) => setTimeout(resolve, fault.ms).unref()), fault.released]));
       if (fault.kind === 'drop') {
         request.socket.destroy();
         return;
@@ -275,7 +276,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     }
     const { body, rawBody } = await readBody(request);
     const reply = await found.handler({ request, url, params: found.params, body, rawBody, origin: listener.origin, prefix, state });
-    if (holdMs > 0) await sleep(holdMs);
+    for (const hold of holds) await hold;
     if (!response.destroyed) send(response, reply, cors);
   }
 

@@ -1,5 +1,7 @@
 // Sign-in sessions with real expiry: opaque access tokens that expire, refresh tokens that are
 // rotated on every use (presenting a spent one ends the whole session, as a stolen token would).
+// The refresh token just replaced is taken for a short grace and answered with the same
+// successor: its answer may have been lost on the way (a page reloaded, a connection dropped).
 import { randomBytes, randomUUID, scryptSync, timingSafeEqual } from 'node:crypto';
 import type { DemoUser } from './demo.ts';
 import { ProblemReply } from './replies.ts';
@@ -26,8 +28,12 @@ export interface Session {
   accessExpiresAt: number;
   refreshToken: string;
   spentRefreshTokens: Set<string>;
+  // The last rotation: the token it replaced, when, and what it answered.
+  lastRotation?: { replaced: string; at: number; tokens: IssuedTokens };
   revoked: boolean;
 }
+
+export const REPLACED_REFRESH_TOKEN_GRACE_MS = 60_000;
 
 export interface IssuedTokens {
   accessToken: string;
@@ -74,7 +80,7 @@ export class SessionBook {
   // sessions opened (sockets) ends with them.
   readonly #watchers = new Set<() => void>();
 
-  constructor(users: DemoUser[], accessTokenTtlSeconds: number, now: () => number = Date.now) {
+  constructor(users: DemoUser[], accessTokenTtlSeconds: number, now: () => number = () => Date.now()) {
     this.accessTokenTtlSeconds = accessTokenTtlSeconds;
     this.#now = now;
     this.codes = new SignInCodes(now);
@@ -236,14 +242,25 @@ export class SessionBook {
   // The new tokens and the person they belong to.
   refresh(refreshToken: string): IssuedTokens & { userId: string } {
     for (const session of this.#sessions.values()) {
+      const last = session.lastRotation;
+      if (last?.replaced === refreshToken && !session.revoked && session.refreshToken === last.tokens.refreshToken) {
+        const elapsed = this.#now() - last.at;
+        if (elapsed < REPLACED_REFRESH_TOKEN_GRACE_MS) {
+          const expiresIn = Math.max(0, Math.floor((session.accessExpiresAt - this.#now()) / 1000));
+          return { ...last.tokens, expiresIn, userId: session.userId };
+        }
+      }
       if (session.spentRefreshTokens.has(refreshToken)) {
-        session.revoked = true;
+        // Ended like a sign-out, so what the session opened closes at once.
+        this.revoke(session);
         throw new ProblemReply('SESSION_REVOKED', { detail: 'This refresh token was already used.' });
       }
       if (session.refreshToken !== refreshToken) continue;
       if (session.revoked) throw new ProblemReply('SESSION_REVOKED');
       session.spentRefreshTokens.add(refreshToken);
-      return { ...this.#issue(session), userId: session.userId };
+      const tokens = this.#issue(session);
+      session.lastRotation = { replaced: refreshToken, at: this.#now(), tokens };
+      return { ...tokens, userId: session.userId };
     }
     throw new ProblemReply('UNAUTHENTICATED', { detail: 'Unknown refresh token.' });
   }

@@ -7,6 +7,7 @@ import { configureApiClient } from './configure';
 import { chatInstance, coreInstance, notificationInstance } from './instances';
 import { apiMutator, chatApiMutator } from './mutator';
 import { getAccessToken, recoverAuthentication, REFRESH_PATH, REFRESH_TIMEOUT_MS } from './refresh';
+import { RENEWAL_ANSWER_WAIT_MS } from './renewal-answer';
 import { UnreadableAnswerError } from './unreadable-answer';
 
 interface Seen {
@@ -178,17 +179,91 @@ describe('the token rule', () => {
     }
   });
 
-  it('does not store an answer that comes after the session was removed', async () => {
+  it('does not store an answer that comes after the session was removed, and ends that session at the service', async () => {
     const { store, options } = sessionStore({ access: 'old', refresh: 'r1', expiring: true });
     configureApiClient(options);
     route = (request) => {
-      if (request.path !== REFRESH_PATH) return { status: 200 };
+      if (request.path !== REFRESH_PATH) return { status: 204 };
       store.access_token = '';
       store.refresh_token = '';
       return refreshAnswer('new');
     };
     expect(await getAccessToken()).toBeNull();
     expect(store.saved).toEqual([]);
+    await vi.waitFor(() => expect(seen.filter((request) => request.path === '/v1/auth/logout')).toHaveLength(1));
+    expect(seen.at(-1)).toMatchObject({ method: 'POST', baseURL: 'https://api.acme.example', authorization: 'Bearer new' });
+  });
+
+  describe('a refresh that is never answered', () => {
+    beforeEach(() => vi.useFakeTimers());
+    afterEach(() => vi.useRealTimers());
+
+    // The service answers the first refresh only when the test says so; later ones at once.
+    function heldFirstRefresh() {
+      let answerFirst: () => void = () => undefined;
+      route = async (request) => {
+        if (request.path !== REFRESH_PATH) return { status: 200, data: request.authorization };
+        if (refreshes().length > 1) return refreshAnswer('second');
+        await new Promise<void>((resolve) => (answerFirst = resolve));
+        return refreshAnswer('late');
+      };
+      return () => answerFirst();
+    }
+
+    it('ends its wait, lets the next need renew again, and still stores an answer that comes later', async () => {
+      const { store, options } = sessionStore({ access: 'old', refresh: 'r1', expiring: true });
+      configureApiClient(options);
+      const answerFirst = heldFirstRefresh();
+      const first = apiMutator<string>({ url: '/v1/me', method: 'GET' });
+      await vi.advanceTimersByTimeAsync(RENEWAL_ANSWER_WAIT_MS - 1000);
+      expect(await first).toBe('Bearer old');
+      // Still waiting for the late answer: nobody sends the token a second time yet.
+      expect(await apiMutator<string>({ url: '/v1/me', method: 'GET' })).toBe('Bearer old');
+      expect(refreshes()).toHaveLength(1);
+
+      await vi.advanceTimersByTimeAsync(2000);
+      expect(await recoverAuthentication()).toBe('retry');
+      expect(refreshes()).toHaveLength(2);
+      expect(store.saved.map((tokens) => tokens.access_token)).toEqual(['second']);
+      expect(await apiMutator<string>({ url: '/v1/me', method: 'GET' })).toBe('Bearer second');
+
+      // The first answer lands after a newer session was stored: the newer one stays.
+      answerFirst();
+      await vi.advanceTimersByTimeAsync(0);
+      expect(store.saved.map((tokens) => tokens.access_token)).toEqual(['second']);
+      expect(store.expired).not.toHaveBeenCalled();
+    });
+
+    it('is kept when it lands after the wait ended and nothing newer was stored', async () => {
+      const { store, options } = sessionStore({ access: 'old', refresh: 'r1', expiring: true });
+      configureApiClient(options);
+      const answerFirst = heldFirstRefresh();
+      const first = getAccessToken();
+      await vi.advanceTimersByTimeAsync(RENEWAL_ANSWER_WAIT_MS + 1000);
+      expect(await first).toBe('old');
+      answerFirst();
+      await vi.advanceTimersByTimeAsync(0);
+      expect(store.saved.map((tokens) => tokens.access_token)).toEqual(['late']);
+      expect(await getAccessToken()).toBe('late');
+      expect(refreshes()).toHaveLength(1);
+    });
+
+    it('takes, when its wait ends, the session another window stored meanwhile', async () => {
+      const { store, options } = sessionStore({ access: 'old', refresh: 'r1', expiring: true });
+      configureApiClient(options);
+      heldFirstRefresh();
+      const outcome = recoverAuthentication();
+      await vi.advanceTimersByTimeAsync(REFRESH_TIMEOUT_MS + 1000);
+      Object.assign(store, { access_token: 'other-window', refresh_token: 'r2', expiring: false });
+      await vi.advanceTimersByTimeAsync(RENEWAL_ANSWER_WAIT_MS);
+      expect(await outcome).toBe('retry');
+      expect(await getAccessToken()).toBe('other-window');
+      expect(refreshes()).toHaveLength(1);
+      // The next renewal starts from what storage holds.
+      store.expiring = true;
+      expect(await getAccessToken()).toBe('second');
+      expect(refreshes().map((request) => request.body)).toEqual([{ refreshToken: 'r1' }, { refreshToken: 'r2' }]);
+    });
   });
 
   it('does not refresh an expiring session without a refresh token', async () => {

@@ -138,7 +138,8 @@ function LoginStep({ onFinished, onPrepared }: Pick<ServerWizardProps, 'onFinish
     const taken = snapshot.current;
     snapshot.current = null;
     onPrepared?.(null);
-    if (taken) await finishServerLogin(taken);
+    // Ending the superseded session is not the person's wait: the sign-in went through.
+    if (taken && data.config) void finishServerLogin(taken, data.config.apiBaseUrl);
     await onFinished();
   };
 

@@ -1,5 +1,5 @@
 import { QueryClient } from '@tanstack/react-query';
-import { AxiosHeaders } from 'axios';
+import { AxiosError, AxiosHeaders } from 'axios';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeHostBridge, type FakeHostBridge } from '../../desktop/host-bridge-fake';
 import { coreInstance } from '../api/instances';
@@ -11,7 +11,9 @@ import { activeServerId, forgetDesktopOrganizations, loadServerProfiles, setActi
 import { readStoredRuntimeConfig } from '../runtime/runtime-config';
 import { readStoredTenantDomain } from '../runtime/tenant-domain';
 import { configureTestOrganization, TEST_TENANT, testRuntimeConfig } from '../routes/test-support';
+import { configureApiClientFor } from '../session/api-client-config';
 import { readStoredSession, saveSessionTokens, setSessionOrganizationResolver } from '../session/session-store';
+import { endSupersededSessions, SUPERSEDED_SESSIONS_KEY } from '../session/superseded-sessions';
 import { orgScreenMessages } from './messages';
 import { organizationGradient, organizationHues, organizationInitials, titleHash } from './organization-avatar-style';
 import { finishServerLogin, prepareServerLogin, rollbackServerLogin } from './server-login';
@@ -117,11 +119,15 @@ describe('preparing and rolling back a sign-in to a further organisation', () =>
 
 describe('finishing a sign-in to an organisation that held a session', () => {
   let logouts: (string | undefined)[];
+  let logoutStatus: number;
   beforeEach(() => {
     logouts = [];
+    logoutStatus = 204;
     coreInstance.defaults.adapter = async (config) => {
-      if (config.url === '/v1/auth/logout') logouts.push(AxiosHeaders.from(config.headers).get('Authorization')?.toString());
-      return { status: 204, statusText: '', headers: {}, config, data: undefined };
+      if (config.url === '/v1/auth/logout') logouts.push(`${config.baseURL} ${AxiosHeaders.from(config.headers).get('Authorization')?.toString()}`);
+      const response = { status: logoutStatus, statusText: '', headers: {}, config, data: undefined };
+      if (logoutStatus < 300) return response;
+      throw new AxiosError('failed', 'ERR_BAD_RESPONSE', config, {}, response);
     };
   });
   afterEach(() => {
@@ -150,10 +156,28 @@ describe('finishing a sign-in to an organisation that held a session', () => {
     const snapshot = prepareServerLogin(TEST_TENANT, testRuntimeConfig);
     saveSessionTokens(session('new'), isDesktopHost() ? TEST_TENANT : null);
 
-    await finishServerLogin(snapshot);
-    expect(logouts).toEqual(['Bearer earlier']);
+    await finishServerLogin(snapshot, testRuntimeConfig.apiBaseUrl);
+    expect(logouts).toEqual([`${testRuntimeConfig.apiBaseUrl} Bearer earlier`]);
     expect(readStoredSession()?.access_token).toBe('new');
     expect(Object.keys(localStorage).map((key) => localStorage.getItem(key)).filter((value) => value?.includes('earlier'))).toEqual([]);
+  });
+
+  it('keeps an earlier session whose end failed, and the next sign-out ends it at its own service', async () => {
+    configureTestOrganization();
+    await setActiveServerId(TEST_TENANT);
+    saveSessionTokens(session('earlier'));
+    const snapshot = prepareServerLogin(TEST_TENANT, testRuntimeConfig);
+    saveSessionTokens(session('new'));
+    logoutStatus = 503;
+    await finishServerLogin(snapshot, testRuntimeConfig.apiBaseUrl);
+    expect(localStorage.getItem(SUPERSEDED_SESSIONS_KEY)).toContain('earlier');
+
+    // Another organisation is active by the next sign-out: the kept session goes to its own.
+    configureApiClientFor(other);
+    logoutStatus = 204;
+    await endSupersededSessions();
+    expect(logouts).toEqual([`${testRuntimeConfig.apiBaseUrl} Bearer earlier`, `${testRuntimeConfig.apiBaseUrl} Bearer earlier`]);
+    expect(localStorage.getItem(SUPERSEDED_SESSIONS_KEY)).not.toContain('earlier');
   });
 });
 

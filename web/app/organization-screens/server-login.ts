@@ -5,7 +5,6 @@
 import type { QueryClient } from '@tanstack/react-query';
 import { queryClient as sharedQueryClient } from '../boot/query-client';
 import type { RuntimeConfig } from '../contracts/runtime-config';
-import { loggableError } from '../api/loggable-error';
 import {
   activeServerId,
   clearActiveServerId,
@@ -20,7 +19,7 @@ import { applyTenantConfiguration, clearRuntimeConfiguration, readStoredRuntimeC
 import { readStorage, removeStorage, writeStorage } from '../runtime/safe-storage';
 import { readStoredTenantDomain } from '../runtime/tenant-domain';
 import { configureApiClientFor } from '../session/api-client-config';
-import { signOut } from '../session/auth-endpoints';
+import { endSupersededSession } from '../session/superseded-sessions';
 import { clearStoredSession, readStoredSession, sessionFromText, sessionStorageKey } from '../session/session-store';
 import { SERVER_CONFIG_NOT_PERSISTED } from './messages';
 
@@ -84,17 +83,13 @@ export async function rollbackServerLogin(snapshot: ServerLoginSnapshot, client:
 
 // The sign-in went through: the organisation's earlier session, set aside by the preparation
 // (the desktop's copy in the snapshot, the browser's parked under the organisation's key), is
-// superseded. Its tokens would still open the service, so it is revoked, not only forgotten.
-export async function finishServerLogin(snapshot: ServerLoginSnapshot): Promise<void> {
+// superseded. Its tokens would still open the service, so it is ended there with its own token,
+// and kept until the service took that (the next sign-out tries again). Nobody waits for it.
+export function finishServerLogin(snapshot: ServerLoginSnapshot, apiBaseUrl: string): Promise<void> {
   let earlier: string | null = snapshot.targetSession;
-  if (!isDesktopHost()) {
-    earlier = readStorage(parkedSessionKey(snapshot.targetId));
-    removeStorage(parkedSessionKey(snapshot.targetId));
-  }
+  if (!isDesktopHost()) earlier = readStorage(parkedSessionKey(snapshot.targetId));
   const token = sessionFromText(earlier)?.access_token;
-  if (!token) return;
-  // Sent with the earlier session's own token to the organisation now configured.
-  await signOut
-    .request({ headers: { Authorization: `Bearer ${token}` } })
-    .catch((error: unknown) => console.error('Ending the earlier Session failed:', loggableError(error)));
+  const ending = token ? endSupersededSession(apiBaseUrl, token) : Promise.resolve();
+  if (!isDesktopHost()) removeStorage(parkedSessionKey(snapshot.targetId));
+  return ending;
 }

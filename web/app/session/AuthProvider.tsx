@@ -22,11 +22,11 @@ import {
   readProfile,
   sendOneTimeCode,
   signInWithPassword,
-  signOut,
   verifyOneTimeCode,
 } from './auth-endpoints';
 import { CHANGE_PASSWORD_PATH, PANEL_PATH, SIGN_IN_PATH } from './auth-guard';
 import { sessionMessages } from './messages';
+import { endSessionAtService } from './end-session';
 import { dropPersonQueries } from './person-queries';
 import { createPkcePair, storeOAuthVerifier } from './pkce';
 import { clearStoredSession, readStoredSession, saveSessionTokens, subscribeSession, type SessionUser, type StoredSession } from './session-store';
@@ -317,7 +317,7 @@ export function AuthProvider({
           console.error('Offline cache cleanup on logout failed:', loggableError(error));
         }
       }
-      await signOut.request().catch((error: unknown) => console.error('Logout API error:', loggableError(error)));
+      await endSessionAtService();
       if (user) {
         await outbox.clearPersistedQueries(user.id).catch((error: unknown) =>
           console.error('Offline cache cleanup on logout failed:', loggableError(error)),

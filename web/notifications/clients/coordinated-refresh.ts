@@ -1,6 +1,7 @@
 // One organisation's token rotation through the desktop refresh coordinator, as the service
 // window's clients and its session keeper run it: under the lease, the stored session is read
 // again, refreshed, and written back unless the caller's state moved on meanwhile.
+import { awaitRenewalAnswer, unansweredUnlessStored } from '../../app/api/renewal-answer';
 import type { StoredSession } from '../../app/session/session-store';
 import { assertLeaseHeld, type RefreshRun } from '../refresh/desktop-refresh-coordinator';
 import { AuthenticationRequiredError } from './client-errors';
@@ -19,6 +20,8 @@ export interface CoordinatedRefresh {
   fallback(): StoredSession | null;
   refresh(refreshToken: string): Promise<StoredSession>;
   writeSession(session: StoredSession): Promise<void>;
+  // Ends, at the service, a session that was answered after its person signed out.
+  endSession(accessToken: string): Promise<void>;
   // False once the caller's generation changed: nothing is sent for it any more.
   isCurrent(): boolean;
 }
@@ -49,15 +52,27 @@ export function runCoordinatedRefresh(request: CoordinatedRefresh): Promise<Stor
       const base = stored ?? request.fallback();
       if (!base?.refresh_token) throw new AuthenticationRequiredError();
       assertLeaseHeld(lease);
-      const next = withRefreshedTokens(base, await request.refresh(base.refresh_token));
-      // The token sent is spent now: the session answered is the only one that still works, so
-      // it is stored whatever became of the lease meanwhile. Only a sign-out or a newer session
-      // stored since keeps it out.
-      const current = await request.readSession();
-      if (stored !== null && current === null) throw new AuthenticationRequiredError();
-      if (current !== null && current.refresh_token !== base.refresh_token) return current;
-      await request.writeSession(next);
-      return next;
+      const answered = request.refresh(base.refresh_token);
+      return awaitRenewalAnswer(answered, {
+        // The token sent is spent now: the session answered is the only one that still works, so
+        // it is stored whatever became of the lease or of the wait meanwhile. A newer session
+        // stored since is taken instead; after a sign-out the answered session is ended too.
+        keep: async (refreshed) => {
+          const next = withRefreshedTokens(base, refreshed);
+          const current = await request.readSession();
+          if (stored !== null && current === null) {
+            request.endSession(next.access_token).catch(() => undefined);
+            throw new AuthenticationRequiredError();
+          }
+          if (current !== null && current.refresh_token !== base.refresh_token) return current;
+          await request.writeSession(next);
+          return next;
+        },
+        unanswered: async () => {
+          const current = await request.readSession();
+          return unansweredUnlessStored(current !== null && current.refresh_token !== base.refresh_token ? current : null);
+        },
+      });
     },
   });
 }

@@ -1,12 +1,12 @@
 // The requests the notification service window makes beside the stream: token refresh, the chat
-// unread summary, chat actions and the notification summary. Each goes to the origin it is given
-// with exactly the token it is given; nothing is read from a stored session and nothing is retried.
+// unread summary, chat actions and the notification summary, and the end of a session a refresh
+// answered after its person signed out. Each goes to the origin it is given with exactly the
+// token it is given; nothing is read from a stored session and nothing is retried. The refresh
+// is never cut off: the service spends the token on arrival, so its answer is the only session
+// that still works (the wait for it ends in coordinated-refresh.ts).
 import { z } from 'zod';
 import type { StoredSession } from '../../app/session/session-store';
-import { awakeTimeLimit } from './awake-time-limit';
 import { AuthenticationRequiredError, HttpRequestError } from './client-errors';
-
-export const REFRESH_TIME_LIMIT_MS = 8000;
 
 export type ChatAction =
   | { type: 'mark-read'; conversationId: string; lastReadMessageId: string }
@@ -41,7 +41,6 @@ interface Call {
   url: string;
   token?: string;
   body?: unknown;
-  timeoutMs?: number;
   failure: string;
   // Statuses that mean the organisation needs a new sign-in.
   signInStatuses: readonly number[];
@@ -70,7 +69,6 @@ export class NotificationHttpClient {
       method: 'POST',
       url: joined(apiOrigin, '/v1/auth/refresh'),
       body: { refreshToken },
-      timeoutMs: REFRESH_TIME_LIMIT_MS,
       failure: 'Session refresh failed',
       signInStatuses: [400, 401, 403],
     });
@@ -126,6 +124,16 @@ export class NotificationHttpClient {
     });
   }
 
+  async endSession(apiOrigin: string, accessToken: string): Promise<void> {
+    await this.#call({
+      method: 'POST',
+      url: joined(apiOrigin, '/v1/auth/logout'),
+      token: accessToken,
+      failure: 'Session end failed',
+      signInStatuses: [],
+    });
+  }
+
   // Its answer is not used; a failure propagates.
   async reconcileNotificationSummary(notificationOrigin: string, accessToken: string): Promise<void> {
     await this.#call({
@@ -142,30 +150,24 @@ export class NotificationHttpClient {
     if (call.body !== undefined) headers['Content-Type'] = 'application/json';
     if (call.token !== undefined) headers.Authorization = `Bearer ${call.token}`;
     if (this.#clientHeader) headers['X-Qiro-Client'] = this.#clientHeader;
-    const limit = call.timeoutMs === undefined ? null : awakeTimeLimit(call.timeoutMs);
+    let response: Response;
     try {
-      let response: Response;
-      try {
-        response = await this.#fetch(call.url, {
-          method: call.method,
-          headers,
-          body: call.body === undefined ? undefined : JSON.stringify(call.body),
-          signal: limit?.signal,
-          credentials: 'omit',
-        });
-      } catch {
-        throw new HttpRequestError(0, call.failure);
-      }
-      if (call.signInStatuses.includes(response.status)) throw new AuthenticationRequiredError();
-      if (!response.ok) throw new HttpRequestError(response.status, call.failure);
-      if (response.status === 204) return null;
-      try {
-        return await response.json();
-      } catch {
-        return null;
-      }
-    } finally {
-      limit?.dispose();
+      response = await this.#fetch(call.url, {
+        method: call.method,
+        headers,
+        body: call.body === undefined ? undefined : JSON.stringify(call.body),
+        credentials: 'omit',
+      });
+    } catch {
+      throw new HttpRequestError(0, call.failure);
+    }
+    if (call.signInStatuses.includes(response.status)) throw new AuthenticationRequiredError();
+    if (!response.ok) throw new HttpRequestError(response.status, call.failure);
+    if (response.status === 204) return null;
+    try {
+      return await response.json();
+    } catch {
+      return null;
     }
   }
 }
@@ -177,5 +179,6 @@ export function organizationRequestsOver(http: NotificationHttpClient) {
     reconcileChatUnread: (origin: string, token: string) => http.reconcileChatUnread(origin, token),
     executeChatAction: (origin: string, token: string, action: ChatAction) => http.executeChatAction(origin, token, action),
     reconcileNotifications: (origin: string, token: string) => http.reconcileNotificationSummary(origin, token),
+    endSession: (origin: string, token: string) => http.endSession(origin, token),
   };
 }

@@ -18,6 +18,7 @@ function keeper(refresh: (apiOrigin: string, refreshToken: string) => Promise<St
     readSession: (id) => readOrganizationSession(id, null),
     writeSession: (id, session) => writeOrganizationSession(id, null, session),
     refreshSession,
+    endSession: async () => undefined,
     coordinator: testCoordinator(),
     onAuthenticationRequired: (id) => loginRequired.push(id),
   });

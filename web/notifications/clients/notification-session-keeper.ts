@@ -17,6 +17,7 @@ export interface SessionKeeperOptions {
   readSession(organizationId: string): Promise<StoredSession | null> | StoredSession | null;
   writeSession(organizationId: string, session: StoredSession): Promise<void> | void;
   refreshSession(apiOrigin: string, refreshToken: string): Promise<StoredSession>;
+  endSession(apiOrigin: string, accessToken: string): Promise<void>;
   coordinator: RefreshCoordinatorLike;
   onAuthenticationRequired(organizationId: string): void;
   now?: () => number;
@@ -92,6 +93,7 @@ export class NotificationSessionKeeper {
           fallback: () => session,
           refresh: (refreshToken) => this.#options.refreshSession(entry.apiOrigin, refreshToken),
           writeSession: async (next) => this.#options.writeSession(entry.organizationId, next),
+          endSession: (accessToken) => this.#options.endSession(entry.apiOrigin, accessToken),
           isCurrent,
         });
       } catch (error) {

@@ -18,6 +18,7 @@ function requests(): OrganizationRequests & { refreshSession: ReturnType<typeof 
     reconcileChatUnread: vi.fn(async () => ({ unreadMessages: 7, unreadConversations: 2 })),
     executeChatAction: vi.fn(async () => undefined),
     reconcileNotifications: vi.fn(async () => undefined),
+    endSession: vi.fn(async () => undefined),
   };
 }
 

@@ -29,6 +29,7 @@ export interface OrganizationRequests {
   executeChatAction(chatApiOrigin: string, accessToken: string, action: ChatAction): Promise<void>;
   // The notification summary at the organisation's notification origin; its answer is not used.
   reconcileNotifications(notificationOrigin: string, accessToken: string): Promise<void>;
+  endSession(apiOrigin: string, accessToken: string): Promise<void>;
 }
 
 export interface StreamLike {
@@ -244,6 +245,7 @@ export class OrganizationNotificationClient {
         fallback: () => this.#session,
         refresh: (refreshToken) => this.#options.requests.refreshSession(this.profile.apiOrigin, refreshToken),
         writeSession: async (session) => credentials.writeSession(this.organizationId, session),
+        endSession: (accessToken) => this.#options.requests.endSession(this.profile.apiOrigin, accessToken),
         isCurrent,
       });
       if (!isCurrent()) return null;

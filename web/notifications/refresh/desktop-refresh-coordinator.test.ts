@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { RENEWAL_ANSWER_WAIT_MS } from '../../app/api/renewal-answer';
 import { createFakeHostBridge } from '../../desktop/host-bridge-fake';
 import {
   DesktopRefreshCoordinator,
@@ -73,10 +74,13 @@ describe('DesktopRefreshCoordinator', () => {
     expect(calls.at(-1)).toBe('release acme.example owner-1');
   });
 
-  it('gives up after 240 refused attempts', async () => {
+  // As long as the holder may wait for its rotation's answer, and a little more: a window that
+  // gave up sooner could not end a session the holder's late answer brings (a sign-out).
+  it('gives up after 900 refused attempts, 50 ms apart', async () => {
     const { port } = leasePort(() => false);
     await expect(coordinator(port).run(request())).rejects.toThrow(TIMED_OUT_MESSAGE);
-    expect(port.tryAcquire).toHaveBeenCalledTimes(240);
+    expect(port.tryAcquire).toHaveBeenCalledTimes(Math.ceil((RENEWAL_ANSWER_WAIT_MS + 5000) / 50));
+    expect(port.tryAcquire).toHaveBeenCalledTimes(900);
   });
 
   it('renews the lease every 3333 ms during a long rotation', async () => {

@@ -1,6 +1,7 @@
 // Per organisation, only one window at a time rotates the refresh token: the main window and
 // the hidden service window must never send the same refresh token twice. A window that cannot
 // get the lease waits until another has stored a newer session and uses that one.
+import { RENEWAL_ANSWER_WAIT_MS } from '../../app/api/renewal-answer';
 import { hostBridge } from '../../desktop/host-bridge';
 import { hostRefreshLeasePort, type RefreshLeasePort } from './refresh-lease-port';
 
@@ -52,7 +53,8 @@ export function assertLeaseHeld(lease: HeldRefreshLease): void {
 const DEFAULT_SETTINGS: CoordinatorSettings = {
   leaseMs: 10_000,
   retryDelayMs: 50,
-  totalWaitMs: 12_000,
+  // The holder may wait this long for its rotation's answer before it releases the lease.
+  totalWaitMs: RENEWAL_ANSWER_WAIT_MS + 5_000,
   holdAfterRotationMs: 1000,
   newOwnerId: () => crypto.randomUUID(),
   sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),

@@ -29,6 +29,8 @@ const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Who sent which refresh token to the service, in order.
 let sent: string[];
+// The access tokens of sessions the service window ended at the service.
+let ended: string[];
 // What the shell's lease commands answer from.
 let shellLeases: RefreshLeasePort;
 // How long the service takes to answer the main window's refresh.
@@ -65,6 +67,7 @@ function serviceWindowRefresh(coordinator: DesktopRefreshCoordinator, requestMs:
       return session(`${refreshToken}+service`);
     },
     writeSession: async (next) => writeOrganizationSession(ORG, null, next),
+    endSession: async (accessToken) => void ended.push(accessToken),
     isCurrent: () => true,
   });
 }
@@ -117,6 +120,7 @@ beforeEach(async () => {
   vi.useFakeTimers();
   localStorage.clear();
   sent = [];
+  ended = [];
   mainAnswerMs = 200;
   table = createFakeLeaseTable();
   shellLeases = table.port;
@@ -193,10 +197,11 @@ describe('two windows refreshing one organisation', () => {
     expect(sent).toEqual(['main sends r1', 'service sends r1+main']);
   });
 
+  // After a sign-out the answered session is ended at the service: nobody holds it.
   it.each([
-    ['signed out meanwhile', () => localStorage.clear(), null],
-    ['signed in again meanwhile', () => writeOrganizationSession(ORG, null, session('r9')), 'r9'],
-  ])('keeps the answered session out of the slot when the person %s', async (_name, change, left) => {
+    ['signed out meanwhile', () => localStorage.clear(), null, ['a-r1+service']],
+    ['signed in again meanwhile', () => writeOrganizationSession(ORG, null, session('r9')), 'r9', []],
+  ])('keeps the answered session out of the slot when the person %s', async (_name, change, left, endedTokens) => {
     const refreshed = runCoordinatedRefresh({
       coordinator: new DesktopRefreshCoordinator(table.port),
       organizationId: ORG,
@@ -208,10 +213,12 @@ describe('two windows refreshing one organisation', () => {
         return session(`${refreshToken}+service`);
       },
       writeSession: async (next) => writeOrganizationSession(ORG, null, next),
+      endSession: async (accessToken) => void ended.push(accessToken),
       isCurrent: () => true,
     }).catch((error: Error) => error.name);
     await vi.advanceTimersByTimeAsync(2000);
     await refreshed;
     expect(readSlot()?.refresh_token ?? null).toBe(left);
+    expect(ended).toEqual(endedTokens);
   });
 });

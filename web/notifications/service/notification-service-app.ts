@@ -232,6 +232,7 @@ export async function startNotificationService(options: NotificationServiceOptio
       readSession: (id) => source.readSession(id),
       writeSession: (id, session) => source.writeSession(id, session),
       refreshSession: (origin, token) => http.refreshSession(origin, token),
+      endSession: (origin, token) => http.endSession(origin, token),
       coordinator,
       onAuthenticationRequired: (organizationId) => {
         const previous = connections.get(organizationId);

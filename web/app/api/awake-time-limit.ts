@@ -1,7 +1,7 @@
-// A request's time limit that counts only the time this page actually ran. When a window's
-// processes are stopped (a stalled machine, a frozen session), a plain timer runs out the moment
-// they resume, before the page reads the answer that arrived meanwhile; for a refresh, that answer
-// has already spent the old token, so throwing it away loses the session.
+// A time limit that counts only the time this page actually ran. When a window's processes are
+// stopped (a stalled machine, a frozen session), a plain timer runs out the moment they resume,
+// before the page reads the answer that arrived meanwhile; for a renewal, that answer has already
+// spent the old token, so giving up on it loses the session.
 const TICK_MS = 250;
 // The most one tick may count: hidden pages may have their timers spaced out to a second or so,
 // anything longer is a stall.
