@@ -2,7 +2,9 @@
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { AuthenticationRequiredError, HttpRequestError } from '../../web/notifications/clients/client-errors';
 import { NotificationHttpClient } from '../../web/notifications/clients/notification-http-client';
+import { moveServiceClock } from './service-clock.ts';
 import { startTestService, type TestService } from './server.ts';
+import { REPLACED_REFRESH_TOKEN_GRACE_MS } from './sessions.ts';
 
 let service: TestService;
 beforeEach(async () => {
@@ -14,7 +16,7 @@ const person = () => service.users[0]!.id;
 const requestsTo = (path: string) => service.requests.filter((request) => request.path === path && request.method !== 'OPTIONS');
 
 describe('NotificationHttpClient against the test service', () => {
-  test('a refresh gives a session of the person; its spent refresh token ends the session', async () => {
+  test('a refresh gives a session of the person; its spent refresh token gets the same successor for a while, then ends the session', async () => {
     const signedIn = service.sessions.open(person());
     const client = new NotificationHttpClient();
     const session = await client.refreshSession(service.origin, signedIn.refreshToken);
@@ -25,10 +27,17 @@ describe('NotificationHttpClient against the test service', () => {
       user: { id: person() },
     });
     expect(session.expires_at - Date.now() / 1000).toBeGreaterThan(890);
-    await expect(client.refreshSession(service.origin, signedIn.refreshToken)).rejects.toBeInstanceOf(AuthenticationRequiredError);
-    await expect(client.refreshSession(service.origin, session.refresh_token)).rejects.toBeInstanceOf(AuthenticationRequiredError);
-    await expect(client.reconcileChatUnread(service.origin, session.access_token)).rejects.toBeInstanceOf(AuthenticationRequiredError);
-    expect(requestsTo('/v1/auth/refresh').map((request) => request.authorization)).toEqual([undefined, undefined, undefined]);
+    // A renewal whose answer was lost (a reload, a dropped connection) is answered again alike.
+    expect(await client.refreshSession(service.origin, signedIn.refreshToken)).toMatchObject({ access_token: session.access_token, refresh_token: session.refresh_token });
+    const undo = moveServiceClock(REPLACED_REFRESH_TOKEN_GRACE_MS + 1_000);
+    try {
+      await expect(client.refreshSession(service.origin, signedIn.refreshToken)).rejects.toBeInstanceOf(AuthenticationRequiredError);
+      await expect(client.refreshSession(service.origin, session.refresh_token)).rejects.toBeInstanceOf(AuthenticationRequiredError);
+      await expect(client.reconcileChatUnread(service.origin, session.access_token)).rejects.toBeInstanceOf(AuthenticationRequiredError);
+    } finally {
+      undo();
+    }
+    expect(requestsTo('/v1/auth/refresh').map((request) => request.authorization)).toEqual([undefined, undefined, undefined, undefined]);
   });
 
   test('the unread and notification summaries answer for the bearer, without the client header', async () => {
