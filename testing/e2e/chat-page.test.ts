@@ -260,11 +260,13 @@ describe('chat page', () => {
     const target = history.ids[6_000]!;
     await open(ids.long, `?msg=${target}`);
     await expect.poll(() => message(target).getAttribute('data-highlighted'), { timeout: 20_000 }).toBe('true');
-    const transition = (id: string) => message(id).evaluate((row) => getComputedStyle(row).transitionDuration);
-    expect(await transition(target)).toBe('0.7s');
+    // The list may draw a row anew between finding it and reading it: a row read off the page
+    // is read again.
+    const transition = (id: string) => message(id).evaluate((row) => (row.isConnected ? getComputedStyle(row).transitionDuration : 'redrawn'));
+    await expect.poll(() => transition(target), SLOW).toBe('0.7s');
     const neighbours = (await rendered()).filter((id) => id && id !== target) as string[];
     expect(neighbours.length).toBeGreaterThan(3);
-    for (const id of neighbours.slice(0, 4)) expect(await transition(id), id).toBe('0s');
+    for (const id of neighbours.slice(0, 4)) await expect.poll(() => transition(id), { ...SLOW, message: id }).toBe('0s');
     // The tint goes, fading, and the row stops animating once it has faded.
     await expect.poll(() => message(target).getAttribute('data-highlighted'), SLOW).toBeNull();
     await expect.poll(() => message(target).evaluate((row) => getComputedStyle(row).backgroundColor), SLOW).toBe('rgba(0, 0, 0, 0)');
@@ -297,14 +299,15 @@ describe('chat page', () => {
     for (let index = 0; index < 120; index += 1) store.send(group, peer().id, { content: `<p>پیام پر کننده ${index}</p>` });
     await open(group);
     const row = message(hostile.id);
+    // Older pages may arrive as the list reaches its top and move the row: scroll up until its
+    // body is drawn.
     const toTop = async () => {
       await expect
         .poll(async () => {
           await scroller().evaluate((element) => (element.scrollTop = 0));
-          return row.count();
-        }, SLOW)
-        .toBeGreaterThan(0);
-      await row.getByText('آغاز').waitFor();
+          return row.getByText('آغاز').isVisible();
+        }, { timeout: 60_000 })
+        .toBe(true);
     };
     const inert = async () => {
       expect(await row.locator('script, [onerror]').count()).toBe(0);
