@@ -30,6 +30,7 @@ let target: TestBrowser;
 let targetPage: Page;
 const ids = { group: '', direct: '', panelDirect: '' };
 const undo: (() => void)[] = [];
+let addressesExpired = false;
 vi.setConfig({ testTimeout: 150_000, hookTimeout: 120_000 });
 const SLOW = { timeout: 30_000 };
 
@@ -176,7 +177,12 @@ describe('a download keeps the application where it was', () => {
     ...downloads.map(([road, use, name]) => [`${road}, at once`, use, name, false] as const),
     ...downloads.map(([road, use, name]) => [`${road}, after every address expired`, use, name, true] as const),
   ])('%s saves the file under its name and the conversation stays on screen', async (_road, use, name, expire) => {
-    if (expire) undo.push(await expireEveryAddress(page));
+    // One move past every address serves the rows after it: the addresses the page drew before it
+    // stay expired, and more moves would also outlast the access token's life.
+    if (expire && !addressesExpired) {
+      undo.push(await expireEveryAddress(page));
+      addressesExpired = true;
+    }
     const address = page.url();
     const saved = page.waitForEvent('download', { timeout: 30_000 });
     await use(page);
