@@ -1,6 +1,7 @@
 import { describe, expect, test } from 'vitest';
+import fc from 'fast-check';
 import { listItemDirection, paragraphDirection } from './direction';
-import { sanitizeRichHtml } from './sanitize';
+import { purifyRichHtml, sanitizeRichHtml } from './sanitize';
 
 describe('sanitizeRichHtml against hostile input', () => {
   test.each([
@@ -64,5 +65,22 @@ describe('paragraph directions', () => {
     ['@ali', 'ltr', 'rtl'],
   ] as const)('listItemDirection(%j, %j) is %s', (text, fallback, expected) => {
     expect(listItemDirection(text, fallback)).toBe(expected);
+  });
+});
+
+describe('a plain paragraph, drawn without the purifier', () => {
+  const texts = fc.oneof(
+    fc.string(),
+    fc.string({ unit: 'grapheme' }),
+    fc.string({ unit: fc.constantFrom('س', 'a', ' ', '\t', '\n', '@', ':', '1', '"', "'", '😀', '\u00a0', '\r', '&', '<', '>', '\u200c', '\u0000', '\ud800') }),
+  );
+  test('gives what the purifier gives', () => {
+    fc.assert(
+      fc.property(texts, (text) => {
+        const html = `<p>${text}</p>`;
+        expect(sanitizeRichHtml(html)).toBe(purifyRichHtml(html));
+      }),
+      { numRuns: 2_000 },
+    );
   });
 });

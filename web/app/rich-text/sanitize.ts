@@ -70,7 +70,19 @@ purifier.addHook('afterSanitizeAttributes', (node) => {
   else if (element.tagName === 'P') element.setAttribute('dir', paragraphDirection(text, inheritedDirection(element)));
 });
 
+// Most messages are one paragraph of plain text, which the purifier would give back with its
+// direction and nothing else changed: built here without parsing a document for it. Text that the
+// parser would rewrite (markup, entities, no-break spaces, carriage returns, NULs) takes the
+// purifier's road.
+const PLAIN_PARAGRAPH = /^<p>([^<>&\u00a0\r\0]*)<\/p>$/;
+
+export function purifyRichHtml(value: string): string {
+  return purifier.sanitize(value);
+}
+
 export function sanitizeRichHtml(value: unknown): string {
   if (typeof value !== 'string' || value === '') return '';
-  return purifier.sanitize(value);
+  const plain = PLAIN_PARAGRAPH.exec(value);
+  if (plain) return `<p dir="${paragraphDirection(plain[1]!)}">${plain[1]}</p>`;
+  return purifyRichHtml(value);
 }

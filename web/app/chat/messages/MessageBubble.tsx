@@ -10,7 +10,7 @@ import type { MessageActions } from './message-actions';
 import { MessageBody } from './MessageBody';
 import { MessageHoverMenu, type MenuProps } from './MessageMenus';
 import { MessageAttachments } from '../attachments/MessageAttachments';
-import { FooterMeta, ForwardedFrom, ReplyQuote, StickyNoteMessageCard, SystemMessageRow } from './MessageParts';
+import { footerMeta, ForwardedFrom, ReplyQuote, StickyNoteMessageCard, SystemMessageRow } from './MessageParts';
 import { MessageReactions } from './MessageReactions';
 
 export interface MessageBubbleProps {
@@ -33,10 +33,12 @@ export interface MessageBubbleProps {
 let coarseQuery: MediaQueryList | null | undefined;
 const coarsePointer = () => (coarseQuery ??= globalThis.matchMedia?.('(hover: none), (pointer: coarse)') ?? null)?.matches ?? false;
 
-function BubbleContent(props: MessageBubbleProps) {
+// Called, not mounted, like the other stateless parts of a row: each component a row mounts is
+// paid again for every row scrolled in.
+function bubbleContent(props: MessageBubbleProps): ReactNode {
   const { message, own, read, names, userId, actions } = props;
   const layout = bubbleLayout(message);
-  const meta = <FooterMeta message={message} own={own} userId={userId} read={read} />;
+  const meta = footerMeta(message, own, userId, read);
   // Parts a message does not have are left out, not drawn as nothing: rows mount by the dozen.
   const reactions = message.reactions.length > 0 && (
     <MessageReactions messageId={message.id} reactions={message.reactions} userId={userId} names={names} onReact={(emoji) => actions.react(message.id, emoji)} />
@@ -95,16 +97,20 @@ function BubbleContent(props: MessageBubbleProps) {
       {message.replyTo && <ReplyQuote message={message} names={names} onClick={() => message.replyToId && actions.scrollToMessage(message.replyToId)} />}
       {message.attachments.length > 0 && <MessageAttachments attachments={message.attachments} />}
       {(message.attachments.length === 0 || hasText(message)) && <MessageBody message={message} highlight={props.highlightText} big={big} />}
-      <div className="flex items-end justify-between gap-2">
-        {reactions}
-        {meta}
-      </div>
+      {reactions ? (
+        <div className="flex items-end justify-between gap-2">
+          {reactions}
+          {meta}
+        </div>
+      ) : (
+        meta
+      )}
     </div>
   );
 }
 
 // Only players read the message's origin: other rows go without the provider.
-function WithOrigin({ message, names, children }: { message: ChatMessage; names: ReadonlyMap<string, string>; children: ReactNode }) {
+function withOrigin(message: ChatMessage, names: ReadonlyMap<string, string>, children: ReactNode): ReactNode {
   if (!message.attachments.some((attachment) => attachment.category === 'voice' || attachment.category === 'audio')) return children;
   return (
     <MessageOriginProvider messageId={message.id} senderName={message.sender?.fullName?.trim() || names.get(message.senderId) || text.someone}>
@@ -148,9 +154,7 @@ export const MessageBubble = memo(function MessageBubble(props: MessageBubblePro
         props.highlighted && 'bg-sky-200/50 dark:bg-sky-900/40',
       )}
     >
-      <WithOrigin message={message} names={props.names}>
-        <BubbleContent {...props} />
-      </WithOrigin>
+      {withOrigin(message, props.names, bubbleContent(props))}
       <div className="w-[7.5rem] shrink-0">
         {showMenu && <MessageHoverMenu message={message} own={own} userId={props.userId} actions={props.actions} onStickyChange={setSticky} />}
       </div>

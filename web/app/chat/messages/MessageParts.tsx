@@ -1,9 +1,9 @@
 // The smaller pieces of a message row: system rows, forward and reply headers, sending state,
 // attachment tiles and the sticky-note card.
 import { useQueryClient } from '@tanstack/react-query';
-import { AlertCircleIcon, CheckCheckIcon, CheckIcon, ClockIcon, Loader2Icon, PhoneIcon, PhoneMissedIcon, PhoneOffIcon, PinIcon, PaperclipIcon } from 'lucide-react';
+import { AlertCircleIcon, CheckIcon, ClockIcon, Loader2Icon, PhoneIcon, PhoneMissedIcon, PhoneOffIcon, PinIcon, PaperclipIcon } from 'lucide-react';
 import { useTheme } from 'next-themes';
-import { useState } from 'react';
+import { useState, type ReactNode } from 'react';
 import type { ChatMessage } from '../../contracts/chat';
 import { EmojiText } from '../../emoji/EmojiText';
 import { formatFaClock } from '../../format/dates';
@@ -119,7 +119,22 @@ function FailedMenu({ message, userId }: { message: ChatMessage; userId: string 
   );
 }
 
-export function MessageStatus({ message, userId, read }: { message: ChatMessage; userId: string; read: boolean }) {
+// The sent and read marks are drawn on nearly every own row: plain vectors, without an icon
+// component's context and attribute building per row.
+const MARK_ATTRS = { viewBox: '0 0 24 24', fill: 'none', stroke: 'currentColor', strokeWidth: 2, strokeLinecap: 'round', strokeLinejoin: 'round', 'aria-hidden': true } as const;
+const SENT_MARK = (
+  <svg data-slot="sent-mark" className="size-3.5" {...MARK_ATTRS}>
+    <path d="M20 6 9 17l-5-5" />
+  </svg>
+);
+const READ_MARK = (
+  <svg data-slot="read-mark" className="size-3.5 text-sky-500" {...MARK_ATTRS}>
+    <path d="M18 6 7 17l-5-5" />
+    <path d="m22 10-7.5 7.5L13 16" />
+  </svg>
+);
+
+function messageStatus(message: ChatMessage, userId: string, read: boolean): ReactNode {
   switch (message._status) {
     case 'pending':
       return <ClockIcon className="size-3.5" aria-label={text.queued} role="img" />;
@@ -128,18 +143,19 @@ export function MessageStatus({ message, userId, read }: { message: ChatMessage;
     case 'failed':
       return <FailedMenu message={message} userId={userId} />;
     default:
-      return read ? <CheckCheckIcon data-slot="read-mark" className="size-3.5 text-sky-500" aria-hidden /> : <CheckIcon data-slot="sent-mark" className="size-3.5" aria-hidden />;
+      return read ? READ_MARK : SENT_MARK;
   }
 }
 
-export function FooterMeta({ message, own, userId, read }: { message: ChatMessage; own: boolean; userId: string; read: boolean }) {
+// Called, not mounted: rows mount by the dozen while scrolling, and this holds no state.
+export function footerMeta(message: ChatMessage, own: boolean, userId: string, read: boolean): ReactNode {
   return (
     <span data-slot="message-meta" className="flex shrink-0 items-center gap-1 text-[0.7rem] opacity-70">
       {message.isPinned && <PinIcon className="size-3" aria-label={text.pinned} role="img" />}
       {isEditedMessage(message) && message._status !== 'failed' && <span>{text.edited}</span>}
       <span>{clockOf(message)}</span>
       {/* A failed reaction or pin on another's message is marked there too. */}
-      {(own || message._status === 'failed') && <MessageStatus message={message} userId={userId} read={read} />}
+      {(own || message._status === 'failed') && messageStatus(message, userId, read)}
     </span>
   );
 }
