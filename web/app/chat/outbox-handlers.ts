@@ -50,11 +50,17 @@ async function removal(request: Promise<unknown>): Promise<void> {
 }
 
 // An edit folded into a send that was tried already may meet a service that holds the send's
-// earlier text: the send remembers it, so that an answer of "exists" still delivers the edit.
+// earlier text: the send remembers it, so that an answer of "exists" still delivers the edit. A
+// send tried already and then deleted may be held by the service too (or land later): the two do
+// not cancel out; the send goes again (taken once) and the deletion after it.
 export function foldEditsIntoSend(ops: OutboxOp<SendPayload>[]): OutboxOp<SendPayload>[] {
   const send = ops.find((op) => op.type === 'chat.send');
   const kept = defaultCoalesce(ops as OutboxOp[]) as OutboxOp<SendPayload>[];
   const tried = send !== undefined && (send.attempts > 0 || send.status !== 'pending');
+  const deletion = ops.findLast((op) => op.type === 'chat.delete');
+  // A send the service refused was never taken: it and its deletion cancel out.
+  if (send?.refused && deletion) return kept;
+  if (tried && deletion) return [...kept.filter((op) => op.opId !== deletion.opId), send, deletion].sort((a, b) => a.seq - b.seq);
   const editedNow = ops.some((op) => op.type === 'chat.edit');
   if (!tried || !editedNow) return kept;
   return kept.map((op) => (op.opId === send.opId ? { ...op, payload: { ...op.payload, editedAfterTry: true } } : op));

@@ -325,4 +325,17 @@ describe('the outbox under random writes and faults', () => {
     ];
     await runModel(actions);
   });
+
+  it('a send whose answer was lost, then deleted, is deleted at the service too', async () => {
+    const actions: Action[] = [
+      { kind: 'send', scope: 0 },
+      { kind: 'fault', fault: 'lost' },
+      { kind: 'deliver' },
+      { kind: 'delete', pick: 0 },
+      { kind: 'retry', pick: 0 },
+      { kind: 'react', pick: 0, emoji: '👍' },
+      { kind: 'fault', fault: 'answer' },
+    ];
+    await runModel(actions);
+  });
 });

@@ -2,7 +2,7 @@
 // delivered by one page of the origin at a time, in the order the user made them.
 import { uuidv7 } from 'uuidv7';
 import type { ZodType } from 'zod';
-import { defaultCoalesce } from './coalescing';
+import { defaultCoalesce, operationClass } from './coalescing';
 import { deliveryErrorText, isPermanentDeliveryError, MAX_ATTEMPTS, retryDelayMs } from './delivery-errors';
 import { offlineDatabase, outboxOpSchema, scopeOperations, userOperations, type OfflineDatabase, type OutboxOp } from './offline-database';
 import { loggableError } from '../api/loggable-error';
@@ -217,13 +217,18 @@ export function createOutbox(deps: OutboxDependencies = browserDependencies) {
     // does not wait either.
     if (waitsEnded.delete(scopeKey(userId, scope))) await endWaits(db, userId, scope);
     const ops = await readable(db, await scopeOperations(db, userId, scope).toArray());
+    // What the service refused to create it does not hold: the later writes of the same thing wait
+    // for the next pass, where they fold with it (a deletion cancels it) instead of passing it.
+    const refusedCreations = new Set(ops.filter((op) => op.refused && operationClass(op.type) === 'create').map((op) => op.entityId));
     for (const op of await coalesceScope(db, ops)) {
       // A refused operation waits for the person's retry or discard; it was told once.
       if (op.refused) continue;
+      if (refusedCreations.has(op.entityId)) continue;
       // Any other undelivered one, waiting for its retry or out of attempts, holds back the rest
       // of its conversation: sent past it, a later message would reach the other person first.
       if (op.nextAttemptAt > deps.now()) break;
       if (!(await deliverOne(db, op))) break;
+      if (operationClass(op.type) === 'create' && (await db.outbox.get(op.opId))?.refused) refusedCreations.add(op.entityId);
     }
   }
 
