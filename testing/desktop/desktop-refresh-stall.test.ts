@@ -216,9 +216,11 @@ test("a 13 s stall during the main window's renewal neither loses the answer nor
   };
   await expect.poll(heldByMainWindow, { timeout: 60_000 }).toBe('the newest session');
 
+  // The main window's request is refused as expired while the token itself stays valid: an expired
+  // token would also close the service window's stream, and that window would renew first.
   service.faults.delayNext({ path: '/v1/auth/refresh', method: 'POST', ms: HOLD_MS });
   const refreshesBefore = refreshCount();
-  service.sessions.expireAccessToken(session.accessToken);
+  service.faults.failNext({ path: '/v1/changelog', method: 'GET', code: 'TOKEN_EXPIRED' });
   await openReleaseNotes();
   const { knownBearers } = await stallDuringRefresh(session, refreshesBefore);
   expect(clientRefreshes()[refreshesBefore]?.accept, 'the stalled refresh came from the main window').toBe(MAIN_WINDOW_ACCEPT);
