@@ -7,7 +7,7 @@ import { cn } from '../kit/cn';
 import { AuthContext } from '../session/auth-context';
 import { stripUnsignedPresignCacheBust } from './avatar-address';
 import { presenceByUserIdAtom } from '../chat/atoms';
-import { avatarPresence, inCallPersonIdsAtom } from './presence';
+import { avatarPresence, inCallPersonIdsAtom, mayShowPresence } from './presence';
 
 export const AVATAR_PALETTE = ['#ff516a', '#ffa85c', '#d669ed', '#54cb68', '#28c9b7', '#2a9ef1'];
 
@@ -82,7 +82,7 @@ export function EntityAvatar({ seed, variant = 'beam', src, alt = '', className,
           />
         )}
       </span>
-      {presenceMode === 'default' && variant === 'beam' && <PresenceDot seed={seed} variant={variant} />}
+      {mayShowPresence({ variant, presenceMode }) && <PresenceDot seed={seed} variant={variant} />}
     </span>
   );
 }

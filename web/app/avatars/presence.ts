@@ -18,8 +18,13 @@ export interface PresenceFacts {
 }
 
 // A busy person shows busy even while offline; the signed-in person never shows online.
+// Only a person's avatar (the beam kind) shows a dot, and only where the dot is not hidden.
+export function mayShowPresence(facts: Pick<PresenceFacts, 'variant' | 'presenceMode'>): boolean {
+  return facts.presenceMode !== 'hidden' && facts.variant === 'beam';
+}
+
 export function avatarPresence(facts: PresenceFacts): AvatarPresenceState {
-  if (facts.presenceMode === 'hidden' || facts.variant !== 'beam') return null;
+  if (!mayShowPresence(facts)) return null;
   if (facts.inCall) return 'busy';
   if (facts.seed !== facts.selfId && (facts.presence === 'online' || facts.presence === 'away')) return 'online';
   return null;
