@@ -86,6 +86,18 @@ interface World {
   typed: number;
 }
 
+// The conversation's newest page as the chat page loads it.
+function conversationObserver(client: QueryClient, options: { staleTime?: number } = {}) {
+  return new InfiniteQueryObserver(client, {
+    queryKey: chatKeys.messages(CONVERSATION),
+    queryFn: ({ pageParam }) => fetchShownPage(CONVERSATION, pageParam as MessagePageParam),
+    initialPageParam: null as MessagePageParam,
+    getNextPageParam: () => undefined,
+    structuralSharing: false,
+    ...options,
+  });
+}
+
 // A page of the writer's: its query client, the outbox's handlers and listener and the wiring of
 // the waiting writes, and the conversation open.
 function openPage(): Pick<World, 'client' | 'observer' | 'frames' | 'unwire'> {
@@ -94,14 +106,7 @@ function openPage(): Pick<World, 'client' | 'observer' | 'frames' | 'unwire'> {
   for (const handler of chatOutboxHandlers(client)) box.registerOutboxHandler(handler);
   box.setOutboxListener(chatOutboxListener(client, { success: () => undefined, error: () => undefined }));
   const unwire = wireWaitingWrites(client, ME);
-  const observer = new InfiniteQueryObserver(client, {
-    queryKey: chatKeys.messages(CONVERSATION),
-    queryFn: ({ pageParam }) => fetchShownPage(CONVERSATION, pageParam as MessagePageParam),
-    initialPageParam: null as MessagePageParam,
-    getNextPageParam: () => undefined,
-    staleTime: Infinity,
-    structuralSharing: false,
-  });
+  const observer = conversationObserver(client, { staleTime: Infinity });
   observer.subscribe(() => undefined);
   const frames = createChatFrameHandler({ client, store: createStore(), userId: ME, timers: new LiveTimers(), notices: { info: () => undefined } });
   return { client, observer: observer as World['observer'], frames, unwire };
@@ -273,13 +278,7 @@ describe('a send answered while its conversation is fetched again', () => {
     let land: () => void = () => undefined;
     const before = service.tail();
     vi.spyOn(listChatMessages, 'request').mockImplementation(() => cancellable(new Promise((resolve) => (land = () => resolve(before)))));
-    const observer = new InfiniteQueryObserver(client, {
-      queryKey: chatKeys.messages(CONVERSATION),
-      queryFn: ({ pageParam }) => fetchShownPage(CONVERSATION, pageParam as MessagePageParam),
-      initialPageParam: null as MessagePageParam,
-      getNextPageParam: () => undefined,
-      structuralSharing: false,
-    });
+    const observer = conversationObserver(client);
     observer.subscribe(() => undefined);
     const refetch = observer.refetch();
     const answer = service.take(written.id, ME, '<p>mine</p>');
