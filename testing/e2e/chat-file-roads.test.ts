@@ -142,7 +142,7 @@ describe('a forwarded message carries its files', () => {
     await before();
     const bubble = row(targetPage, forwarded.messageId);
     await expect.poll(() => bubble.locator('[data-slot="attachment-tile"] img').evaluate(pictureLoaded), SLOW).toBe(true);
-    expect(await bubble.locator('[data-slot="attachment-file"]', { hasText: 'forwarded.pdf' }).count()).toBe(1);
+    await expect.poll(() => bubble.locator('[data-slot="attachment-file"]', { hasText: 'forwarded.pdf' }).count(), SLOW).toBe(1);
     await bubble.locator('[data-slot="attachment-tile"]').click();
     await expect.poll(() => viewer(targetPage).locator('.yarl__slide_current img').evaluate(pictureLoaded), SLOW).toBe(true);
     await targetPage.keyboard.press('Escape');
