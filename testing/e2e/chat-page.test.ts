@@ -283,9 +283,18 @@ describe('chat page', () => {
     // Closed, nothing of the list is on the page, not even a closed popover around the pills.
     expect(await view().locator('[data-slot="message-reactions"][data-state], [data-slot="message-reactions"][aria-haspopup]').count()).toBe(0);
     expect(await page.locator('[data-slot="popover-content"]').count()).toBe(0);
-    await pills.locator('[data-emoji]').first().click({ button: 'right' });
     const popover = page.locator('[data-slot="popover-content"]');
-    await popover.getByText(text.reactors).waitFor();
+    // Older pages still arriving can move the row under the pointer: right-click again until the
+    // list is open.
+    await expect
+      .poll(
+        async () => {
+          if (!(await popover.getByText(text.reactors).isVisible())) await pills.locator('[data-emoji]').first().click({ button: 'right' });
+          return popover.getByText(text.reactors).isVisible();
+        },
+        { timeout: 60_000, intervals: [500] },
+      )
+      .toBe(true);
     expect(await popover.locator('li').count()).toBe(reacted.length);
     for (const reaction of reacted) await popover.locator('li', { hasText: reaction.emoji }).first().waitFor();
     await page.keyboard.press('Escape');
