@@ -292,7 +292,7 @@ describe('chat page', () => {
           if (!(await popover.getByText(text.reactors).isVisible())) await pills.locator('[data-emoji]').first().click({ button: 'right' });
           return popover.getByText(text.reactors).isVisible();
         },
-        { timeout: 60_000, intervals: [500] },
+        { timeout: 60_000, interval: 500 },
       )
       .toBe(true);
     expect(await popover.locator('li').count()).toBe(reacted.length);
